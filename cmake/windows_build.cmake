@@ -1,0 +1,50 @@
+# Windows i686 build: FW.exe, its test binaries (run under Wine through the cross-compiling emulator).
+set(FW_COMMON_DEFINES UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
+target_compile_definitions(fw_core PUBLIC ${FW_COMMON_DEFINES})
+
+# zlib from the MinGW package, linked statically.
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+
+# minizip from the zlib source package, fetched into the build cache by scripts/setup.sh.
+set(FW_MINIZIP_DIR "$ENV{HOME}/.cache/quorvel-fw/minizip" CACHE PATH "minizip sources (contrib/minizip of zlib)")
+if(NOT EXISTS "${FW_MINIZIP_DIR}/zip.c")
+  message(FATAL_ERROR "minizip sources missing in ${FW_MINIZIP_DIR}: run scripts/setup.sh")
+endif()
+add_library(minizip STATIC
+  ${FW_MINIZIP_DIR}/zip.c ${FW_MINIZIP_DIR}/unzip.c ${FW_MINIZIP_DIR}/ioapi.c ${FW_MINIZIP_DIR}/iowin32.c)
+target_include_directories(minizip SYSTEM PUBLIC ${FW_MINIZIP_DIR})
+target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
+target_compile_options(minizip PRIVATE -w)
+target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+
+# GoogleTest from Debian's source package, cross-compiled.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(FW_STATIC_LINK -static -static-libgcc -static-libstdc++)
+
+# Everything of the product but its entry point, so the Windows tests link the same code.
+file(GLOB_RECURSE FW_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(REMOVE_ITEM FW_WIN_SOURCES ${FW_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+add_library(fw_win STATIC ${FW_WIN_SOURCES})
+target_link_libraries(fw_win PUBLIC fw_core minizip comctl32 shell32 user32 gdi32 advapi32 kernel32)
+target_compile_options(fw_win PRIVATE -Wall -Wextra)
+
+set(FW_RESOURCE_FILE ${CMAKE_SOURCE_DIR}/src/ui/resources/fw.rc)
+set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/ui/resources/resource.h ${CMAKE_SOURCE_DIR}/src/ui/resources/fw.manifest)
+file(GLOB FW_ICONS ${CMAKE_SOURCE_DIR}/src/ui/resources/icons/*.ico)
+set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICONS})
+
+add_executable(FW WIN32 ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${FW_RESOURCE_FILE})
+target_link_libraries(FW PRIVATE fw_win)
+# -s: no symbol table after the last section, so the file ends exactly at its computed image size.
+target_link_options(FW PRIVATE -municode -mwindows -s ${FW_STATIC_LINK} -Wl,--no-insert-timestamp)
+
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
+
+# Peers: the built executable read back by pefile and icoutils (Debian's python3, where pefile lives).
+add_test(NAME fw_exe_peers COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_fw_exe.py $<TARGET_FILE:FW>)

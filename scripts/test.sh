@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# All tests: set-up, the native build (pure core under sanitizers, fuzzing, package data), then
+# the Windows build with its tests under Wine in a private session (prefix, Xvfb, wineserver).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+bash scripts/setup.sh
+
+jobs=$(nproc)
+status=0
+
+cmake --preset native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs" || status=1
+
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+scripts/with-wine-session.sh ctest --preset win32 || status=1
+
+exit $status

@@ -1,0 +1,65 @@
+#include "app/command_dispatch.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/guided_update.h"
+#include "app/run_mode.h"
+#include "package/package_builder.h"
+#include "package/package_test.h"
+#include "package/self_extract.h"
+#include "ui/simple_dlg.h"
+#include "win/handles.h"
+
+namespace fw {
+
+ModeEntries ProductModeEntries() {
+  ModeEntries entries;
+  entries.runGuidedUpdate = [](CKX_FWApp& app) { RunGuidedUpdate(app); };
+  entries.runDeviceList = [] {
+    CSimpleDlg deviceList;
+    deviceList.DoModal();
+  };
+  entries.hasAppendedPackage = HasAppendedPackage;
+  entries.extractAndRelaunch = ExtractAndRelaunch;
+  entries.buildPackageExecutable = BuildPackageExecutable;
+  return entries;
+}
+
+std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine) {
+  int count = 0;
+  wchar_t** raw = ::CommandLineToArgvW(commandLine, &count);
+  LocalMemory owner(raw);
+  std::vector<std::wstring> argv;
+  for (int i = 0; raw && i < count; ++i) argv.emplace_back(raw[i]);
+  return argv;
+}
+
+bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeEntries& entries) {
+  const std::vector<std::wstring> argv = SplitCommandLine(commandLine);
+  switch (ChooseRunMode(argv)) {
+    case RunMode::kNoArguments:
+      // The tool's own file is taken from the command line, as given.
+      if (!entries.hasAppendedPackage(argv[0])) return false;
+      entries.extractAndRelaunch(argv[0]);
+      return true;
+    case RunMode::kDeviceList:
+      entries.runDeviceList();
+      return true;
+    case RunMode::kGuidedUpdate:
+      entries.runGuidedUpdate(app);
+      return true;
+    case RunMode::kBuildPackage:
+      entries.buildPackageExecutable(argv[0], argv[2], argv[3]);
+      return true;
+    case RunMode::kNone:
+      return true;
+  }
+  return true;
+}
+
+bool RunCommandLineMode(CKX_FWApp& app) {
+  return DispatchCommandLine(app, ::GetCommandLineW(), ProductModeEntries());
+}
+
+}  // namespace fw

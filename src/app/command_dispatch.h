@@ -1,0 +1,29 @@
+// Hands the start to exactly one run mode, chosen by the command line.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class CKX_FWApp;
+
+// The entries of the run modes. The product uses ProductModeEntries(); tests record the calls.
+struct ModeEntries {
+  std::function<void(CKX_FWApp&)> runGuidedUpdate;
+  std::function<void()> runDeviceList;
+  std::function<bool(const std::wstring&)> hasAppendedPackage;
+  std::function<std::wstring(const std::wstring&)> extractAndRelaunch;
+  std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&)> buildPackageExecutable;
+};
+ModeEntries ProductModeEntries();
+
+// The Windows rules for quotes and backslashes (CommandLineToArgvW).
+std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine);
+
+// True when a mode handled the start (or nothing is to be done); false when the main window is
+// to be shown.
+bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeEntries& entries);
+bool RunCommandLineMode(CKX_FWApp& app);
+
+}  // namespace fw

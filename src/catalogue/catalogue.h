@@ -1,0 +1,24 @@
+// The message catalogue: the localised texts of the package's Data\info.ini, one section per
+// language. The state is written on the main thread before any other thread exists and only
+// read afterwards.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace fw {
+
+extern std::wstring g_strLangSection;        // decimal LCID of the current section, e.g. "1033"
+extern std::wstring g_strInfoIniPath;        // <app folder>Data\info.ini
+extern std::wstring g_strAdditionalIniPath;  // <app folder>Data\Additional.ini; guided run only
+
+// Guided run: section from the system default language, both package paths.
+void LoadCatalogue();
+// Main window and device list window: section from the system language, catalogue path only.
+void LoadCatalogueForWindows();
+// The language the user chose becomes the current section.
+void SetCatalogueSection(std::uint16_t lcid);
+// The text of `key` in the current section with "\n" pairs turned into line feeds; empty when
+// the file, the section or the key is missing. At most 519 characters come back.
+std::wstring GetCatalogueText(const wchar_t* key);
+
+}  // namespace fw

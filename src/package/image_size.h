@@ -1,0 +1,24 @@
+// The computed length of a PE program image, from its headers alone. Everything in a file
+// behind that length is an appended package.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace fw {
+
+// Header offsets the rule reads (little-endian).
+constexpr std::size_t kPeOffsetField = 0x3C;          // e_lfanew
+constexpr std::size_t kSectionCountOffset = 6;        // from the PE signature
+constexpr std::size_t kSectionTableOffset = 248;      // signature + file header + 224-byte optional header
+constexpr std::size_t kSectionEntrySize = 40;
+constexpr std::size_t kRawSizeInEntry = 16;           // SizeOfRawData
+constexpr std::uint32_t kHeaderRounding = 512;
+
+// Headers (e_lfanew + 248 + 40 per section) rounded up to 512, plus every section's raw size,
+// in 32-bit arithmetic. The section table is taken to start at e_lfanew + 248 whatever the
+// optional header's size says, and no signature is tested. Returns nothing when a field the
+// rule needs lies outside the bytes: such a file has no readable image.
+std::optional<std::uint32_t> ComputeImageSize(const std::uint8_t* data, std::size_t size);
+
+}  // namespace fw

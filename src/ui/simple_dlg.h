@@ -1,0 +1,12 @@
+// The device list window of the "-run" mode.
+#pragma once
+#include "win/dialog.h"
+
+namespace fw {
+
+class CSimpleDlg : public CDialog {
+ public:
+  CSimpleDlg();
+};
+
+}  // namespace fw

@@ -1,0 +1,63 @@
+#include "win/dialog.h"
+
+namespace fw {
+
+CDialog::CDialog(UINT nIDTemplate, HWND hWndParent) : m_nIDTemplate(nIDTemplate), m_hWndParent(hWndParent) {}
+
+INT_PTR CDialog::DoModal() {
+  const INT_PTR result = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nIDTemplate),
+                                           m_hWndParent, &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  m_hWnd = nullptr;
+  return result;
+}
+
+void CDialog::EndDialog(INT_PTR nResult) { ::EndDialog(m_hWnd, nResult); }
+
+bool CDialog::OnCommand(WORD nID, WORD, HWND) {
+  if (nID == IDOK) {
+    OnOK();
+    return true;
+  }
+  if (nID == IDCANCEL) {
+    OnCancel();
+    return true;
+  }
+  return false;
+}
+
+INT_PTR CDialog::OnMessage(UINT, WPARAM, LPARAM, bool& handled) {
+  handled = false;
+  return FALSE;
+}
+
+INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog();
+    case WM_COMMAND:
+      return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
+    default: {
+      bool handled = false;
+      const INT_PTR result = OnMessage(message, wParam, lParam, handled);
+      return handled ? result : FALSE;
+    }
+  }
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    ::SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
+    reinterpret_cast<CDialog*>(lParam)->m_hWnd = hWnd;
+  }
+  auto* self = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hWnd, DWLP_USER));
+  if (!self) return FALSE;
+  try {
+    return self->Dispatch(message, wParam, lParam);
+  } catch (...) {
+    // An unexpected failure inside a handler ends the window instead of unwinding through Windows.
+    ::EndDialog(hWnd, -1);
+    return TRUE;
+  }
+}
+
+}  // namespace fw

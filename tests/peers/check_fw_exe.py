@@ -1,0 +1,81 @@
+"""FW.exe read back by independent tools: pefile and icoutils' wrestool."""
+import os
+import struct
+import subprocess
+import sys
+import unittest
+
+import pefile
+
+EXE = os.environ.get("FW_EXE_HOST") or (sys.argv.pop(1) if len(sys.argv) > 1 else "build/win32/FW.exe")
+
+# Libraries Windows itself provides; common controls come through the manifest's side-by-side binding.
+SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "advapi32.dll",
+                    "msvcrt.dll", "comctl32.dll", "ole32.dll"}
+
+
+def computed_image_size(data):
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections = struct.unpack_from("<H", data, pe + 6)[0]
+    headers = pe + 248 + 40 * sections
+    if headers % 512:
+        headers += 512 - headers % 512
+    raw = sum(struct.unpack_from("<I", data, pe + 248 + 40 * i + 16)[0] for i in range(sections))
+    return (headers + raw) & 0xFFFFFFFF
+
+
+class FwExeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(EXE, "rb") as f:
+            cls.data = f.read()
+        cls.pe = pefile.PE(data=cls.data)
+
+    def test_pe32_i386_gui(self):
+        self.assertEqual(self.pe.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"])
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, 0x10B)  # PE32
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"])
+
+    def test_length_is_the_computed_image_size(self):
+        self.assertEqual(len(self.data), computed_image_size(self.data))
+        self.assertEqual(self.pe.get_overlay_data_start_offset(), None)
+
+    def test_imports_only_system_libraries(self):
+        imported = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
+        self.assertTrue(imported <= SYSTEM_LIBRARIES, imported - SYSTEM_LIBRARIES)
+        self.assertNotIn("libstdc++-6.dll", imported)
+        self.assertNotIn("libwinpthread-1.dll", imported)
+
+    def resources(self, type_id):
+        for entry in self.pe.DIRECTORY_ENTRY_RESOURCE.entries:
+            if entry.id == type_id:
+                return entry.directory.entries
+        return []
+
+    def test_dialog_templates(self):
+        ids = sorted(e.id for e in self.resources(pefile.RESOURCE_TYPE["RT_DIALOG"]))
+        self.assertEqual(ids, [102, 103, 104, 105, 106])
+
+    def test_icons(self):
+        images = []
+        for entry in self.resources(pefile.RESOURCE_TYPE["RT_ICON"]):
+            for lang in entry.directory.entries:
+                rva, size = lang.data.struct.OffsetToData, lang.data.struct.Size
+                header = self.pe.get_data(rva, 40)
+                _, width, height, _, bits = struct.unpack_from("<IiiHH", header)
+                images.append((width, height // 2, bits))
+        self.assertEqual(sorted(images), [(48, 48, 32)] * 4 + [(64, 64, 32)])
+        groups = sorted(e.id for e in self.resources(pefile.RESOURCE_TYPE["RT_GROUP_ICON"]))
+        self.assertEqual(groups, [128, 129, 130, 131, 132])
+
+    def test_wrestool_sees_the_same_resources(self):
+        listing = subprocess.run(["wrestool", "-l", EXE], capture_output=True, text=True, check=True).stdout
+        self.assertEqual(listing.count("--type=3 "), 5, listing)     # RT_ICON
+        self.assertEqual(listing.count("--type=5 "), 5, listing)     # RT_DIALOG
+        self.assertEqual(listing.count("--type=14 "), 5, listing)    # RT_GROUP_ICON
+        self.assertIn("--type=16 ", listing)                         # version
+        self.assertIn("--type=24 ", listing)                         # manifest
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

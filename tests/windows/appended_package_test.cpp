@@ -1,0 +1,89 @@
+// The package test on real files: the built FW.exe, copies of it with bytes appended, damaged files.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "dialog_driver.h"
+#include "package/package_test.h"
+
+namespace {
+
+std::wstring TempFile(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + name;
+}
+
+std::vector<char> ReadAll(const std::wstring& path) {
+  std::vector<char> bytes;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(::GetFileSize(file, nullptr));
+  DWORD read = 0;
+  ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+void WriteAll(const std::wstring& path, const std::vector<char>& bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+TEST(AppendedPackage, TheBuiltProgramCarriesNone) {
+  const std::wstring exe = fw::test::EnvironmentValue(L"FW_EXE");
+  const std::vector<char> bytes = ReadAll(exe);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(fw::GetImageSize(exe), bytes.size());
+  EXPECT_EQ(fw::GetFileLength(exe), bytes.size());
+  EXPECT_FALSE(fw::HasAppendedPackage(exe));
+}
+
+TEST(AppendedPackage, BytesBehindTheImageAreAPackage) {
+  const std::wstring exe = fw::test::EnvironmentValue(L"FW_EXE");
+  std::vector<char> bytes = ReadAll(exe);
+  const size_t image = bytes.size();
+  bytes.insert(bytes.end(), {'P', 'K', 3, 4, 0, 0});
+  const std::wstring shipped = TempFile(L"fw-appended-test.exe");
+  WriteAll(shipped, bytes);
+  EXPECT_EQ(fw::GetImageSize(shipped), image);
+  EXPECT_EQ(fw::GetFileLength(shipped), image + 6);
+  EXPECT_TRUE(fw::HasAppendedPackage(shipped));
+  ::DeleteFileW(shipped.c_str());
+}
+
+TEST(AppendedPackage, UnreadableOrDamagedFilesCarryNone) {
+  const std::wstring missing = TempFile(L"fw-no-such-file.exe");
+  EXPECT_EQ(fw::GetImageSize(missing), 0u);
+  EXPECT_EQ(fw::GetFileLength(missing), 0u);
+  EXPECT_FALSE(fw::HasAppendedPackage(missing));
+
+  const std::wstring empty = TempFile(L"fw-empty-test.exe");
+  WriteAll(empty, {});
+  EXPECT_EQ(fw::GetImageSize(empty), 0u);  // an empty file cannot be mapped
+  EXPECT_FALSE(fw::HasAppendedPackage(empty));
+
+  // Headers cut short: the rule cannot read its fields, so the whole file is image.
+  const std::vector<char> exe = ReadAll(fw::test::EnvironmentValue(L"FW_EXE"));
+  const std::wstring truncated = TempFile(L"fw-truncated-test.exe");
+  WriteAll(truncated, std::vector<char>(exe.begin(), exe.begin() + 200));
+  EXPECT_EQ(fw::GetImageSize(truncated), 200u);
+  EXPECT_FALSE(fw::HasAppendedPackage(truncated));
+
+  // A file held open for writing without read sharing cannot be opened: both sizes are 0.
+  HANDLE locked = ::CreateFileW(truncated.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(fw::GetFileLength(truncated), 0u);
+  EXPECT_EQ(fw::GetImageSize(truncated), 0u);
+  EXPECT_FALSE(fw::HasAppendedPackage(truncated));
+  ::CloseHandle(locked);
+
+  ::DeleteFileW(empty.c_str());
+  ::DeleteFileW(truncated.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The catalogue through the real profile lookup, against the package's own info.ini.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/language_map.h"
+#include "dialog_driver.h"
+#include "package/app_folder.h"
+
+namespace {
+
+using fw::GetCatalogueText;
+
+std::wstring PackageCatalogue() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\info.ini"; }
+
+std::wstring TempPath(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + name;
+}
+
+void WriteUtf16File(const std::wstring& path, const std::wstring& text) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::wstring withBom = L"\xFEFF" + text;
+  DWORD written = 0;
+  ::WriteFile(file, withBom.data(), DWORD(withBom.size() * sizeof(wchar_t)), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+class PackageCatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::g_strInfoIniPath = PackageCatalogue();
+    fw::SetCatalogueSection(1033);
+  }
+};
+
+TEST_F(PackageCatalogueTest, EnglishTextsAsStored) {
+  EXPECT_EQ(GetCatalogueText(L"MSG5"),
+            L"Failed to connect to the machine\nCheck the following points and try again:\n\n- The machine is turned "
+            L"on.\n- The machine is connected to the PC via a USB cable.\n\nPlease refer to the User's Guide for "
+            L"details.");
+  EXPECT_NE(GetCatalogueText(L"MSG8").find(L"- The  battery may be low."), std::wstring::npos);
+  EXPECT_NE(GetCatalogueText(L"MSG10").find(L"displays \"\"0\"\".\n"), std::wstring::npos);
+  EXPECT_EQ(GetCatalogueText(L"IDS5"), L"Please wait\u2026");
+  EXPECT_EQ(GetCatalogueText(L"IDS35"), L"Select Language");
+  EXPECT_EQ(GetCatalogueText(L"msg13"), L"Firmware update completed!");  // keys match without regard to case
+  EXPECT_EQ(GetCatalogueText(L"MSG1"), L"");                              // absent keys give empty texts
+  EXPECT_EQ(GetCatalogueText(L"IDS2"), L"");
+}
+
+TEST_F(PackageCatalogueTest, ChosenSectionRulesEveryLookup) {
+  const std::wstring english = GetCatalogueText(L"IDS35");
+  fw::SetCatalogueSection(1041);
+  EXPECT_EQ(fw::g_strLangSection, L"1041");
+  EXPECT_FALSE(GetCatalogueText(L"IDS35").empty());
+  EXPECT_NE(GetCatalogueText(L"IDS35"), english);
+  EXPECT_EQ(GetCatalogueText(L"IDS8"), L"English");  // language names are English in every section
+
+  fw::SetCatalogueSection(1030);
+  const std::wstring confirmed = GetCatalogueText(L"IDS36");
+  ASSERT_FALSE(confirmed.empty());
+  EXPECT_EQ(confirmed.back(), L'\n');
+  EXPECT_NE(confirmed[confirmed.size() - 2], L'\\');
+
+  fw::SetCatalogueSection(1044);  // no such section: every text empty
+  EXPECT_EQ(GetCatalogueText(L"IDS35"), L"");
+}
+
+TEST(CatalogueLookup, MissingFileGivesEmptyTexts) {
+  fw::g_strInfoIniPath = TempPath(L"fw-no-such-catalogue.ini");
+  fw::SetCatalogueSection(1033);
+  EXPECT_EQ(GetCatalogueText(L"IDS35"), L"");
+}
+
+TEST(CatalogueLookup, LongValuesAreCutAndBlanksDropped) {
+  const std::wstring path = TempPath(L"fw-catalogue-test.ini");
+  const std::wstring longValue(600, L'x');
+  WriteUtf16File(path, L"[1033]\r\n;;comment\r\nLONG = " + longValue + L"\r\nPADDED =   two words   \r\n;MSG9 = hidden\r\n");
+  fw::g_strInfoIniPath = path;
+  fw::SetCatalogueSection(1033);
+  EXPECT_EQ(GetCatalogueText(L"LONG"), std::wstring(519, L'x'));
+  EXPECT_EQ(GetCatalogueText(L"PADDED"), L"two words");
+  EXPECT_EQ(GetCatalogueText(L";MSG9"), L"");
+  ::DeleteFileW(path.c_str());
+}
+
+TEST(CatalogueLoad, PathsFromTheExecutableFolderAndSectionFromTheSystemLanguage) {
+  fw::g_strAdditionalIniPath.clear();
+  fw::LoadCatalogueForWindows();
+  const std::wstring folder = fw::GetAppFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), L'\\');
+  EXPECT_EQ(fw::g_strInfoIniPath, folder + L"Data\\info.ini");
+  EXPECT_EQ(fw::g_strAdditionalIniPath, L"");  // the window modes do not set it
+  EXPECT_EQ(fw::g_strLangSection, std::to_wstring(fw::MapLanguageToSection(::GetSystemDefaultLangID())));
+
+  fw::LoadCatalogue();
+  EXPECT_EQ(fw::g_strAdditionalIniPath, folder + L"Data\\Additional.ini");
+}
+
+}  // namespace

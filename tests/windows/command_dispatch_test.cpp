@@ -1,0 +1,67 @@
+// Which entry each command line reaches, split by the real CommandLineToArgvW.
+#include <gtest/gtest.h>
+
+#include "app/command_dispatch.h"
+#include "app/fw_app.h"
+
+namespace {
+
+struct Recorder {
+  std::vector<std::wstring> calls;
+  bool packageAppended = false;
+
+  fw::ModeEntries Entries() {
+    fw::ModeEntries entries;
+    entries.runGuidedUpdate = [this](fw::CKX_FWApp&) { calls.push_back(L"guided"); };
+    entries.runDeviceList = [this] { calls.push_back(L"device list"); };
+    entries.hasAppendedPackage = [this](const std::wstring& exe) {
+      calls.push_back(L"has package " + exe);
+      return packageAppended;
+    };
+    entries.extractAndRelaunch = [this](const std::wstring& exe) {
+      calls.push_back(L"extract " + exe);
+      return std::wstring();
+    };
+    entries.buildPackageExecutable = [this](const std::wstring& exe, const std::wstring& data, const std::wstring& out) {
+      calls.push_back(L"build " + exe + L"|" + data + L"|" + out);
+      return true;
+    };
+    return entries;
+  }
+};
+
+TEST(CommandDispatch, EachCommandLineReachesItsEntryAndNothingElse) {
+  struct Case {
+    const wchar_t* commandLine;
+    bool packageAppended;
+    bool handled;
+    std::vector<std::wstring> calls;
+  };
+  const Case cases[] = {
+      {L"\"C:\\Program Files\\Quorvel\\FW.exe\"", false, false, {L"has package C:\\Program Files\\Quorvel\\FW.exe"}},
+      {L"FW", false, false, {L"has package FW"}},
+      {L"C:\\Temp\\Updater.exe", true, true, {L"has package C:\\Temp\\Updater.exe", L"extract C:\\Temp\\Updater.exe"}},
+      {L"FW.exe -run", false, true, {L"device list"}},
+      {L"FW.exe -quorvel", false, true, {L"guided"}},
+      {L"FW.exe \"-quorvel\"", false, true, {L"guided"}},
+      {L"FW.exe -zip \"C:\\My Data\\Data\" \"D:\\out dir\\Updater.exe\"", false, true,
+       {L"build FW.exe|C:\\My Data\\Data|D:\\out dir\\Updater.exe"}},
+      {L"FW.exe -run x", true, true, {}},
+      {L"FW.exe -quorvel x", true, true, {}},
+      {L"FW.exe -RUN", true, true, {}},
+      {L"FW.exe -run2", true, true, {}},
+      {L"FW.exe -Zip a b", true, true, {}},
+      {L"FW.exe -zip a", true, true, {}},
+      {L"FW.exe -zip a b c", true, true, {}},
+      {L"FW.exe \"-run x\"", true, true, {}},
+  };
+  fw::CKX_FWApp app;
+  for (const Case& c : cases) {
+    Recorder recorder;
+    recorder.packageAppended = c.packageAppended;
+    EXPECT_EQ(fw::DispatchCommandLine(app, c.commandLine, recorder.Entries()), c.handled) << c.commandLine;
+    EXPECT_EQ(recorder.calls, c.calls) << c.commandLine;
+  }
+}
+
+}  // namespace
