@@ -48,3 +48,8 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
 
 # Peers: the built executable read back by pefile and icoutils (Debian's python3, where pefile lives).
 add_test(NAME fw_exe_peers COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_fw_exe.py $<TARGET_FILE:FW>)
+
+# The sample package beside the built program, so build/win32/FW.exe finds its Data folder as
+# an unpacked updater does.
+add_custom_command(TARGET FW POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/Data $<TARGET_FILE_DIR:FW>/Data)

@@ -61,16 +61,13 @@ if [ ! -f "$cache/minizip/zip.c" ]; then
 fi
 
 # the Wine prefix used by builds, tests and the demo
-export WINEPREFIX=${WINEPREFIX:-$cache/wineprefix}
+export WINEPREFIX=$cache/wineprefix
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
 fi
-# unmanaged windows: Wine draws captions and frames itself, so screenshots show whole windows
-if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
-  wineserver -w
-fi
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+python3 "$here/scripts/tune_prefix.py" "$WINEPREFIX"
 echo "setup: ready (cache $cache)"

@@ -77,12 +77,13 @@ TEST(CatalogueLookup, MissingFileGivesEmptyTexts) {
 TEST(CatalogueLookup, LongValuesAreCutAndBlanksDropped) {
   const std::wstring path = TempPath(L"fw-catalogue-test.ini");
   const std::wstring longValue(600, L'x');
-  WriteUtf16File(path, L"[1033]\r\n;;comment\r\nLONG = " + longValue + L"\r\nPADDED =   two words   \r\n;MSG9 = hidden\r\n");
+  WriteUtf16File(path, L"[1033]\r\n;;English - United States\t0409\t1033\r\nLONG = " + longValue +
+                           L"\r\nPADDED =   two words   \r\n");
   fw::g_strInfoIniPath = path;
   fw::SetCatalogueSection(1033);
   EXPECT_EQ(GetCatalogueText(L"LONG"), std::wstring(519, L'x'));
   EXPECT_EQ(GetCatalogueText(L"PADDED"), L"two words");
-  EXPECT_EQ(GetCatalogueText(L";MSG9"), L"");
+  EXPECT_EQ(GetCatalogueText(L";;English - United States\t0409\t1033"), L"");  // a comment is no entry
   ::DeleteFileW(path.c_str());
 }
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Trims a Wine prefix for tests, editing its registry files while no wineserver uses it.
+
+- Background services the tool never needs (event log, networking, plug and play, volume
+  manager) start on demand instead of with every session: each costs a process start, which is
+  slow where Wine's 32-bit side runs emulated.
+- The X11 driver leaves windows unmanaged, so Wine draws captions and frames itself and
+  screenshots show whole windows.
+"""
+import re
+import sys
+
+ON_DEMAND = ["Eventlog", "MountMgr", "NDIS", "nsiproxy", "PlugPlay"]
+
+
+def set_services_on_demand(text):
+    for name in ON_DEMAND:
+        pattern = re.compile(r'(\[System\\\\CurrentControlSet\\\\Services\\\\%s\][^\[]*?"Start"=dword:)0000000[0-2]' % name)
+        text = pattern.sub(r"\g<1>00000003", text)
+    return text
+
+
+def set_unmanaged_windows(text):
+    key = "[Software\\\\Wine\\\\X11 Driver]"
+    if key in text:
+        return text
+    return text.rstrip("\n") + '\n\n%s\n"Decorated"="N"\n"Managed"="N"\n' % key
+
+
+def rewrite(path, change):
+    with open(path, encoding="utf-8", errors="surrogateescape", newline="") as f:
+        text = f.read()
+    new = change(text)
+    if new != text:
+        with open(path, "w", encoding="utf-8", errors="surrogateescape", newline="") as f:
+            f.write(new)
+
+
+if __name__ == "__main__":
+    prefix = sys.argv[1]
+    rewrite(prefix + "/system.reg", set_services_on_demand)
+    rewrite(prefix + "/user.reg", set_unmanaged_windows)
