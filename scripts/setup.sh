@@ -70,4 +70,6 @@ fi
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w
 python3 "$here/scripts/tune_prefix.py" "$WINEPREFIX"
+# Sessions copy this prefix; an automatic prefix update in each copy would cost minutes.
+echo disable > "$WINEPREFIX/.update-timestamp"
 echo "setup: ready (cache $cache)"

@@ -134,7 +134,7 @@ const DLGTEMPLATE* SampleTemplate(TemplateBuilder& builder) {
 
 void AppendLog(const std::wstring& path, int round, const Outcome& outcome) {
     if (path.empty()) return;
-    FILE* file = _wfopen(path.c_str(), L"a");
+    FILE* file = _wfopen(path.c_str(), L"ab");
     if (!file) return;
     std::fprintf(file, "round %d: ended=%d checked=%d selection=%d\n", round, outcome.ended,
                  outcome.checked ? 1 : 0, outcome.selection);

@@ -54,6 +54,12 @@ HWND WaitForTopLevel(DWORD pid, const std::wstring& caption) {
     return WaitForWindow(query, kWaitMs);
 }
 
+// Why a window did not come: the program may have ended.
+std::string ProgramState(const Process& app) {
+    if (auto code = app.ExitCode()) return "the program ended with exit code " + std::to_string(*code);
+    return "the program is still running";
+}
+
 class Stopwatch {
 public:
     void Lap(const char* what) {
@@ -235,7 +241,7 @@ TEST(SampleDialogRun, ReadsDrivesAndEndsTheDialogEveryWay) {
     ASSERT_TRUE(app) << "cannot start sample_dialog_app.exe";
 
     HWND box = WaitForTopLevel(app->Id(), sample_app::kMessageCaption);
-    ASSERT_NE(box, nullptr) << "no message box; is there a display?";
+    ASSERT_NE(box, nullptr) << "no message box; is there a display? " << ProgramState(*app);
     stopwatch.Lap("start to message box");
     ASSERT_TRUE(WaitUntilPainted(box, 200, kWaitMs));
     stopwatch.Lap("message box painted");
@@ -246,7 +252,7 @@ TEST(SampleDialogRun, ReadsDrivesAndEndsTheDialogEveryWay) {
     stopwatch.Lap("Enter to message box gone");
 
     HWND dialog = WaitForTopLevel(app->Id(), DialogCaption(1));
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog, nullptr) << ProgramState(*app);
     stopwatch.Lap("to dialog 1");
     ASSERT_TRUE(WaitUntilPainted(dialog, 200, kWaitMs));
     stopwatch.Lap("dialog 1 painted");
@@ -262,7 +268,7 @@ TEST(SampleDialogRun, ReadsDrivesAndEndsTheDialogEveryWay) {
         const int round = static_cast<int>(i) + 2;
         SCOPED_TRACE(laterRounds[i].name);
         HWND next = WaitForTopLevel(app->Id(), DialogCaption(round));
-        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next, nullptr) << ProgramState(*app);
         ASSERT_TRUE(laterRounds[i].act(next));
         ASSERT_TRUE(WaitForWindowGone(next, kWaitMs));
         expectedLog += "round " + std::to_string(round) + ": ended=" +

@@ -7,8 +7,10 @@
 
 namespace fw_e2e_test {
 
-// Window and process waits: an emulated Wine may take many seconds to start a program.
-constexpr DWORD kWaitMs = 60000;
+// Window and process waits. Where 32-bit code runs through an emulator, a Wine program
+// may need minutes of a busy machine to show its first window; waits are long because
+// they only matter when something is already wrong.
+constexpr DWORD kWaitMs = 300000;
 
 // A program built next to the test executable, e.g. L"sample_dialog_app.exe".
 std::wstring SiblingProgram(const std::wstring& fileName);
