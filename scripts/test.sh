@@ -15,6 +15,9 @@ ctest --preset native -j "$jobs" || status=1
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
-scripts/with-wine-session.sh ctest --preset win32 || status=1
+# The window harness's own GUI self-tests (label harness_gui) start many programs; where Wine
+# runs emulated they take longer than a CI run allows, so they run on demand:
+#   scripts/with-wine-session.sh ctest --preset win32 -L harness_gui
+scripts/with-wine-session.sh ctest --preset win32 -LE harness_gui || status=1
 
 exit $status

@@ -108,18 +108,22 @@ TEST(Templates, ControlsAsDesigned) {
       const RECT actual = fw::test::ControlRect(dialog, control.id);
       EXPECT_EQ(actual.left, expected.left);
       EXPECT_EQ(actual.top, expected.top);
-      EXPECT_EQ(actual.right, expected.right);
-      EXPECT_EQ(actual.bottom, expected.bottom);
+      const bool sizesItself = ClassOf(item) == L"Static" && (::GetWindowLongW(item, GWL_STYLE) & 0x1F) == SS_ICON;
+      if (!sizesItself) {  // an icon static takes the size of its icon
+        EXPECT_EQ(actual.right, expected.right);
+        EXPECT_EQ(actual.bottom, expected.bottom);
+      }
       const DWORD itemStyle = ::GetWindowLongW(item, GWL_STYLE);
       EXPECT_EQ((itemStyle & WS_VISIBLE) != 0, control.visible);
       EXPECT_EQ((itemStyle & WS_DISABLED) == 0, control.enabled);
       if (ClassOf(item) == L"Button" || ClassOf(item) == L"Static")
         EXPECT_EQ(itemStyle & 0x1F, control.requiredStyle) << "kind";
       else {
-        // The dialog manager draws a control's border as a client edge instead, and an empty list
+        // The dialog manager and some controls draw a border as an edge instead, and an empty list
         // hides its scroll bar, which clears WS_VSCROLL until the items need it.
         const DWORD exStyle = ::GetWindowLongW(item, GWL_EXSTYLE);
-        const DWORD bordered = (exStyle & WS_EX_CLIENTEDGE) ? itemStyle | WS_BORDER : itemStyle;
+        const bool edged = exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE);
+        const DWORD bordered = edged ? itemStyle | WS_BORDER : itemStyle;
         const DWORD required = control.requiredStyle & ~DWORD(WS_VSCROLL);
         EXPECT_EQ(bordered & required, required);
       }
