@@ -53,7 +53,8 @@ const std::vector<TemplateRow>& Templates() {
       {IDD_WAIT_DIALOG, L"Dialog", L"MS Shell Dlg", 196, 42, false, false,
        {{IDOK, L"Button", L"OK", 83, 7, 50, 14, false, true, BS_DEFPUSHBUTTON},
         {IDCANCEL, L"Button", L"Cancel", 139, 7, 50, 14, false, true, BS_PUSHBUTTON},
-        {IDC_PROGRESS, L"msctls_progress32", nullptr, 7, 21, 182, 14, true, true, WS_BORDER},
+        // The progress control draws its own frame and drops the border style it was created with.
+        {IDC_PROGRESS, L"msctls_progress32", nullptr, 7, 21, 182, 14, true, true, 0},
         {IDC_STATUS_TEXT, L"Static", L"Plwase, wait...", 7, 7, 182, 8, true, true, SS_LEFT}}},
       {IDD_SELLANG_DIALOG, L"Select Language", L"MS Shell Dlg", 141, 170, true, false,
        {{IDC_LIST, L"ListBox", nullptr, 7, 7, 127, 133, true, true,

@@ -7,8 +7,8 @@ namespace fw_e2e {
 
 namespace {
 
-// The message text's control id: 0xFFFF on Windows, 100 in Wine's template.
-bool IsMessageTextId(int id) { return id == 0xFFFF || id == 100; }
+// The message text's control id in the system's message box template.
+constexpr int kMessageTextId = 0xFFFF;
 
 bool IsStatic(const ControlInfo& control) {
     return lstrcmpiW(control.className.c_str(), L"Static") == 0;
@@ -30,11 +30,10 @@ std::optional<MessageBoxInfo> ReadMessageBox(HWND window) {
     for (const auto& control : info->controls) {
         if (IsStatic(control) && (control.style & SS_TYPEMASK) == SS_ICON) {
             box.hasIcon = true;
-        } else if (IsStatic(control) && IsMessageTextId(control.id) && !hasText) {
+        } else if (IsStatic(control) && control.id == kMessageTextId && !hasText) {
             box.text = control.text;
             hasText = true;
         } else if (IsButton(control)) {
-            // Wine keeps hidden buttons for the types not asked for; skip them.
             if (control.visible) box.buttons.push_back({control.id, control.text});
         } else {
             return std::nullopt;

@@ -4,11 +4,13 @@
 #include "sample_dialog_app.h"
 #include "test_support.h"
 #include "wait.h"
-#include "window_finder.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace fw_e2e;
 using fw_e2e_test::kWaitMs;
@@ -36,6 +38,18 @@ WalkRun RunWalk(const std::wstring& folder, std::vector<std::wstring> options,
     if (walk->WaitForExit(4 * kWaitMs)) run.exitCode = walk->ExitCode();
     run.output = fw_e2e_test::ReadTextFile(start.outputFile);
     return run;
+}
+
+int CountProcesses(const wchar_t* exeName) {
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.IsValid()) return -1;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL ok = Process32FirstW(snapshot.Get(), &entry); ok;
+         ok = Process32NextW(snapshot.Get(), &entry))
+        if (lstrcmpiW(entry.szExeFile, exeName) == 0) ++count;
+    return count;
 }
 
 void ExpectPicture(const std::wstring& path) {
@@ -69,15 +83,13 @@ TEST(FwWalk, ShootsAndAnswersEachWindowAndPassesOnTheExitCode) {
     ExpectPicture(folder + L"\\shots\\02-Sample_Dialog_1.png");
 }
 
+// A timeout so short that the program is still starting: fwwalk must end it all the same.
 TEST(FwWalk, EndsTheProgramOnTimeout) {
     const std::wstring folder = fw_e2e_test::ArtifactFolder(L"fwwalk-timeout");
-    const WalkRun run =
-        RunWalk(folder, {L"--timeout", L"20", L"--action", L"Sample Dialog 1=none"}, {});
+    const WalkRun run = RunWalk(folder, {L"--timeout", L"5"}, {});
     ASSERT_TRUE(run.exitCode) << "fwwalk did not end\n" << run.output;
     EXPECT_EQ(*run.exitCode, 3u) << run.output;
-    EXPECT_NE(run.output.find("01 action: none\n"), std::string::npos) << run.output;
-    WindowQuery left;
-    left.captionEquals = L"Sample Dialog 1";
-    EXPECT_TRUE(PollUntil([&] { return FindWindows(left).empty(); }, kWaitMs))
+    EXPECT_NE(run.output.find("timed out"), std::string::npos) << run.output;
+    EXPECT_TRUE(PollUntil([] { return CountProcesses(L"sample_dialog_app.exe") == 0; }, kWaitMs))
         << "the sample program outlived fwwalk";
 }
