@@ -40,6 +40,9 @@ class SelLangDlgTest : public ::testing::Test {
 };
 
 TEST_F(SelLangDlgTest, ShowsTheSystemSectionTextsAndEnglishNamesWithEnglishPreselected) {
+  // The window shows the section chosen before it; OK then changes the section.
+  const std::wstring germanCaption = fw::GetCatalogueText(L"IDS35");
+  const std::wstring germanOk = fw::GetCatalogueText(L"IDS6");
   Seen seen;
   DialogDriver driver([&](HWND dialog) {
     seen = Observe(dialog);
@@ -49,9 +52,9 @@ TEST_F(SelLangDlgTest, ShowsTheSystemSectionTextsAndEnglishNamesWithEnglishPrese
   ASSERT_TRUE(driver.Ran());
   EXPECT_FALSE(driver.WatchdogFired());
 
-  EXPECT_EQ(seen.caption, fw::GetCatalogueText(L"IDS35"));
+  EXPECT_EQ(seen.caption, germanCaption);
   EXPECT_NE(seen.caption, L"Select Language");
-  EXPECT_EQ(seen.okText, fw::GetCatalogueText(L"IDS6"));
+  EXPECT_EQ(seen.okText, germanOk);
   const std::vector<std::wstring> names = {L"English", L"Japanese",  L"French",    L"German",
                                            L"Italian", L"Spanish",   L"Dutch",     L"Portuguese",
                                            L"Norwegian", L"Swedish", L"Danish"};
