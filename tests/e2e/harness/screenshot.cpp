@@ -25,7 +25,7 @@ Image ToImage(const uint8_t* bgrx, int width, int height) {
 
 }  // namespace
 
-std::optional<Image> CaptureWindow(HWND window, CaptureMethod method) {
+std::optional<Image> CaptureWindow(HWND window) {
     RECT rect{};
     if (!IsWindow(window) || !GetWindowRect(window, &rect)) return std::nullopt;
     const int width = rect.right - rect.left;
@@ -49,27 +49,23 @@ std::optional<Image> CaptureWindow(HWND window, CaptureMethod method) {
     if (!selected.Ok()) return std::nullopt;
     std::fill_n(static_cast<uint8_t*>(bits), static_cast<size_t>(width) * height * 4, 0);
 
-    if (method == CaptureMethod::PrintWindow) {
-        if (!PrintWindow(window, memory.Get(), 0)) return std::nullopt;
-    } else {
-        // Only the part on the virtual screen is copied; the rest stays black.
-        RECT screenRect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                        0, 0};
-        screenRect.right = screenRect.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-        screenRect.bottom = screenRect.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
-        RECT visible{};
-        if (IntersectRect(&visible, &rect, &screenRect) &&
-            !BitBlt(memory.Get(), visible.left - rect.left, visible.top - rect.top,
-                    visible.right - visible.left, visible.bottom - visible.top, screen.Get(),
-                    visible.left, visible.top, SRCCOPY | CAPTUREBLT))
-            return std::nullopt;
-    }
+    // Only the part on the virtual screen is copied; the rest stays black.
+    RECT screenRect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0,
+                    0};
+    screenRect.right = screenRect.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    screenRect.bottom = screenRect.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    RECT visible{};
+    if (IntersectRect(&visible, &rect, &screenRect) &&
+        !BitBlt(memory.Get(), visible.left - rect.left, visible.top - rect.top,
+                visible.right - visible.left, visible.bottom - visible.top, screen.Get(),
+                visible.left, visible.top, SRCCOPY | CAPTUREBLT))
+        return std::nullopt;
     GdiFlush();
     return ToImage(static_cast<const uint8_t*>(bits), width, height);
 }
 
-bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath, CaptureMethod method) {
-    auto image = CaptureWindow(window, method);
+bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath) {
+    auto image = CaptureWindow(window);
     return image && WritePngFile(*image, pngPath);
 }
 

@@ -36,7 +36,9 @@ WalkRun RunWalk(const std::wstring& folder, std::vector<std::wstring> options,
     auto walk = Process::Start(JoinCommandLine(line), start);
     if (!walk) return run;
     if (walk->WaitForExit(4 * kWaitMs)) run.exitCode = walk->ExitCode();
-    run.output = fw_e2e_test::ReadTextFile(start.outputFile);
+    // Standard output may be in text mode; compare lines without carriage returns.
+    for (char c : fw_e2e_test::ReadTextFile(start.outputFile))
+        if (c != '\r') run.output += c;
     return run;
 }
 
@@ -83,13 +85,14 @@ TEST(FwWalk, ShootsAndAnswersEachWindowAndPassesOnTheExitCode) {
     ExpectPicture(folder + L"\\shots\\02-Sample_Dialog_1.png");
 }
 
-// A timeout so short that the program is still starting: fwwalk must end it all the same.
+// The dialog is left open, so fwwalk must give up, end the program and say so.
 TEST(FwWalk, EndsTheProgramOnTimeout) {
     const std::wstring folder = fw_e2e_test::ArtifactFolder(L"fwwalk-timeout");
-    const WalkRun run = RunWalk(folder, {L"--timeout", L"5"}, {});
+    const WalkRun run =
+        RunWalk(folder, {L"--timeout", L"5", L"--action", L"Sample Dialog 1=none"}, {});
     ASSERT_TRUE(run.exitCode) << "fwwalk did not end\n" << run.output;
     EXPECT_EQ(*run.exitCode, 3u) << run.output;
-    EXPECT_NE(run.output.find("timed out"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("fwwalk: timed out after 5 s"), std::string::npos) << run.output;
     EXPECT_TRUE(PollUntil([] { return CountProcesses(L"sample_dialog_app.exe") == 0; }, kWaitMs))
         << "the sample program outlived fwwalk";
 }

@@ -199,7 +199,7 @@ void CheckFirstDialog(const Process& app, HWND dialog, const std::wstring& folde
         {fw_e2e_test::SiblingProgram(L"fwshot.exe"), L"--out", toolPng, L"--title",
          DialogCaption(1), L"--pid", std::to_wstring(app.Id()), L"--timeout", L"60"}));
     ASSERT_TRUE(shot);
-    ASSERT_TRUE(shot->WaitForExit(kWaitMs * 2));
+    ASSERT_TRUE(shot->WaitForExit(kWaitMs));
     EXPECT_EQ(shot->ExitCode(), 0u);
     ExpectValidPngOfWindow(toolPng, *info);
 
@@ -239,10 +239,12 @@ TEST(SampleDialogRun, ReadsDrivesAndEndsTheDialogEveryWay) {
         {fw_e2e_test::SiblingProgram(L"sample_dialog_app.exe"), L"--message", L"Ready to test",
          L"--rounds", std::to_wstring(rounds), L"--log", log}));
     ASSERT_TRUE(app) << "cannot start sample_dialog_app.exe";
+    // Wine's CreateProcess returns once the new process has initialised.
+    stopwatch.Lap("CreateProcess");
 
     HWND box = WaitForTopLevel(app->Id(), sample_app::kMessageCaption);
     ASSERT_NE(box, nullptr) << "no message box; is there a display? " << ProgramState(*app);
-    stopwatch.Lap("start to message box");
+    stopwatch.Lap("to message box shown");
     ASSERT_TRUE(WaitUntilPainted(box, 200, kWaitMs));
     stopwatch.Lap("message box painted");
     CheckMessageBox(*app, box);
