@@ -8,7 +8,9 @@ endif()
 
 find_package(GTest REQUIRED)
 file(GLOB FW_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
-add_executable(native_tests ${FW_NATIVE_TESTS})
+# The simulator's pure parts (tests/sim/storage_scanner.cpp) serve the native tests as well.
+add_executable(native_tests ${FW_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/sim/storage_scanner.cpp)
+target_include_directories(native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/sim)
 target_link_libraries(native_tests PRIVATE fw_core GTest::gtest_main)
 target_compile_options(native_tests PRIVATE -Wall -Wextra)
 add_test(NAME native_tests COMMAND native_tests)
