@@ -27,10 +27,17 @@ set(FW_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
 # Everything of the product but its entry point, so the Windows tests link the same code.
 file(GLOB_RECURSE FW_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(REMOVE_ITEM FW_WIN_SOURCES ${FW_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+# The device port is not globbed: FW.exe links the real one, the tests and FW_sim.exe the
+# simulated one (tests/sim).
+set(FW_REAL_DEVICE_PORT ${CMAKE_SOURCE_DIR}/src/win/device_port_win32.cpp)
+list(REMOVE_ITEM FW_WIN_SOURCES ${FW_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${FW_REAL_DEVICE_PORT})
 add_library(fw_win STATIC ${FW_WIN_SOURCES})
 target_link_libraries(fw_win PUBLIC fw_core minizip comctl32 shell32 user32 gdi32 advapi32 kernel32)
 target_compile_options(fw_win PRIVATE -Wall -Wextra)
+
+add_library(fw_device_port STATIC ${FW_REAL_DEVICE_PORT})
+target_link_libraries(fw_device_port PUBLIC fw_core kernel32)
+target_compile_options(fw_device_port PRIVATE -Wall -Wextra)
 
 set(FW_RESOURCE_FILE ${CMAKE_SOURCE_DIR}/src/ui/resources/fw.rc)
 set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS
@@ -39,10 +46,11 @@ file(GLOB FW_ICONS ${CMAKE_SOURCE_DIR}/src/ui/resources/icons/*.ico)
 set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICONS})
 
 add_executable(FW WIN32 ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${FW_RESOURCE_FILE})
-target_link_libraries(FW PRIVATE fw_win)
+target_link_libraries(FW PRIVATE fw_win fw_device_port)
 # -s: no symbol table after the last section, so the file ends exactly at its computed image size.
 target_link_options(FW PRIVATE -municode -mwindows -s ${FW_STATIC_LINK} -Wl,--no-insert-timestamp)
 
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sim ${CMAKE_BINARY_DIR}/tests/sim)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
 

@@ -1,0 +1,61 @@
+// The real device port: the Win32 calls themselves. Linked by FW.exe only.
+#include "win/device_port.h"
+
+#include <winioctl.h>
+#include <ntddscsi.h>
+
+#include "win/handles.h"
+
+namespace fw {
+
+DWORD PortGetLogicalDrives() { return ::GetLogicalDrives(); }
+
+UINT PortGetDriveType(const std::wstring& drive) { return ::GetDriveTypeW(drive.c_str()); }
+
+struct DeviceVolume::Impl {
+  FileHandle handle;
+};
+
+DeviceVolume::DeviceVolume() = default;
+DeviceVolume::~DeviceVolume() = default;
+DeviceVolume::DeviceVolume(DeviceVolume&&) noexcept = default;
+DeviceVolume& DeviceVolume::operator=(DeviceVolume&&) noexcept = default;
+
+bool DeviceVolume::Open(const std::wstring& drive, DWORD access) {
+  Close();
+  const std::wstring path = L"\\\\?\\" + drive;
+  // The device path goes through the thread's ANSI code page, as CreateFileA takes it.
+  const int size = ::WideCharToMultiByte(CP_THREAD_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return false;
+  std::string narrow(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_THREAD_ACP, 0, path.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+  FileHandle handle(::CreateFileA(narrow.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  if (!handle) return false;
+  m_impl = std::make_unique<Impl>();
+  m_impl->handle = std::move(handle);
+  return true;
+}
+
+bool DeviceVolume::IsOpen() const { return m_impl && m_impl->handle.IsValid(); }
+
+void DeviceVolume::Close() { m_impl.reset(); }
+
+bool DeviceVolume::QueryStorageProperty(void* answer, DWORD answerSize, DWORD* returned) {
+  *returned = 0;
+  if (!IsOpen()) return false;
+  STORAGE_PROPERTY_QUERY query = {};
+  query.PropertyId = StorageDeviceProperty;
+  query.QueryType = PropertyStandardQuery;
+  return ::DeviceIoControl(m_impl->handle.Get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), answer,
+                           answerSize, returned, nullptr) != FALSE;
+}
+
+bool DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
+  *returned = 0;
+  if (!IsOpen()) return false;
+  return ::DeviceIoControl(m_impl->handle.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, block, blockSize, block,
+                           blockSize, returned, nullptr) != FALSE;
+}
+
+}  // namespace fw

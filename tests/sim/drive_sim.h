@@ -1,0 +1,73 @@
+// The drive side of the scanner simulator, behind the simulated device port: drive letters with
+// a type, a host folder and the identification their storage reports. Process-wide and
+// thread-safe, so a clock hook or another thread can change the world while the product polls.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fw_sim {
+
+struct SimDrive {
+  wchar_t letter = L'E';
+  UINT type = DRIVE_REMOVABLE;
+  // The folder that backs the drive's files ("X:\..." or "Z:\..."): the letter is made to
+  // stand for it (DefineDosDeviceW) so the product's file calls on "E:\" reach it.
+  std::wstring hostFolder;
+  bool openFails = false;  // the volume cannot be opened (locked, no rights, no medium)
+  bool queryFails = false; // the storage property query fails (buffer stays cleared)
+  std::string vendor;      // 8-bit identification texts, as the storage reports them
+  std::string product;
+  // When not empty, the answer to the storage property query, byte for byte (offsets as
+  // given, so tests can send absent or out-of-range texts).
+  std::vector<std::uint8_t> rawDescriptor;
+};
+
+// The storage side's hook: the simulated port hands every SCSI pass-through request to the
+// installed target. Without one, the pass-through fails.
+class ScsiTarget {
+ public:
+  virtual ~ScsiTarget() = default;
+  // `block`: the SCSI_PASS_THROUGH_DIRECT structure and its sense buffer, as the product sent
+  // it; the answer goes into it as DeviceIoControl would put it. The DeviceIoControl result.
+  virtual bool PassThroughDirect(wchar_t letter, void* block, DWORD blockSize, DWORD* returned) = 0;
+};
+
+class SimulatedDrives {
+ public:
+  static SimulatedDrives& Instance();
+
+  // Adds or replaces the drive of that letter.
+  void Add(const SimDrive& drive);
+  void Remove(wchar_t letter);
+  void SetType(wchar_t letter, UINT type);
+  void Clear();
+  // Not owned; null removes it.
+  void SetScsiTarget(ScsiTarget* target);
+
+  // Reads a drive scenario ("[drive.E]" sections: type, folder, vendor, product, open_fails,
+  // query_fails) and adds its drives. False when the file has no drive section.
+  bool LoadScenario(const std::wstring& path);
+
+  // Volume opens and identity queries the port received, as "open E:", "query E:" lines.
+  std::vector<std::string> Record() const;
+  void ClearRecord();
+
+  // What the port asks (used by the simulated port itself).
+  DWORD LogicalDrives() const;
+  UINT DriveType(wchar_t letter) const;
+  bool Find(wchar_t letter, SimDrive* drive) const;
+  void Note(const std::string& line);
+  ScsiTarget* Target() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<SimDrive> m_drives;
+  std::vector<std::string> m_record;
+  ScsiTarget* m_target = nullptr;
+};
+
+}  // namespace fw_sim
