@@ -1,0 +1,59 @@
+#include "update/update_through_storage.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "discovery/device_info.h"
+#include "update/card_files.h"
+#include "update/image_transfer.h"
+#include "update/volume_scsi.h"
+#include "win/clock.h"
+#include "win/device_port.h"
+#include "win/handles.h"
+
+namespace fw {
+namespace {
+
+// The image followed by its zero tail; false when the file cannot be opened or read whole.
+bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std::uint32_t& size) {
+  if (path.empty()) return false;
+  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  size = ::GetFileSize(file.Get(), nullptr);
+  if (size == INVALID_FILE_SIZE || size > std::numeric_limits<std::size_t>::max() - kImageZeroTail) return false;
+  try {
+    buffer.assign(std::size_t(size) + kImageZeroTail, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // A short read would send a damaged image: only the whole file is sent.
+  std::uint32_t done = 0;
+  while (done < size) {
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), buffer.data() + done, size - done, &read, nullptr) || read == 0) return false;
+    done += read;
+  }
+  return true;
+}
+
+}  // namespace
+
+UpdateResult UpdateThroughStorage(int index) {
+  const DEVICEINFO device = g_arrDevices.GetAt(index);
+
+  DeviceVolume volume;
+  if (!volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE)) return kUpdateStorageFailed;
+
+  std::vector<std::uint8_t> image;
+  std::uint32_t size = 0;
+  if (!ReadImage(FindFirmwareImage(device.strModel), image, size)) return kUpdateStorageFailed;
+
+  VolumeScsiTransport transport(volume);
+  return TransferImage(transport, ActiveClock(), image.data(), size);
+}
+
+}  // namespace fw

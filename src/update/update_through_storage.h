@@ -1,0 +1,13 @@
+// The storage-mode update: the model's firmware image sent straight to the scanner's volume
+// with the vendor SCSI commands, in 64 KiB chunks, then the finish command.
+#pragma once
+#include "update/update_result.h"
+
+namespace fw {
+
+// For the inventory entry `index` (a model-list entry with a drive): kUpdateDone or
+// kUpdateStorageFailed. Throws CInvalidArgException for an index outside the inventory.
+// Waits through ActiveClock().
+UpdateResult UpdateThroughStorage(int index);
+
+}  // namespace fw

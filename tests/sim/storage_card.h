@@ -1,0 +1,58 @@
+// The scanner's storage card as the computer sees it: a drive letter backed by a fresh host
+// folder. It can refuse new files like a write-protected card, and it can stay away until some
+// one-second polls after the prepare-update command, then show up as a removable drive that
+// takes files (counted on the virtual clock the product waits on).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "virtual_clock.h"
+
+namespace fw_sim {
+
+class StorageCard {
+ public:
+  explicit StorageCard(wchar_t letter, UINT type = DRIVE_REMOVABLE);
+  ~StorageCard();
+  StorageCard(const StorageCard&) = delete;
+  StorageCard& operator=(const StorageCard&) = delete;
+
+  std::wstring Drive() const;   // "E:"
+  std::wstring Folder() const;  // the backing folder, with a trailing backslash
+  void SetType(UINT type);
+
+  // Write-protected: the probe file "~touch" and every name in `names` cannot be created,
+  // replaced or deleted in the root (each is held by a folder of that name).
+  void SetReadOnly(const std::vector<std::wstring>& names = {});
+  void SetWritable();
+
+  // Until `polls` one-second waits on `clock` have passed after the prepare-update command,
+  // the card shows as no drive and takes no file; then it is a writable removable drive.
+  void AppearAfterPolls(VirtualClock& clock, int polls);
+  // The prepare-update command reached the scanner: the poll count starts.
+  void OnPrepareUpdate();
+  int PollsSincePrepare() const;
+
+  // The plain files in the root, by name.
+  std::vector<std::wstring> RootFiles() const;
+  std::vector<std::uint8_t> ReadRootFile(const std::wstring& name) const;
+
+ private:
+  void OnSleep(std::uint64_t now);
+
+  wchar_t m_letter;
+  std::wstring m_folder;
+  std::vector<std::wstring> m_blockers;
+  mutable std::mutex m_mutex;
+  bool m_prepared = false;
+  int m_pollsDue = -1;
+  int m_pollsSincePrepare = 0;
+  std::uint64_t m_lastSleepEnd = 0;
+  VirtualClock* m_clock = nullptr;
+};
+
+}  // namespace fw_sim

@@ -1,0 +1,91 @@
+// A model folder of the package beside the test binary ("<app>Data\FW\<model>\"), made for one
+// test and removed with it, so the update procedures find it where the product looks.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "package/app_folder.h"
+
+namespace fw::test {
+
+inline void WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  if (file == INVALID_HANDLE_VALUE) return;
+  if (!bytes.empty()) ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
+  std::vector<std::uint8_t> bytes;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(::GetFileSize(file, nullptr));
+  DWORD read = 0;
+  if (!bytes.empty()) ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+  bytes.resize(read);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+inline std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint8_t seed = 7) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t((i * 131u + seed) | 1u);
+  return bytes;
+}
+
+class ModelFolder {
+ public:
+  explicit ModelFolder(std::wstring model) : m_model(std::move(model)) {
+    const std::wstring data = fw::GetAppFolder() + L"Data";
+    ::CreateDirectoryW(data.c_str(), nullptr);
+    ::CreateDirectoryW((data + L"\\FW").c_str(), nullptr);
+    m_folder = data + L"\\FW\\" + m_model + L"\\";
+    ::CreateDirectoryW(m_folder.c_str(), nullptr);
+  }
+  ~ModelFolder() { DeleteTree(m_folder); }
+  ModelFolder(const ModelFolder&) = delete;
+  ModelFolder& operator=(const ModelFolder&) = delete;
+
+  const std::wstring& Model() const { return m_model; }
+  const std::wstring& Folder() const { return m_folder; }
+  void Add(const std::wstring& name, const std::vector<std::uint8_t>& bytes) { WriteBytes(m_folder + name, bytes); }
+  void AddFolder(const std::wstring& name) { ::CreateDirectoryW((m_folder + name).c_str(), nullptr); }
+  // Copies the files of a package model folder (such as the sample package's).
+  void CopyFrom(const std::wstring& source) {
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = ::FindFirstFileW((source + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        ::CopyFileW((source + L"\\" + entry.cFileName).c_str(), (m_folder + entry.cFileName).c_str(), FALSE);
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+  }
+
+  static void DeleteTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          DeleteTree(folder + name + L"\\");
+        else
+          ::DeleteFileW((folder + name).c_str());
+      } while (::FindNextFileW(search, &entry));
+      ::FindClose(search);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+  }
+
+ private:
+  std::wstring m_model;
+  std::wstring m_folder;
+};
+
+}  // namespace fw::test

@@ -1,0 +1,142 @@
+// The update through the scanner driver: result codes from their causes, the card wait in
+// virtual time on the simulated card, the copy onto it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "discovery/device_info.h"
+#include "model_folder.h"
+#include "storage_card.h"
+#include "update/update_through_driver.h"
+#include "virtual_clock.h"
+
+namespace {
+
+using fw::test::ModelFolder;
+using fw::test::PatternBytes;
+
+// A library that loads but lacks the driver exports: the driver steps are skipped and the
+// procedure goes straight to the card wait.
+std::wstring LibraryWithoutDriverExports() {
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  return std::wstring(system) + L"\\version.dll";
+}
+
+fw::DEVICEINFO DriverEntry(const std::wstring& model, const std::wstring& drive) {
+  fw::DEVICEINFO device;
+  device.strDriverPath = LibraryWithoutDriverExports();
+  device.strModel = model;
+  device.strDrive = drive;
+  device.strFwVersion = L"0.30";
+  device.byBatteryLevel = 3;
+  device.byBatteryMinLevel = 2;
+  return device;
+}
+
+struct DriverRun {
+  fw::UpdateResult result;
+  std::uint64_t virtualMilliseconds;
+  std::vector<std::uint32_t> sleeps;
+};
+
+DriverRun RunUpdate(const fw::DEVICEINFO& device, fw_sim::VirtualClock& clock) {
+  fw::ClearDevices();
+  fw::g_arrDevices.Add(device);
+  fw::ScopedClockOverride useClock(clock);
+  DriverRun run{fw::UpdateThroughDriver(0), 0, {}};
+  run.virtualMilliseconds = clock.NowMilliseconds();
+  run.sleeps = clock.Sleeps();
+  fw::ClearDevices();
+  return run;
+}
+
+DriverRun RunUpdate(const fw::DEVICEINFO& device) {
+  fw_sim::VirtualClock clock;
+  return RunUpdate(device, clock);
+}
+
+TEST(UpdateThroughDriver, ResultsBeforeTheDriverIsCalled) {
+  struct Case { const char* what; void (*change)(fw::DEVICEINFO&); fw::UpdateResult expected; };
+  const Case cases[] = {
+      {"no installed version", [](fw::DEVICEINFO& d) { d.strFwVersion.clear(); d.strDriverPath = L"Z:\\no\\such.dll"; }, 2},
+      {"battery 1 of 2", [](fw::DEVICEINFO& d) { d.byBatteryLevel = 1; d.strDriverPath = L"Z:\\no\\such.dll"; }, 3},
+      {"battery 0 of 255", [](fw::DEVICEINFO& d) { d.byBatteryLevel = 0; d.byBatteryMinLevel = 255; }, 3},
+      {"library cannot be loaded", [](fw::DEVICEINFO& d) { d.strDriverPath = L"Z:\\no\\such.dll"; }, 4},
+  };
+  for (const Case& c : cases) {
+    fw::DEVICEINFO device = DriverEntry(L"Driver Model", L"Q:");
+    c.change(device);
+    const DriverRun run = RunUpdate(device);
+    EXPECT_EQ(run.result, c.expected) << c.what;
+    EXPECT_EQ(run.virtualMilliseconds, 0u) << c.what;  // nothing waited for
+  }
+}
+
+TEST(UpdateThroughDriver, ReadyCardTakesTheModelFiles) {
+  ModelFolder model(L"Driver Ready Model");
+  model.Add(L"ver.txt", {'0', '.', '4'});
+  model.Add(L"fw.bin", PatternBytes(100000));
+  model.Add(L"exe.ico", PatternBytes(200));
+  // Battery at the minimum and above it both go on.
+  for (std::uint8_t level : {2, 3}) {
+    fw_sim::StorageCard card(L'Q');
+    fw::DEVICEINFO device = DriverEntry(model.Model(), card.Drive());
+    device.byBatteryLevel = level;
+    const DriverRun run = RunUpdate(device);
+    EXPECT_EQ(run.result, fw::kUpdateDone);
+    EXPECT_EQ(run.sleeps, (std::vector<std::uint32_t>{1000, 1000}));  // first poll and its settle wait
+    auto files = card.RootFiles();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::wstring>{L"exe.ico", L"fw.bin"}));
+    EXPECT_EQ(card.ReadRootFile(L"fw.bin"), PatternBytes(100000));
+  }
+}
+
+TEST(UpdateThroughDriver, ModelFolderDecidesBetweenOneAndSix) {
+  fw_sim::StorageCard card(L'Q');
+  EXPECT_EQ(RunUpdate(DriverEntry(L"Driver Missing Model", card.Drive())).result, fw::kUpdateModelFolderMissing);
+  ModelFolder empty(L"Driver Empty Model");
+  EXPECT_EQ(RunUpdate(DriverEntry(empty.Model(), card.Drive())).result, fw::kUpdateDone);
+  EXPECT_TRUE(card.RootFiles().empty());
+}
+
+TEST(UpdateThroughDriver, CardAppearingAtTheTenthPollGivesOneAfterElevenSeconds) {
+  ModelFolder model(L"Driver Late Card Model");
+  model.Add(L"fw.bin", PatternBytes(5000));
+  fw_sim::StorageCard card(L'Q');
+  fw_sim::VirtualClock clock;
+  card.AppearAfterPolls(clock, 10);
+  card.OnPrepareUpdate();  // the library here has no driver steps: the command counts as sent
+  const DriverRun run = RunUpdate(DriverEntry(model.Model(), card.Drive()), clock);
+  EXPECT_EQ(run.result, fw::kUpdateDone);
+  EXPECT_EQ(run.virtualMilliseconds, 11000u);
+  EXPECT_EQ(card.RootFiles(), std::vector<std::wstring>{L"fw.bin"});
+}
+
+TEST(UpdateThroughDriver, CardThatNeverTakesFilesEndsInFiveAfterTheLastPoll) {
+  ModelFolder model(L"Driver No Card Model");
+  model.Add(L"fw.bin", PatternBytes(100));
+  struct Case { const char* what; UINT type; bool readOnly; std::uint64_t virtualMilliseconds; };
+  const Case cases[] = {
+      {"never removable", DRIVE_NO_ROOT_DIR, false, 31000},
+      {"fixed drive", DRIVE_FIXED, false, 31000},
+      {"read-only card", DRIVE_REMOVABLE, true, 62000},  // each poll also waits to settle
+  };
+  for (const Case& c : cases) {
+    fw_sim::StorageCard card(L'Q', c.type);
+    if (c.readOnly) card.SetReadOnly({L"fw.bin"});
+    const DriverRun run = RunUpdate(DriverEntry(model.Model(), card.Drive()));
+    EXPECT_EQ(run.result, fw::kUpdateCardNotReady) << c.what;
+    EXPECT_EQ(run.virtualMilliseconds, c.virtualMilliseconds) << c.what;
+    EXPECT_TRUE(card.RootFiles().empty()) << c.what;
+  }
+}
+
+TEST(UpdateThroughDriver, IndexOutsideTheInventoryThrows) {
+  fw::ClearDevices();
+  EXPECT_THROW(fw::UpdateThroughDriver(0), fw::CInvalidArgException);
+}
+
+}  // namespace

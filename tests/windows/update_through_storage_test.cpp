@@ -1,0 +1,223 @@
+// The storage-mode update through the simulated device port: the simulated scanner records
+// every pass-through request and keeps what it was sent; every wait runs on a virtual clock.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "dialog_driver.h"
+#include "discovery/device_info.h"
+#include "model_folder.h"
+#include "storage_card.h"
+#include "storage_scanner.h"
+#include "storage_scsi_target.h"
+#include "update/update_through_storage.h"
+#include "virtual_clock.h"
+
+namespace {
+
+using fw_sim::StorageFaultKind;
+using fw_sim::StorageRequest;
+using fw_sim::StorageScenario;
+using fw_sim::StorageStep;
+using fw::test::ModelFolder;
+using fw::test::PatternBytes;
+
+constexpr std::uint32_t kSampleImageSize = 687'972;
+
+// One scanner in storage mode on drive Q:, listed as inventory entry 0.
+class StorageUpdate {
+ public:
+  explicit StorageUpdate(const std::wstring& model, StorageScenario scenario = {})
+      : m_card(L'Q'), m_scanner(std::move(scenario), &m_clock), m_target(L'Q', m_scanner), m_clockOverride(m_clock) {
+    fw::ClearDevices();
+    fw::DEVICEINFO device;
+    device.strModel = model;
+    device.strDrive = m_card.Drive();
+    device.bStorageMode = 1;
+    fw::g_arrDevices.Add(device);
+    fw_sim::SimulatedDrives::Instance().ClearRecord();
+  }
+  ~StorageUpdate() { fw::ClearDevices(); }
+
+  fw::UpdateResult Run() { return fw::UpdateThroughStorage(0); }
+  const fw_sim::StorageScanner& Scanner() const { return m_scanner; }
+  fw_sim::VirtualClock& Clock() { return m_clock; }
+
+  std::size_t Count(bool (StorageRequest::*is)(std::uint8_t) const, std::uint8_t code) const {
+    const auto& requests = m_scanner.Requests();
+    return std::size_t(std::count_if(requests.begin(), requests.end(), [&](const StorageRequest& r) { return (r.*is)(code); }));
+  }
+
+ private:
+  fw_sim::StorageCard m_card;
+  fw_sim::VirtualClock m_clock;
+  fw_sim::StorageScanner m_scanner;
+  fw_sim::StorageScsiTarget m_target;
+  fw::ScopedClockOverride m_clockOverride;
+};
+
+std::wstring SamplePackageModel() {
+  return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\FW\\Quorvel KX-310";
+}
+
+std::string NarrowTempPath(const char* name) {
+  char folder[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + name;
+}
+
+TEST(UpdateThroughStorage, SampleImageReachesTheDeviceByteForByte) {
+  ModelFolder model(L"Storage Sample Model");
+  model.CopyFrom(SamplePackageModel());
+  const std::wstring imagePath = model.Folder() + L"QuorvelKX310_FW_V0.40.bin";
+  const auto image = fw::test::ReadBytes(imagePath);
+  ASSERT_EQ(image.size(), kSampleImageSize);
+
+  StorageUpdate update(model.Model());
+  ASSERT_EQ(update.Run(), fw::kUpdateDone);
+
+  const auto& chunks = update.Scanner().Chunks();
+  ASSERT_EQ(chunks.size(), 11u);
+  for (std::uint32_t i = 0; i < 11; ++i) {
+    EXPECT_EQ(chunks[i].address, 0x4000u + 0x10000u * i);
+    EXPECT_EQ(chunks[i].length, i < 10 ? 65536u : 32768u);
+  }
+  EXPECT_TRUE(update.Scanner().Finished());
+  EXPECT_EQ(update.Count(&StorageRequest::IsCommand, 6), 1u);
+
+  // The image the scanner received, written out and compared with the package image.
+  const std::string receivedPath = NarrowTempPath("fw-received-image.bin");
+  ASSERT_TRUE(update.Scanner().WriteReceivedImage(receivedPath));
+  const auto received = fw::test::ReadBytes(std::wstring(receivedPath.begin(), receivedPath.end()));
+  ::DeleteFileA(receivedPath.c_str());
+  ASSERT_EQ(received.size(), 10u * 65536u + 32768u);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), received.begin()));
+  EXPECT_TRUE(std::all_of(received.begin() + kSampleImageSize, received.end(), [](auto b) { return b == 0; }));
+
+  // Every block as the storage stack saw it: query and command fields.
+  for (const StorageRequest& r : update.Scanner().Requests()) {
+    EXPECT_EQ(r.length, 44);
+    EXPECT_EQ(r.targetId, 1);
+    EXPECT_EQ(r.pathId, 0);
+    EXPECT_EQ(r.lun, 0);
+    EXPECT_EQ(r.cdbLength, 16);
+    EXPECT_EQ(r.senseInfoLength, 32);
+    EXPECT_EQ(r.timeOutValue, 30u);
+    EXPECT_EQ(r.senseInfoOffset, 48u);
+    EXPECT_EQ(r.dataIn, r.cdb[10] == 0xFF ? 1 : 0);
+    EXPECT_EQ(r.dataTransferLength, r.cdb[10] == 0xFF ? 16u : r.payload.size());
+  }
+}
+
+TEST(UpdateThroughStorage, ChunksBySize) {
+  struct Case { std::uint32_t size; std::vector<std::uint32_t> lengths; };
+  const Case cases[] = {{100, {4096}}, {3 * 65536, {65536, 65536, 65536}}};
+  for (const Case& c : cases) {
+    ModelFolder model(L"Storage Size Model");
+    model.Add(L"ver.txt", {'1'});
+    model.Add(L"fw.bin", PatternBytes(c.size));
+    StorageUpdate update(model.Model());
+    ASSERT_EQ(update.Run(), fw::kUpdateDone) << c.size;
+    std::vector<std::uint32_t> lengths;
+    for (const auto& chunk : update.Scanner().Chunks()) lengths.push_back(chunk.length);
+    EXPECT_EQ(lengths, c.lengths) << c.size;
+    EXPECT_EQ(update.Scanner().Chunks().front().address, 0x4000u);
+    const auto received = update.Scanner().ReceivedImage();
+    const auto sent = PatternBytes(c.size);
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), received.begin())) << c.size;
+    EXPECT_TRUE(std::all_of(received.begin() + c.size, received.end(), [](auto b) { return b == 0; })) << c.size;
+    EXPECT_TRUE(update.Scanner().Finished());
+  }
+}
+
+TEST(UpdateThroughStorage, ThreeBusyRepliesCostThreeHundredMilliseconds) {
+  ModelFolder model(L"Storage Busy Model");
+  model.Add(L"fw.bin", PatternBytes(100));
+  StorageScenario scenario;
+  scenario.busyRepliesBeforeChunk = {3};
+  StorageUpdate update(model.Model(), scenario);
+  ASSERT_EQ(update.Run(), fw::kUpdateDone);
+  EXPECT_EQ(update.Count(&StorageRequest::IsQuery, 3), 4u);
+  const auto& requests = update.Scanner().Requests();
+  const auto address = std::find_if(requests.begin(), requests.end(), [](auto& r) { return r.IsCommand(4); });
+  ASSERT_NE(address, requests.end());
+  EXPECT_EQ(address->receivedAt, 300u);
+}
+
+// Every command step failing at every chunk of the sample image.
+TEST(UpdateThroughStorage, FailingStepAtEveryChunk) {
+  ModelFolder model(L"Storage Sample Model");
+  model.CopyFrom(SamplePackageModel());
+  for (StorageStep step : {StorageStep::SetAddress, StorageStep::WriteData, StorageStep::Finish}) {
+    for (int failing = 0; failing < (step == StorageStep::Finish ? 1 : 11); ++failing) {
+      StorageScenario scenario;
+      scenario.faults = {{step, failing, StorageFaultKind::CommandFails}};
+      StorageUpdate update(model.Model(), scenario);
+      const std::string what = "step " + std::to_string(int(step)) + " chunk " + std::to_string(failing);
+      EXPECT_EQ(update.Run(), fw::kUpdateStorageFailed) << what;
+      const auto& requests = update.Scanner().Requests();
+      if (step == StorageStep::Finish) {
+        EXPECT_EQ(update.Scanner().Chunks().size(), 11u) << what;
+        EXPECT_TRUE(requests.back().IsCommand(6)) << what;  // no status poll after a refused finish
+        continue;
+      }
+      EXPECT_EQ(update.Count(&StorageRequest::IsCommand, 6), 0u) << what;
+      EXPECT_EQ(update.Count(&StorageRequest::IsCommand, 4), std::size_t(failing + 1)) << what;
+      EXPECT_EQ(update.Scanner().Chunks().size(), std::size_t(failing)) << what;
+      ASSERT_FALSE(requests.empty());
+      EXPECT_TRUE(requests.back().IsQuery(6)) << what;
+    }
+  }
+}
+
+TEST(UpdateThroughStorage, WriteNeverReportedDoneEndsWithoutFinish) {
+  ModelFolder model(L"Storage Stuck Model");
+  model.Add(L"fw.bin", PatternBytes(70000));
+  StorageScenario scenario;
+  scenario.faults = {{StorageStep::WriteData, 0, StorageFaultKind::NeverDone}};
+  StorageUpdate update(model.Model(), scenario);
+  EXPECT_EQ(update.Run(), fw::kUpdateStorageFailed);
+  EXPECT_EQ(update.Count(&StorageRequest::IsCommand, 6), 0u);
+  EXPECT_EQ(update.Count(&StorageRequest::IsCommand, 4), 1u);
+  EXPECT_EQ(update.Count(&StorageRequest::IsQuery, 4), 1u + 1500u);  // 1 after the address, 30 s at 20 ms
+  EXPECT_GE(update.Clock().NowMilliseconds(), 30000u);
+  EXPECT_LT(update.Clock().NowMilliseconds(), 31000u);
+}
+
+TEST(UpdateThroughStorage, NothingIsSentWithoutVolumeOrImage) {
+  {
+    ModelFolder model(L"Storage No Image Model");
+    model.Add(L"ver.txt", {'1'});
+    StorageUpdate update(model.Model());
+    EXPECT_EQ(update.Run(), fw::kUpdateStorageFailed);
+    EXPECT_TRUE(update.Scanner().Requests().empty());
+    EXPECT_EQ(fw_sim::SimulatedDrives::Instance().Record(), std::vector<std::string>{"open Q:"});
+  }
+  {
+    ModelFolder model(L"Storage Empty Image Model");
+    model.Add(L"fw.bin", {});
+    StorageUpdate update(model.Model());
+    EXPECT_EQ(update.Run(), fw::kUpdateStorageFailed);  // an empty image is never "completed"
+    EXPECT_TRUE(update.Scanner().Requests().empty());
+  }
+  {
+    ModelFolder model(L"Storage No Volume Model");
+    model.Add(L"fw.bin", PatternBytes(100));
+    StorageUpdate update(model.Model());
+    fw::DEVICEINFO device = fw::g_arrDevices.GetAt(0);
+    device.strDrive = L"R:";  // no drive there
+    fw::g_arrDevices.SetAt(0, device);
+    EXPECT_EQ(update.Run(), fw::kUpdateStorageFailed);
+    EXPECT_TRUE(update.Scanner().Requests().empty());
+  }
+}
+
+TEST(UpdateThroughStorage, IndexOutsideTheInventoryThrows) {
+  fw::ClearDevices();
+  EXPECT_THROW(fw::UpdateThroughStorage(0), fw::CInvalidArgException);
+  EXPECT_THROW(fw::UpdateThroughStorage(-1), fw::CInvalidArgException);
+}
+
+}  // namespace
