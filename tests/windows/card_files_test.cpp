@@ -11,8 +11,8 @@
 
 namespace {
 
-using fw::test::ModelFolder;
-using fw::test::PatternBytes;
+using fw::update_test::ModelFolder;
+using fw::update_test::PatternBytes;
 using Names = std::vector<std::wstring>;
 
 Names Sorted(Names names) {
@@ -27,7 +27,7 @@ TEST(CopyFirmwareFiles, CopiesEveryFileButTheVersionFileWhateverItsCase) {
     model.Add(L"Image_V1.BIN", PatternBytes(70000));
     model.Add(L"exe.ico", PatternBytes(300, 3));
     model.AddFolder(L"extra");
-    fw::test::WriteBytes(model.Folder() + L"extra\\inside.bin", PatternBytes(10));
+    fw::update_test::WriteBytes(model.Folder() + L"extra\\inside.bin", PatternBytes(10));
     fw_sim::StorageCard card(L'Q');
 
     ASSERT_TRUE(fw::CopyFirmwareFiles(model.Model(), card.Drive())) << versionName;
@@ -42,7 +42,7 @@ TEST(CopyFirmwareFiles, ReplacesAFileOfTheSameNameOnTheCard) {
   ModelFolder model(L"Card Replace Model");
   model.Add(L"fw.bin", PatternBytes(5000));
   fw_sim::StorageCard card(L'Q');
-  fw::test::WriteBytes(card.Folder() + L"fw.bin", PatternBytes(90000, 9));  // older and longer
+  fw::update_test::WriteBytes(card.Folder() + L"fw.bin", PatternBytes(90000, 9));  // older and longer
 
   ASSERT_TRUE(fw::CopyFirmwareFiles(model.Model(), card.Drive()));
   EXPECT_EQ(card.ReadRootFile(L"fw.bin"), PatternBytes(5000));
@@ -89,7 +89,7 @@ TEST(IsDriveWritable, ProbesWithTouchFileAndLeavesNothing) {
   EXPECT_TRUE(fw::IsDriveWritable(card.Drive()));
   EXPECT_TRUE(card.RootFiles().empty());
 
-  fw::test::WriteBytes(card.Folder() + L"~touch", PatternBytes(50));  // stale probe: overwritten and removed
+  fw::update_test::WriteBytes(card.Folder() + L"~touch", PatternBytes(50));  // stale probe: overwritten and removed
   EXPECT_TRUE(fw::IsDriveWritable(card.Drive()));
   EXPECT_TRUE(card.RootFiles().empty());
 

@@ -9,7 +9,7 @@
 
 #include "package/app_folder.h"
 
-namespace fw::test {
+namespace fw::update_test {
 
 inline void WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -88,4 +88,4 @@ class ModelFolder {
   std::wstring m_folder;
 };
 
-}  // namespace fw::test
+}  // namespace fw::update_test

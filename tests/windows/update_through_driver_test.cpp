@@ -13,8 +13,8 @@
 
 namespace {
 
-using fw::test::ModelFolder;
-using fw::test::PatternBytes;
+using fw::update_test::ModelFolder;
+using fw::update_test::PatternBytes;
 
 // A library that loads but lacks the driver exports: the driver steps are skipped and the
 // procedure goes straight to the card wait.

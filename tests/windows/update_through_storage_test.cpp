@@ -21,8 +21,8 @@ using fw_sim::StorageFaultKind;
 using fw_sim::StorageRequest;
 using fw_sim::StorageScenario;
 using fw_sim::StorageStep;
-using fw::test::ModelFolder;
-using fw::test::PatternBytes;
+using fw::update_test::ModelFolder;
+using fw::update_test::PatternBytes;
 
 constexpr std::uint32_t kSampleImageSize = 687'972;
 
@@ -72,7 +72,7 @@ TEST(UpdateThroughStorage, SampleImageReachesTheDeviceByteForByte) {
   ModelFolder model(L"Storage Sample Model");
   model.CopyFrom(SamplePackageModel());
   const std::wstring imagePath = model.Folder() + L"QuorvelKX310_FW_V0.40.bin";
-  const auto image = fw::test::ReadBytes(imagePath);
+  const auto image = fw::update_test::ReadBytes(imagePath);
   ASSERT_EQ(image.size(), kSampleImageSize);
 
   StorageUpdate update(model.Model());
@@ -90,7 +90,7 @@ TEST(UpdateThroughStorage, SampleImageReachesTheDeviceByteForByte) {
   // The image the scanner received, written out and compared with the package image.
   const std::string receivedPath = NarrowTempPath("fw-received-image.bin");
   ASSERT_TRUE(update.Scanner().WriteReceivedImage(receivedPath));
-  const auto received = fw::test::ReadBytes(std::wstring(receivedPath.begin(), receivedPath.end()));
+  const auto received = fw::update_test::ReadBytes(std::wstring(receivedPath.begin(), receivedPath.end()));
   ::DeleteFileA(receivedPath.c_str());
   ASSERT_EQ(received.size(), 10u * 65536u + 32768u);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), received.begin()));
