@@ -6,7 +6,9 @@
 // "0.40"), initialize_driver and initialize_scanner (return values, default 1),
 // battery_available (the code 90 byte, default 1), battery (code 91 bytes "byte0,level,min",
 // default "0,3,1"), ready (the code 92 byte, default 1), fail_codes (GeneralOperation codes
-// that return 0, comma-separated, e.g. "91,92").
+// that return 0, comma-separated, e.g. "91,92"), hold (1: InitializeDriver signals the event
+// "fw_test_driver_entered" and waits up to a minute for "fw_test_driver_release", so a test can
+// act while a driver call is under way).
 #include <windows.h>
 
 #include <cstdio>
@@ -70,6 +72,14 @@ extern "C" {
 
 __declspec(dllexport) std::int32_t FW_DRIVER_CALL InitializeDriver() {
   Record("InitializeDriver");
+  if (ScenarioInt("hold", 0) == 1) {
+    HANDLE entered = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, L"fw_test_driver_entered");
+    HANDLE release = ::OpenEventW(SYNCHRONIZE, FALSE, L"fw_test_driver_release");
+    if (entered) ::SetEvent(entered);
+    if (release) ::WaitForSingleObject(release, 60000);
+    if (entered) ::CloseHandle(entered);
+    if (release) ::CloseHandle(release);
+  }
   return ScenarioInt("initialize_driver", 1);
 }
 
