@@ -1,0 +1,64 @@
+#include "discovery/drive_probe.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "discovery/device_info.h"
+#include "discovery/drive_identity.h"
+#include "win/device_port.h"
+
+namespace fw {
+
+namespace {
+std::wstring FromAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+}  // namespace
+
+bool QueryDriveIdentity(const std::wstring& drive, std::wstring& vendorId, std::wstring& productId) {
+  DeviceVolume volume;
+  if (!volume.Open(drive, GENERIC_READ)) return false;
+  std::vector<std::uint8_t> answer(kStorageDescriptorBufferSize, 0);
+  const DWORD size = static_cast<DWORD>(answer.size());
+  std::memcpy(answer.data() + 4, &size, sizeof(size));  // the descriptor's Size field
+  DWORD returned = 0;
+  // A failed query leaves nothing returned, so both texts come out empty.
+  if (!volume.QueryStorageProperty(answer.data(), size, &returned)) returned = 0;
+  const DriveIdentityText texts = ReadStorageDescriptorTexts(answer.data(), returned);
+  vendorId = FromAnsi(texts.strVendor);
+  productId = FromAnsi(texts.strProduct);
+  return !vendorId.empty() || !productId.empty();
+}
+
+void ProbeDrives() {
+  g_arrDevices.ForEach([](DEVICEINFO& device) {
+    device.strVendorId.clear();
+    device.strProductId.clear();
+    device.strDrive.clear();
+  });
+  const DWORD mask = PortGetLogicalDrives();
+  for (int bit = 0; bit < 32; ++bit) {
+    if (!(mask & (1u << bit))) continue;
+    // Bits past Z give the characters after it, as the drive text is formed from the bit number.
+    const std::wstring drive = std::wstring(1, static_cast<wchar_t>(L'A' + bit)) + L":";
+    const UINT type = PortGetDriveType(drive);
+    if (type != DRIVE_REMOVABLE && type != DRIVE_FIXED) continue;
+    std::wstring vendorId, productId;
+    if (!QueryDriveIdentity(drive, vendorId, productId)) continue;
+    g_arrDevices.ForEach([&](DEVICEINFO& device) {
+      if (!DriveMatchesModel(productId, device.strModel)) return;
+      device.strVendorId = vendorId;
+      device.strProductId = productId;
+      device.strDrive = drive;
+    });
+  }
+}
+
+}  // namespace fw

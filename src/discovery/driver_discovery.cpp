@@ -1,0 +1,52 @@
+#include "discovery/driver_discovery.h"
+
+#include <windows.h>
+
+#include "discovery/device_info.h"
+#include "discovery/drive_identity.h"
+#include "discovery/file_version_info.h"
+#include "win/handles.h"
+
+namespace fw {
+
+namespace {
+bool HasLibraryExtension(const std::wstring& path) {
+  return path.size() >= 4 && LowerText(path.substr(path.size() - 4)) == L".dll";
+}
+
+void AppendIfDriver(const std::wstring& path) {
+  if (!HasLibraryExtension(path)) return;
+  CFileVersionInfo info;
+  if (!info.Open(path)) return;
+  const std::wstring product = info.GetProductName();
+  const std::wstring kind = LowerText(info.GetSpecialBuild());
+  if (product.empty() || kind != kStorageKind) return;
+  DEVICEINFO device;
+  device.strDriverPath = path;
+  device.strCompany = info.GetCompanyName();
+  device.strModel = product;  // as read: its folder in the package is looked up by this name
+  device.strKind = kind;
+  device.bStorageMode = 0;
+  g_arrDevices.Add(device);
+}
+}  // namespace
+
+void FindDriverLibraries(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  FindHandle find(::FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+  if (!find) return;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // No depth limit of our own: a loop of folder links ends where the path outgrows what
+      // the find functions take (MAX_PATH).
+      FindDriverLibraries(path);
+      continue;
+    }
+    AppendIfDriver(path);
+  } while (::FindNextFileW(find.Get(), &entry));
+}
+
+}  // namespace fw

@@ -1,0 +1,16 @@
+// The scanner driver libraries under the driver folder, qualified by their version resource.
+#pragma once
+#include <string>
+
+namespace fw {
+
+// The kind every scanner entry carries, and the SpecialBuild text (lower-cased) by which a
+// driver library qualifies.
+inline constexpr const wchar_t* kStorageKind = L"storage";
+
+// Walks `folder` (no trailing backslash) and its subfolders, subfolders where the listing
+// meets them, and appends one driver entry per library whose name ends in ".dll" (any case),
+// whose ProductName is not empty and whose SpecialBuild, lower-cased, is "storage".
+void FindDriverLibraries(const std::wstring& folder);
+
+}  // namespace fw

@@ -1,0 +1,32 @@
+#include "discovery/model_list.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "discovery/device_info.h"
+#include "package/package_text.h"
+#include "win/path_exists.h"
+
+namespace fw {
+
+void LoadModelList() {
+  const std::wstring path = g_strAdditionalIniPath;
+  if (path.empty() || !PathExists(path)) return;
+  for (int index = 0; index < 65535; ++index) {
+    const std::wstring key = L"item" + std::to_wstring(index);
+    wchar_t value[260] = {};
+    ::GetPrivateProfileStringW(L"scanner", key.c_str(), L"", value, 260, path.c_str());
+    if (value[0] == L'\0') break;  // the list ends at the first empty value, before trimming
+    const ModelItem item = ParseModelItem(value);
+    DEVICEINFO device;
+    device.strCompany = item.strCompany;
+    device.strModel = item.strModel;
+    device.strKind = L"storage";
+    device.bStorageMode = 1;
+    g_arrDevices.Add(device);
+  }
+}
+
+}  // namespace fw

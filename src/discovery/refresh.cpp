@@ -1,0 +1,130 @@
+#include "discovery/refresh.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "discovery/device_info.h"
+#include "discovery/drive_probe.h"
+#include "discovery/driver_discovery.h"
+#include "discovery/driver_library.h"
+#include "discovery/model_list.h"
+#include "package/app_folder.h"
+#include "package/package_paths.h"
+#include "package/package_text.h"
+#include "win/handles.h"
+#include "win/path_exists.h"
+
+namespace fw {
+
+std::atomic<bool> g_bRefreshing{false};
+
+namespace {
+std::wstring FromAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+// The first bytes of a file; a version text needs no more.
+bool ReadFileStart(const std::wstring& path, std::string* content) {
+  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  constexpr DWORD kLimit = 64 * 1024;
+  content->assign(kLimit, '\0');
+  DWORD read = 0;
+  if (!::ReadFile(file.Get(), content->data(), kLimit, &read, nullptr)) read = 0;
+  content->resize(read);
+  return true;
+}
+
+// Clears the busy flag however the refresh ends.
+struct RefreshingFlag {
+  ~RefreshingFlag() { g_bRefreshing = false; }
+};
+}  // namespace
+
+std::wstring DriverFolder() {
+  wchar_t folder[260] = {};
+  const DWORD size = ::ExpandEnvironmentStringsW(L"%windir%\\twain_32", folder, 260);
+  if (size == 0 || size > 260) return {};
+  return folder;
+}
+
+int RefreshDevices() {
+  if (g_bRefreshing.exchange(true)) return -1;
+  RefreshingFlag clearOnExit;
+  const std::wstring folder = DriverFolder();
+  LoadModelList();
+  if (!folder.empty()) FindDriverLibraries(folder);
+  ProbeDrives();
+  LoadPackageVersions();
+  QueryDrivers();
+  return 0;
+}
+
+int ReadVersionFile(const std::wstring& path, int index) {
+  if (!PathExists(path)) return 0;
+  std::string content;
+  PackageVersionText versions;
+  if (ReadFileStart(path, &content)) versions = ParseVersionText(content);
+  const std::wstring firmware = FromAnsi(versions.strFirmware);
+  const std::wstring wifi = FromAnsi(versions.strWifi);
+  g_arrDevices.Modify(index, g_arrDevices.GetGeneration(), [&](DEVICEINFO& device) {
+    device.strNewFwVersion = firmware;
+    device.strNewWifiFwVersion = wifi;
+  });
+  return 1;
+}
+
+void LoadPackageVersions() {
+  const std::wstring appFolder = GetAppFolder();
+  const int count = g_arrDevices.GetSize();
+  for (int index = 0; index < count; ++index) {
+    DEVICEINFO device;
+    try {
+      device = g_arrDevices.GetAt(index);
+    } catch (const CInvalidArgException&) {
+      return;  // the inventory was cleared meanwhile
+    }
+    ReadVersionFile(VersionFilePath(appFolder, device.strModel), index);
+  }
+}
+
+void QueryDrivers() {
+  const std::uint64_t generation = g_arrDevices.GetGeneration();
+  const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
+  for (size_t i = 0; i < devices.size(); ++i) {
+    const DEVICEINFO& device = devices[i];
+    if (device.bStorageMode == 1) continue;
+    const int index = static_cast<int>(i);
+    if (!g_arrDevices.Modify(index, generation, [](DEVICEINFO& entry) {
+          entry.strFwVersion.clear();
+          entry.bBatteryInfo = 0;
+          entry.byBatteryByte0 = entry.byBatteryLevel = entry.byBatteryMinLevel = 0;
+        }))
+      return;  // the inventory was cleared meanwhile
+    if (device.strDrive.empty()) continue;  // the driver is only asked about a present scanner
+    // The driver calls run without the inventory's lock: the windows keep reading meanwhile.
+    DriverQueryResult answer;
+    {
+      CDriverLibrary library;
+      if (!library.Load(device.strDriverPath)) continue;
+      answer = RunDriverQueryCycle(library.Exports());
+    }
+    const std::wstring version = FromAnsi(answer.strFwVersion);
+    g_arrDevices.Modify(index, generation, [&](DEVICEINFO& entry) {
+      entry.strFwVersion = version;
+      entry.bBatteryInfo = answer.bBatteryInfo;
+      entry.byBatteryByte0 = answer.byBatteryByte0;
+      entry.byBatteryLevel = answer.byBatteryLevel;
+      entry.byBatteryMinLevel = answer.byBatteryMinLevel;
+    });
+  }
+}
+
+}  // namespace fw

@@ -1,0 +1,30 @@
+// Building the inventory: model list, driver libraries, drives, package versions and the
+// drivers' answers, in that order.
+#pragma once
+#include <atomic>
+#include <string>
+
+namespace fw {
+
+// Set while a refresh runs; a refresh that finds it set does nothing.
+extern std::atomic<bool> g_bRefreshing;
+
+// -1 when a refresh is already running (nothing done), 0 after a full pass. Does not clear the
+// inventory. The flag is cleared again when a step ends by an exception (which goes on up).
+int RefreshDevices();
+
+// "%windir%\twain_32", expanded.
+std::wstring DriverFolder();
+
+// ReadVersionFile for every entry, from "<app folder>Data\FW\<model>\ver.txt".
+void LoadPackageVersions();
+// 0 when nothing exists at `path` (the entry keeps its versions), else 1: the entry's package
+// versions become the file's first two lines, trimmed (both empty when it cannot be opened).
+int ReadVersionFile(const std::wstring& path, int index);
+
+// Asks the driver of every driver entry that has a drive for its installed version and
+// battery state; resets those fields first. Model-list entries are left alone; a library is
+// never loaded for an entry without a drive.
+void QueryDrivers();
+
+}  // namespace fw

@@ -1,0 +1,53 @@
+#include "discovery/version_compare.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "package/package_text.h"
+
+namespace fw {
+
+namespace {
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+}  // namespace
+
+double LeadingDecimal(std::wstring_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsWideSpace(text[i])) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) number.push_back(static_cast<char>(text[i++]));
+  std::size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) number.push_back(static_cast<char>(text[i++])), ++digits;
+  if (i < text.size() && text[i] == L'.') {
+    number.push_back('.');
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) number.push_back(static_cast<char>(text[i++])), ++digits;
+  }
+  if (digits == 0) return 0.0;
+  // An exponent counts only when digits follow it.
+  if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == L'+' || text[j] == L'-')) exponent.push_back(static_cast<char>(text[j++]));
+    if (j < text.size() && IsDigit(text[j])) {
+      while (j < text.size() && IsDigit(text[j])) exponent.push_back(static_cast<char>(text[j++]));
+      number += exponent;
+    }
+  }
+  // The text is plain "C" notation; the point is the decimal point whatever the locale says.
+  const char* point = std::localeconv()->decimal_point;
+  if (point && point[0] != '.') {
+    for (char& c : number)
+      if (c == '.') c = point[0];
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+bool IsUpdatable(std::wstring_view installed, std::wstring_view package) {
+  const float installedNumber = static_cast<float>(LeadingDecimal(installed));
+  const float packageNumber = static_cast<float>(LeadingDecimal(package));
+  return installedNumber <= packageNumber;
+}
+
+}  // namespace fw

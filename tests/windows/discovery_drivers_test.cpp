@@ -1,0 +1,136 @@
+// Version resources and the driver folder walk, against the test driver libraries and a real
+// twain_32 folder in the test prefix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "discovery/driver_discovery.h"
+#include "discovery/file_version_info.h"
+#include "discovery_fixture.h"
+
+namespace fw {
+namespace {
+
+TEST(FileVersionInfo, ValuesOfTheFirstTranslation) {
+  struct Case {
+    const wchar_t* variant;
+    const wchar_t* company;
+    const wchar_t* product;
+    const wchar_t* special;
+  };
+  const Case cases[] = {
+      {L"kx310_storage", L"Quorvel Inc.", L"Quorvel KX-310", L"Storage"},
+      {L"leading_blank", L"Quorvel Inc.", L"Quorvel KX-310", L" storage"},
+      {L"trailing_blank", L"Quorvel Inc.", L"Quorvel KX-310 ", L"storage"},
+      {L"empty_product", L"Quorvel Inc.", L"", L"storage"},
+      // The second translation alone names a product; only the first is read.
+      {L"two_translations", L"Quorvel Inc.", L"", L"storage"},
+  };
+  for (const Case& c : cases) {
+    CFileVersionInfo info;
+    ASSERT_TRUE(info.Open(test::TestDriver(c.variant))) << c.variant;
+    EXPECT_EQ(info.GetCompanyName(), c.company) << c.variant;
+    EXPECT_EQ(info.GetProductName(), c.product) << c.variant;
+    EXPECT_EQ(info.GetSpecialBuild(), c.special) << c.variant;
+    EXPECT_EQ(info.GetValue(2), L"Quorvel test scanner driver") << c.variant;  // FileDescription
+    EXPECT_EQ(info.GetValue(0), L"") << c.variant;                             // no Comments key
+    EXPECT_EQ(info.GetFileName(), test::TestDriver(c.variant));
+  }
+}
+
+TEST(FileVersionInfo, NoVersionBlock) {
+  test::ScratchFolder folder(test::TempFolderPath(L"fw_version_info"));
+  const std::wstring text = folder.Sub(L"plain.dll");
+  test::WriteBytes(text, "not a library");
+  for (const std::wstring& path : {test::TestDriver(L"unversioned"), text, folder.Sub(L"missing.dll")}) {
+    CFileVersionInfo info;
+    EXPECT_FALSE(info.Open(path));
+    for (int i = 0; i < CFileVersionInfo::kKeyCount; ++i) EXPECT_EQ(info.GetValue(i), L"");
+  }
+  EXPECT_STREQ(CFileVersionInfo::kKeys[9], L"ProductName");
+  EXPECT_STREQ(CFileVersionInfo::kKeys[11], L"SpecialBuild");
+}
+
+class DriverWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearDevices(); }
+  void TearDown() override { ClearDevices(); }
+};
+
+TEST_F(DriverWalkTest, OnlyQualifyingLibrariesInWalkOrder) {
+  test::TwainFolder twain;
+  const std::wstring root = twain.Folder(L"quorvel_walk");
+  const std::wstring sub = root + L"\\Sub";
+  const std::wstring deeper = sub + L"\\Deeper";
+  ::CreateDirectoryW(sub.c_str(), nullptr);
+  ::CreateDirectoryW(deeper.c_str(), nullptr);
+  const std::map<std::wstring, const wchar_t*> files = {
+      {root + L"\\kx310.dll", L"kx310_storage"},           // qualifies
+      {root + L"\\UPPER.DLL", L"kx310_storage"},           // upper-case extension counts
+      {root + L"\\old.dll.old", L"kx310_storage"},         // not ".dll" at the end
+      {root + L"\\kx310.ds", L"kx310_storage"},            // not a .dll name
+      {root + L"\\blank.dll", L"leading_blank"},
+      {root + L"\\storage2.dll", L"storage2"},
+      {root + L"\\noproduct.dll", L"empty_product"},
+      {root + L"\\twotrans.dll", L"two_translations"},
+      {root + L"\\unversioned.dll", L"unversioned"},
+      {sub + L"\\trailing.dll", L"trailing_blank"},        // qualifies, blank kept
+      {deeper + L"\\kx410d.Dll", L"kx410d_storage"},       // qualifies, any depth
+  };
+  for (const auto& [path, variant] : files) ASSERT_TRUE(test::CopyTestDriver(variant, path)) << path.c_str();
+
+  FindDriverLibraries(root);
+  const std::vector<DEVICEINFO> found = g_arrDevices.GetAll();
+  std::vector<std::wstring> paths;
+  for (const DEVICEINFO& d : found) paths.push_back(d.strDriverPath);
+  std::vector<std::wstring> sorted = paths;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::wstring>{root + L"\\Sub\\Deeper\\kx410d.Dll", root + L"\\Sub\\trailing.dll",
+                                               root + L"\\UPPER.DLL", root + L"\\kx310.dll"}));
+  // A subfolder's libraries come where the walk met the subfolder: together, deeper ones first
+  // within it only if the listing met Deeper first; here Sub holds Deeper and one file.
+  const auto inSub = [&](const std::wstring& p) { return p.rfind(sub, 0) == 0; };
+  const auto firstSub = std::find_if(paths.begin(), paths.end(), inSub);
+  ASSERT_NE(firstSub, paths.end());
+  EXPECT_TRUE(std::all_of(firstSub, firstSub + 2, inSub));
+
+  for (const DEVICEINFO& d : found) {
+    EXPECT_EQ(d.strCompany, L"Quorvel Inc.");
+    EXPECT_EQ(d.strKind, L"storage");
+    EXPECT_EQ(d.bStorageMode, 0);
+    EXPECT_TRUE(d.strDrive.empty() && d.strFwVersion.empty() && d.strNewFwVersion.empty());
+    const std::wstring expectedModel = d.strDriverPath.find(L"trailing") != std::wstring::npos ? L"Quorvel KX-310 "
+                                       : d.strDriverPath.find(L"kx410d") != std::wstring::npos ? L"Quorvel KX-410D"
+                                                                                                : L"Quorvel KX-310";
+    EXPECT_EQ(d.strModel, expectedModel) << d.strDriverPath.c_str();
+  }
+}
+
+TEST_F(DriverWalkTest, MissingOrEmptyFolderAddsNothing) {
+  test::TwainFolder twain;
+  const std::wstring empty = twain.Folder(L"quorvel_empty");
+  DEVICEINFO listed;
+  listed.strModel = L"Quorvel KX-310";
+  listed.bStorageMode = 1;
+  g_arrDevices.Add(listed);
+  FindDriverLibraries(empty);
+  FindDriverLibraries(empty + L"\\missing");
+  ASSERT_EQ(g_arrDevices.GetSize(), 1);
+  EXPECT_EQ(g_arrDevices.GetAt(0).strModel, L"Quorvel KX-310");
+}
+
+TEST_F(DriverWalkTest, TwoLibrariesOfOneModelGiveTwoEntries) {
+  test::TwainFolder twain;
+  const std::wstring root = twain.Folder(L"quorvel_twice");
+  for (const wchar_t* name : {L"A", L"B"}) {
+    const std::wstring sub = root + L"\\" + name;
+    ::CreateDirectoryW(sub.c_str(), nullptr);
+    ASSERT_TRUE(test::CopyTestDriver(L"kx310_storage", sub + L"\\driver.dll"));
+  }
+  FindDriverLibraries(root);
+  EXPECT_EQ(test::Models(), (std::vector<std::wstring>{L"Quorvel KX-310", L"Quorvel KX-310"}));
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,272 @@
+// The whole refresh: the package's model list, driver libraries in the test prefix's
+// twain_32, simulated drives, package versions beside the test program, the drivers' answers.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "catalogue/catalogue.h"
+#include "discovery/driver_discovery.h"
+#include "discovery/ready_devices.h"
+#include "discovery_fixture.h"
+#include "drive_sim.h"
+#include "package/app_folder.h"
+
+namespace fw {
+namespace {
+
+using fw_sim::SimDrive;
+using fw_sim::SimulatedDrives;
+using Calls = std::vector<std::string>;
+
+// "<app folder>Data\FW\<model>\ver.txt" files, removed afterwards (the Data folder too when it
+// was made here).
+class PackageVersions {
+ public:
+  PackageVersions() : m_data(GetAppFolder() + L"Data") {
+    m_madeData = ::CreateDirectoryW(m_data.c_str(), nullptr) != FALSE;
+    ::CreateDirectoryW((m_data + L"\\FW").c_str(), nullptr);
+  }
+  ~PackageVersions() {
+    for (const std::wstring& folder : m_models) test::RemoveTree(folder);
+    if (m_madeData) test::RemoveTree(m_data);
+  }
+  void Add(const std::wstring& model, const std::string& content) {
+    const std::wstring folder = m_data + L"\\FW\\" + model;
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    test::WriteBytes(folder + L"\\ver.txt", content);
+    m_models.push_back(folder);
+  }
+
+ private:
+  std::wstring m_data;
+  bool m_madeData = false;
+  std::vector<std::wstring> m_models;
+};
+
+SimDrive ScannerDrive(wchar_t letter, const char* product) {
+  SimDrive drive;
+  drive.letter = letter;
+  drive.type = DRIVE_REMOVABLE;
+  drive.vendor = "QUORVEL ";
+  drive.product = product;
+  return drive;
+}
+
+class RefreshTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_savedPath = g_strAdditionalIniPath;
+    g_strAdditionalIniPath = test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\Additional.ini";
+    ClearDevices();
+    SimulatedDrives::Instance().Clear();
+  }
+  void TearDown() override {
+    g_strAdditionalIniPath = m_savedPath;
+    ClearDevices();
+    SimulatedDrives::Instance().Clear();
+  }
+  std::wstring m_savedPath;
+};
+
+TEST_F(RefreshTest, ListEntriesThenDriverEntriesCompletedByDrivesVersionsAndDrivers) {
+  test::TwainFolder twain;
+  const std::wstring kx310 = twain.Folder(L"quorvel_refresh_kx310");
+  const std::wstring kx410 = twain.Folder(L"quorvel_refresh_kx410d");
+  ASSERT_TRUE(test::CopyTestDriver(L"kx310_storage", kx310 + L"\\kx310.dll"));
+  test::WriteDriverScenario(kx310, "version=0.38\r\nbattery_available=1\r\nbattery=9,2,1\r\n");
+  ASSERT_TRUE(test::CopyTestDriver(L"kx410d_storage", kx410 + L"\\kx410d.dll"));  // no GeneralOperation
+  test::WriteDriverScenario(kx410, "version=1.10\r\n");
+  SimulatedDrives::Instance().Add(ScannerDrive(L'E', "KX-310          "));
+  PackageVersions versions;
+  versions.Add(L"Quorvel KX-310", "0.40\r\n 2.01 \r\n");
+  versions.Add(L"Quorvel KX-410D", "1.9");
+
+  ASSERT_EQ(RefreshDevices(), 0);
+  EXPECT_FALSE(g_bRefreshing);
+  const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
+  ASSERT_GE(devices.size(), 6u);
+  const std::vector<std::wstring> listed = {L"Quorvel KX-310", L"Quorvel KX-410D", L"Quorvel LX-310", L"Quorvel LX-410D"};
+  for (size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(devices[i].strModel, listed[i]);
+    EXPECT_EQ(devices[i].strCompany, L"Quorvel Inc.");
+    EXPECT_EQ(devices[i].bStorageMode, 1);
+    EXPECT_EQ(devices[i].strFwVersion, L"");  // list entries are never asked
+  }
+  // The list entry of the matched model: drive and package versions.
+  EXPECT_EQ(devices[0].strDrive, L"E:");
+  EXPECT_EQ(devices[0].strNewFwVersion, L"0.40");
+  EXPECT_EQ(devices[0].strNewWifiFwVersion, L"2.01");
+  EXPECT_EQ(devices[1].strDrive, L"");
+  EXPECT_EQ(devices[1].strNewFwVersion, L"1.9");
+  EXPECT_EQ(devices[1].strNewWifiFwVersion, L"");  // no second line
+  EXPECT_EQ(devices[2].strNewFwVersion, L"");      // no model folder
+
+  // Driver entries after the list (other libraries of the prefix may stand among them).
+  const DEVICEINFO* kx310Driver = nullptr;
+  const DEVICEINFO* kx410Driver = nullptr;
+  for (size_t i = listed.size(); i < devices.size(); ++i) {
+    EXPECT_EQ(devices[i].bStorageMode, 0);
+    if (devices[i].strDriverPath == kx310 + L"\\kx310.dll") kx310Driver = &devices[i];
+    if (devices[i].strDriverPath == kx410 + L"\\kx410d.dll") kx410Driver = &devices[i];
+  }
+  ASSERT_TRUE(kx310Driver && kx410Driver);
+  EXPECT_EQ(kx310Driver->strDrive, L"E:");
+  EXPECT_EQ(kx310Driver->strFwVersion, L"0.38");
+  EXPECT_EQ(kx310Driver->bBatteryInfo, 1);
+  EXPECT_EQ(kx310Driver->byBatteryByte0, 9);
+  EXPECT_EQ(kx310Driver->byBatteryLevel, 2);
+  EXPECT_EQ(kx310Driver->byBatteryMinLevel, 1);
+  EXPECT_EQ(kx310Driver->strNewFwVersion, L"0.40");
+  EXPECT_EQ(test::DriverCalls(kx310),
+            (Calls{"load", "InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1 in=0",
+                   "GeneralOperation 1 91 6 4 in=0", "TerminateDriver", "unload"}));
+  // No drive: the library is never loaded, and the fields stay empty.
+  EXPECT_EQ(kx410Driver->strDrive, L"");
+  EXPECT_EQ(kx410Driver->strFwVersion, L"");
+  EXPECT_EQ(kx410Driver->strNewFwVersion, L"1.9");
+  EXPECT_TRUE(test::DriverCalls(kx410).empty());
+
+  // The guided run's pick: the list entry with a drive and a package version comes first.
+  EXPECT_EQ(FindFirstReadyDevice(), 0);
+  EXPECT_GE(CountReadyDevices(), 2);
+
+  // Without clearing, a second refresh appends everything again.
+  const int before = g_arrDevices.GetSize();
+  ASSERT_EQ(RefreshDevices(), 0);
+  EXPECT_EQ(g_arrDevices.GetSize(), 2 * before);
+}
+
+TEST_F(RefreshTest, DriverAnswersAndFailures) {
+  struct Case {
+    const char* name;
+    const wchar_t* variant;
+    std::string scenario;
+    const wchar_t* version;
+    int batteryInfo;
+    int level;
+    Calls calls;
+  };
+  const std::vector<Case> cases = {
+      {"no battery state", L"kx310_storage", "version=0.40\r\nbattery_available=0\r\n", L"0.40", 0, 0,
+       {"load", "InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1 in=0",
+        "TerminateDriver", "unload"}},
+      {"InitializeDriver fails", L"kx310_storage", "initialize_driver=0\r\n", L"", 0, 0,
+       {"load", "InitializeDriver", "unload"}},
+      {"InitializeScanner fails", L"kx310_storage", "initialize_scanner=0\r\n", L"", 0, 0,
+       {"load", "InitializeDriver", "InitializeScanner", "TerminateDriver", "unload"}},
+      {"battery query fails", L"kx310_storage", "version=0.41\r\nfail_codes=91\r\n", L"0.41", 1, 0,
+       {"load", "InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1 in=0",
+        "GeneralOperation 1 91 6 4 in=0", "TerminateDriver", "unload"}},
+      {"version text as long as the buffer allows", L"kx310_storage", "version=" + std::string(200, '7') + "\r\n",
+       std::wstring(111, L'7').c_str(), 1, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDevices();
+    test::TwainFolder twain;
+    const std::wstring folder = twain.Folder(L"quorvel_answers");
+    ASSERT_TRUE(test::CopyTestDriver(c.variant, folder + L"\\driver.dll"));
+    test::WriteDriverScenario(folder, c.scenario);
+    DEVICEINFO entry;
+    entry.strDriverPath = folder + L"\\driver.dll";
+    entry.strModel = L"Quorvel KX-310";
+    entry.strDrive = L"E:";
+    entry.strFwVersion = L"stale";
+    entry.bBatteryInfo = 5;
+    entry.byBatteryLevel = 5;
+    g_arrDevices.Add(entry);
+    QueryDrivers();
+    const DEVICEINFO after = g_arrDevices.GetAt(0);
+    EXPECT_EQ(after.strFwVersion, c.version);
+    EXPECT_EQ(after.bBatteryInfo, c.batteryInfo);
+    EXPECT_EQ(after.byBatteryLevel, c.level);
+    if (!c.calls.empty()) EXPECT_EQ(test::DriverCalls(folder), c.calls);
+  }
+}
+
+TEST_F(RefreshTest, DriverQueryResetsAndSkipsWhatItMust) {
+  DEVICEINFO listed;
+  listed.bStorageMode = 1;
+  listed.strDrive = L"E:";
+  listed.strFwVersion = L"kept";  // list entries are left untouched
+  DEVICEINFO noDrive;
+  noDrive.strDriverPath = L"C:\\nowhere\\driver.dll";
+  noDrive.strFwVersion = L"stale";
+  noDrive.byBatteryLevel = 3;
+  DEVICEINFO unloadable = noDrive;
+  unloadable.strDrive = L"E:";
+  g_arrDevices.Add(listed);
+  g_arrDevices.Add(noDrive);
+  g_arrDevices.Add(unloadable);
+  QueryDrivers();
+  EXPECT_EQ(g_arrDevices.GetAt(0).strFwVersion, L"kept");
+  for (int i : {1, 2}) {
+    EXPECT_EQ(g_arrDevices.GetAt(i).strFwVersion, L"") << i;
+    EXPECT_EQ(g_arrDevices.GetAt(i).byBatteryLevel, 0) << i;
+  }
+}
+
+TEST_F(RefreshTest, ReadVersionFileRules) {
+  test::ScratchFolder folder(test::TempFolderPath(L"fw_ver_txt"));
+  DEVICEINFO device;
+  device.strNewFwVersion = L"old";
+  device.strNewWifiFwVersion = L"old";
+  g_arrDevices.Add(device);
+  EXPECT_EQ(ReadVersionFile(folder.Sub(L"missing.txt"), 0), 0);
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"old");
+  test::WriteBytes(folder.Sub(L"ver.txt"), "\t0.40  \n1.05\r\nthird line\n");
+  EXPECT_EQ(ReadVersionFile(folder.Sub(L"ver.txt"), 0), 1);
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"0.40");
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewWifiFwVersion, L"1.05");
+  test::WriteBytes(folder.Sub(L"empty.txt"), "");
+  EXPECT_EQ(ReadVersionFile(folder.Sub(L"empty.txt"), 0), 1);
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"");
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewWifiFwVersion, L"");
+  // A folder of that name exists but cannot be read as a file: both texts empty, result 1.
+  g_arrDevices.SetAt(0, device);
+  const std::wstring asFolder = folder.MakeSub(L"ver_folder.txt");
+  EXPECT_EQ(ReadVersionFile(asFolder, 0), 1);
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"");
+}
+
+// A refresh that finds another one under way does nothing and says -1; the first one then
+// ends normally and clears the flag.
+TEST_F(RefreshTest, SecondRefreshWhileOneRunsIsRefused) {
+  test::TwainFolder twain;
+  const std::wstring folder = twain.Folder(L"quorvel_hold");
+  ASSERT_TRUE(test::CopyTestDriver(L"kx310_storage", folder + L"\\kx310.dll"));
+  test::WriteDriverScenario(folder, "hold=1\r\n");
+  SimulatedDrives::Instance().Add(ScannerDrive(L'E', "KX-310"));
+  HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, L"fw_test_driver_entered");
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, L"fw_test_driver_release");
+  ASSERT_TRUE(entered && release);
+
+  int firstResult = 99;
+  std::thread first([&] { firstResult = RefreshDevices(); });
+  const bool inDriver = ::WaitForSingleObject(entered, 120000) == WAIT_OBJECT_0;
+  EXPECT_TRUE(inDriver);
+  const int size = g_arrDevices.GetSize();
+  EXPECT_TRUE(g_bRefreshing);
+  EXPECT_EQ(RefreshDevices(), -1);
+  EXPECT_EQ(g_arrDevices.GetSize(), size);
+  // The windows can read the inventory while a driver call is under way.
+  EXPECT_EQ(g_arrDevices.GetAt(0).strModel, L"Quorvel KX-310");
+  ::SetEvent(release);
+  first.join();
+  ::CloseHandle(entered);
+  ::CloseHandle(release);
+  EXPECT_EQ(firstResult, 0);
+  EXPECT_FALSE(g_bRefreshing);
+  EXPECT_EQ(RefreshDevices(), 0);
+  EXPECT_EQ(g_arrDevices.GetSize(), 2 * size);
+}
+
+TEST_F(RefreshTest, WithoutTheListPathOnlyDriversCount) {
+  g_strAdditionalIniPath.clear();  // the two service windows
+  ASSERT_EQ(RefreshDevices(), 0);
+  for (const DEVICEINFO& d : g_arrDevices.GetAll()) EXPECT_EQ(d.bStorageMode, 0);
+  EXPECT_EQ(DriverFolder().substr(DriverFolder().size() - 9), L"\\twain_32");
+}
+
+}  // namespace
+}  // namespace fw
