@@ -1,6 +1,7 @@
 #include "storage_card.h"
 
 #include <cwctype>
+#include <string>
 
 #include "drive_sim.h"
 
@@ -32,6 +33,17 @@ void DeleteTree(const std::wstring& folder) {
     ::FindClose(search);
   }
   ::RemoveDirectoryW(folder.c_str());
+}
+
+bool RecordHasPrepareUpdate(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string text(::GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  if (!text.empty()) ::ReadFile(file, text.data(), DWORD(text.size()), &read, nullptr);
+  ::CloseHandle(file);
+  text.resize(read);
+  return text.find("GeneralOperation 2 16426 ") != std::string::npos;
 }
 
 }  // namespace
@@ -86,6 +98,11 @@ void StorageCard::OnPrepareUpdate() {
   m_pollsSincePrepare = 0;
 }
 
+void StorageCard::WatchDriverRecord(const std::wstring& recordPath) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_driverRecord = recordPath;
+}
+
 int StorageCard::PollsSincePrepare() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_pollsSincePrepare;
@@ -97,6 +114,7 @@ void StorageCard::OnSleep(std::uint64_t now) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::uint64_t slept = now - m_lastSleepEnd;
     m_lastSleepEnd = now;
+    if (!m_prepared && !m_driverRecord.empty()) m_prepared = RecordHasPrepareUpdate(m_driverRecord);
     if (!m_prepared || slept != 1000) return;
     appear = ++m_pollsSincePrepare == m_pollsDue;
   }

@@ -35,6 +35,9 @@ class StorageCard {
   void AppearAfterPolls(VirtualClock& clock, int polls);
   // The prepare-update command reached the scanner: the poll count starts.
   void OnPrepareUpdate();
+  // Learns of the prepare-update command from a test driver's call record (its class 2, code
+  // 0x402A call), checked at every wait.
+  void WatchDriverRecord(const std::wstring& recordPath);
   int PollsSincePrepare() const;
 
   // The plain files in the root, by name.
@@ -49,6 +52,7 @@ class StorageCard {
   std::vector<std::wstring> m_blockers;
   mutable std::mutex m_mutex;
   bool m_prepared = false;
+  std::wstring m_driverRecord;
   int m_pollsDue = -1;
   int m_pollsSincePrepare = 0;
   std::uint64_t m_lastSleepEnd = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "discovery/device_info.h"
+#include "discovery_fixture.h"
 #include "model_folder.h"
 #include "storage_card.h"
 #include "update/update_through_driver.h"
@@ -132,6 +133,82 @@ TEST(UpdateThroughDriver, CardThatNeverTakesFilesEndsInFiveAfterTheLastPoll) {
     EXPECT_EQ(run.virtualMilliseconds, c.virtualMilliseconds) << c.what;
     EXPECT_TRUE(card.RootFiles().empty()) << c.what;
   }
+}
+
+// A copy of a test driver in a folder of its own, with its scenario and call record there.
+class TestDriverCopy {
+ public:
+  TestDriverCopy(const wchar_t* variant, const std::string& scenario)
+      : m_folder(fw::test::TempFolderPath(L"fw-update-driver")) {
+    fw::test::CopyTestDriver(variant, Path());
+    fw::test::WriteDriverScenario(m_folder.Path(), scenario);
+  }
+  std::wstring Path() const { return m_folder.Sub(L"driver.dll"); }
+  std::wstring Record() const { return m_folder.Sub(L"driver_calls.log"); }
+  std::vector<std::string> Calls() const { return fw::test::DriverCalls(m_folder.Path()); }
+
+ private:
+  fw::test::ScratchFolder m_folder;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST(UpdateThroughDriver, DriverStepsInTheirOrder) {
+  ModelFolder model(L"Driver Steps Model");
+  model.Add(L"fw.bin", PatternBytes(100));
+  const std::string readiness = "GeneralOperation 1 92 6 1 in=1";
+  const std::string prepare = "GeneralOperation 2 16426 6 1 in=1";
+  struct Case {
+    const char* what;
+    const wchar_t* variant;
+    std::string scenario;
+    bool cardReady;
+    fw::UpdateResult result;
+    std::uint64_t virtualMilliseconds;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"ready", L"kx310_storage", "", true, 1, 2000,
+       {"load", "InitializeDriver", "InitializeScanner", readiness, prepare, "TerminateDriver", "unload"}},
+      {"not ready: 5 at once", L"kx310_storage", "ready=0\r\n", true, 5, 0,
+       {"load", "InitializeDriver", "InitializeScanner", readiness, "TerminateDriver", "unload"}},
+      {"readiness query fails: the command still goes", L"kx310_storage", "fail_codes=92\r\n", true, 1, 2000,
+       {"load", "InitializeDriver", "InitializeScanner", readiness, prepare, "TerminateDriver", "unload"}},
+      {"scanner not initialised", L"kx310_storage", "initialize_scanner=0\r\n", true, 1, 2000,
+       {"load", "InitializeDriver", "InitializeScanner", "TerminateDriver", "unload"}},
+      {"driver not initialised: no terminate, still the wait", L"kx310_storage", "initialize_driver=0\r\n", false, 5, 31000,
+       {"load", "InitializeDriver", "unload"}},
+      {"no GeneralOperation export", L"kx410d_storage", "", true, 1, 2000,
+       {"load", "InitializeDriver", "InitializeScanner", "TerminateDriver", "unload"}},
+  };
+  for (const Case& c : cases) {
+    TestDriverCopy driver(c.variant, c.scenario);
+    fw_sim::StorageCard card(L'Q', c.cardReady ? DRIVE_REMOVABLE : DRIVE_NO_ROOT_DIR);
+    fw::DEVICEINFO device = DriverEntry(model.Model(), card.Drive());
+    device.strDriverPath = driver.Path();
+    const DriverRun run = RunUpdate(device);
+    EXPECT_EQ(run.result, c.result) << c.what;
+    EXPECT_EQ(run.virtualMilliseconds, c.virtualMilliseconds) << c.what;
+    EXPECT_EQ(driver.Calls(), c.calls) << c.what;  // unloaded before the wait ends the record
+  }
+}
+
+TEST(UpdateThroughDriver, CardAppearingTenPollsAfterThePrepareCommand) {
+  ModelFolder model(L"Driver Prepared Card Model");
+  model.Add(L"ver.txt", {'1'});
+  model.Add(L"fw.bin", PatternBytes(5000));
+  TestDriverCopy driver(L"kx310_storage", "");
+  fw_sim::StorageCard card(L'Q');
+  fw_sim::VirtualClock clock;
+  card.AppearAfterPolls(clock, 10);
+  card.WatchDriverRecord(driver.Record());
+  fw::DEVICEINFO device = DriverEntry(model.Model(), card.Drive());
+  device.strDriverPath = driver.Path();
+  const DriverRun run = RunUpdate(device, clock);
+  EXPECT_EQ(run.result, fw::kUpdateDone);
+  EXPECT_EQ(run.virtualMilliseconds, 11000u);
+  EXPECT_EQ(card.PollsSincePrepare(), 11);  // ten polls and the settle wait
+  EXPECT_EQ(card.RootFiles(), std::vector<std::wstring>{L"fw.bin"});
 }
 
 TEST(UpdateThroughDriver, IndexOutsideTheInventoryThrows) {
