@@ -1,6 +1,5 @@
 #include "storage_card.h"
 
-#include <cwctype>
 #include <string>
 
 #include "drive_sim.h"
@@ -8,31 +7,22 @@
 namespace fw_sim {
 namespace {
 
-std::wstring MakeFolder(wchar_t letter) {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  static int serial = 0;
-  const std::wstring folder = std::wstring(temp) + L"fw-card-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::wstring(1, letter) + std::to_wstring(++serial) + L"\\";
-  ::CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
-}
-
-void DeleteTree(const std::wstring& folder) {
+std::vector<std::wstring> PlainFiles(const std::wstring& folder) {
+  std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry{};
   HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        DeleteTree(folder + name + L"\\");
-      else
-        ::DeleteFileW((folder + name).c_str());
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
-  }
-  ::RemoveDirectoryW(folder.c_str());
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  return names;
+}
+
+bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
+  for (const std::wstring& known : names)
+    if (_wcsicmp(known.c_str(), name.c_str()) == 0) return true;
+  return false;
 }
 
 bool RecordHasPrepareUpdate(const std::wstring& path) {
@@ -48,19 +38,18 @@ bool RecordHasPrepareUpdate(const std::wstring& path) {
 
 }  // namespace
 
-StorageCard::StorageCard(wchar_t letter, UINT type)
-    : m_letter(wchar_t(std::towupper(letter))), m_folder(MakeFolder(m_letter)) {
+StorageCard::StorageCard(UINT type) : m_letter(L'C'), m_folder(L"C:\\"), m_filesBefore(PlainFiles(m_folder)) {
   SimDrive drive;
   drive.letter = m_letter;
-  drive.type = type;
-  drive.hostFolder = m_folder.substr(0, m_folder.size() - 1);
+  drive.type = type;  // no host folder: the letter keeps its own files
   SimulatedDrives::Instance().Add(drive);
 }
 
 StorageCard::~StorageCard() {
   if (m_clock) m_clock->SetAfterSleep(nullptr);
   SimulatedDrives::Instance().Remove(m_letter);
-  DeleteTree(m_folder);
+  SetWritable();
+  for (const std::wstring& name : RootFiles()) ::DeleteFileW((m_folder + name).c_str());
 }
 
 std::wstring StorageCard::Drive() const { return std::wstring(1, m_letter) + L":"; }
@@ -126,13 +115,8 @@ void StorageCard::OnSleep(std::uint64_t now) {
 
 std::vector<std::wstring> StorageCard::RootFiles() const {
   std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry{};
-  HANDLE search = ::FindFirstFileW((m_folder + L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-  } while (::FindNextFileW(search, &entry));
-  ::FindClose(search);
+  for (const std::wstring& name : PlainFiles(m_folder))
+    if (!Contains(m_filesBefore, name)) names.push_back(name);
   return names;
 }
 

@@ -1,5 +1,8 @@
-// The scanner's storage card as the computer sees it: a drive letter backed by a fresh host
-// folder. It can refuse new files like a write-protected card, and it can stay away until some
+// The scanner's storage card as the computer sees it: a drive whose type the simulated port
+// reports, and whose root takes the files. Wine resolves drive letters through its own drive
+// table only (a DefineDosDeviceW mapping does not reach file calls), so the card is the C: drive
+// of the test prefix: its root gets the card's files, and whatever the card put there is removed
+// with it. It can refuse new files like a write-protected card, and it can stay away until some
 // one-second polls after the prepare-update command, then show up as a removable drive that
 // takes files (counted on the virtual clock the product waits on).
 #pragma once
@@ -16,13 +19,14 @@ namespace fw_sim {
 
 class StorageCard {
  public:
-  explicit StorageCard(wchar_t letter, UINT type = DRIVE_REMOVABLE);
+  explicit StorageCard(UINT type = DRIVE_REMOVABLE);
   ~StorageCard();
   StorageCard(const StorageCard&) = delete;
   StorageCard& operator=(const StorageCard&) = delete;
 
   std::wstring Drive() const;   // "E:"
-  std::wstring Folder() const;  // the backing folder, with a trailing backslash
+  wchar_t Letter() const { return m_letter; }
+  std::wstring Folder() const;  // the root, with its backslash
   void SetType(UINT type);
 
   // Write-protected: the probe file "~touch" and every name in `names` cannot be created,
@@ -40,7 +44,7 @@ class StorageCard {
   void WatchDriverRecord(const std::wstring& recordPath);
   int PollsSincePrepare() const;
 
-  // The plain files in the root, by name.
+  // The plain files in the root that were not there before the card, by name.
   std::vector<std::wstring> RootFiles() const;
   std::vector<std::uint8_t> ReadRootFile(const std::wstring& name) const;
 
@@ -50,6 +54,7 @@ class StorageCard {
   wchar_t m_letter;
   std::wstring m_folder;
   std::vector<std::wstring> m_blockers;
+  std::vector<std::wstring> m_filesBefore;
   mutable std::mutex m_mutex;
   bool m_prepared = false;
   std::wstring m_driverRecord;

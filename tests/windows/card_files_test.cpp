@@ -28,7 +28,7 @@ TEST(CopyFirmwareFiles, CopiesEveryFileButTheVersionFileWhateverItsCase) {
     model.Add(L"exe.ico", PatternBytes(300, 3));
     model.AddFolder(L"extra");
     fw::update_test::WriteBytes(model.Folder() + L"extra\\inside.bin", PatternBytes(10));
-    fw_sim::StorageCard card(L'Q');
+    fw_sim::StorageCard card;
 
     ASSERT_TRUE(fw::CopyFirmwareFiles(model.Model(), card.Drive())) << versionName;
     EXPECT_EQ(Sorted(card.RootFiles()), (Names{L"Image_V1.BIN", L"exe.ico"})) << versionName;  // names as listed
@@ -41,7 +41,7 @@ TEST(CopyFirmwareFiles, CopiesEveryFileButTheVersionFileWhateverItsCase) {
 TEST(CopyFirmwareFiles, ReplacesAFileOfTheSameNameOnTheCard) {
   ModelFolder model(L"Card Replace Model");
   model.Add(L"fw.bin", PatternBytes(5000));
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   fw::update_test::WriteBytes(card.Folder() + L"fw.bin", PatternBytes(90000, 9));  // older and longer
 
   ASSERT_TRUE(fw::CopyFirmwareFiles(model.Model(), card.Drive()));
@@ -49,7 +49,7 @@ TEST(CopyFirmwareFiles, ReplacesAFileOfTheSameNameOnTheCard) {
 }
 
 TEST(CopyFirmwareFiles, EmptyFolderIsTrueMissingFolderIsFalse) {
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   {
     ModelFolder empty(L"Card Empty Model");
     EXPECT_TRUE(fw::CopyFirmwareFiles(empty.Model(), card.Drive()));
@@ -64,7 +64,7 @@ TEST(CopyFirmwareFiles, ReadOnlyCardFailsEveryCopySilently) {
   model.Add(L"ver.txt", {'1'});
   model.Add(L"fw.bin", PatternBytes(4000));
   model.Add(L"exe.ico", PatternBytes(100));
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   card.SetReadOnly({L"fw.bin", L"exe.ico"});
 
   EXPECT_TRUE(fw::CopyFirmwareFiles(model.Model(), card.Drive()));
@@ -76,7 +76,7 @@ TEST(CopyFirmwareFiles, ReadOnlyCardFailsEveryCopySilently) {
 TEST(CopyFirmwareFiles, ModelNameThatLeavesThePackageFindsNothing) {
   ModelFolder model(L"Card Escape Model");
   model.Add(L"fw.bin", PatternBytes(100));
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   for (const wchar_t* name : {L"..\\FW\\Card Escape Model", L"../FW/Card Escape Model", L"..", L""}) {
     EXPECT_FALSE(fw::CopyFirmwareFiles(name, card.Drive())) << name;
     EXPECT_EQ(fw::FindFirmwareImage(name), L"") << name;
@@ -85,7 +85,7 @@ TEST(CopyFirmwareFiles, ModelNameThatLeavesThePackageFindsNothing) {
 }
 
 TEST(IsDriveWritable, ProbesWithTouchFileAndLeavesNothing) {
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   EXPECT_TRUE(fw::IsDriveWritable(card.Drive()));
   EXPECT_TRUE(card.RootFiles().empty());
 
@@ -118,7 +118,7 @@ TEST(FindFirmwareImage, TwoImagesGiveTheFirstListedAndBothAreCopied) {
   ::FindClose(search);
   EXPECT_EQ(fw::FindFirmwareImage(model.Model()), model.Folder() + first);
 
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   ASSERT_TRUE(fw::CopyFirmwareFiles(model.Model(), card.Drive()));
   EXPECT_EQ(Sorted(card.RootFiles()), (Names{L"a.bin", L"b.bin"}));
 }

@@ -40,7 +40,7 @@ TEST(StorageScenarioFile, ScriptedScannerLeavesImageAndRecord) {
   const std::wstring image = TempPath(L"fw-storage-received.bin");
   const std::wstring record = TempPath(L"fw-storage-record.log");
   fw::update_test::WriteBytes(scenario, {});
-  ::WritePrivateProfileStringW(L"scanner", L"drive", L"q", scenario.c_str());
+  ::WritePrivateProfileStringW(L"scanner", L"drive", L"c", scenario.c_str());
   ::WritePrivateProfileStringW(L"scanner", L"busy_before_chunk", L"2, 0", scenario.c_str());
   ::WritePrivateProfileStringW(L"scanner", L"status_polls", L"1", scenario.c_str());
   ::WritePrivateProfileStringW(L"scanner", L"fault", L"write,1,status", scenario.c_str());
@@ -48,7 +48,7 @@ TEST(StorageScenarioFile, ScriptedScannerLeavesImageAndRecord) {
   ::WritePrivateProfileStringW(L"scanner", L"record", record.c_str(), scenario.c_str());
 
   fw_sim::StorageScenarioFile file = fw_sim::LoadStorageScenario(scenario);
-  ASSERT_EQ(file.letter, L'Q');
+  ASSERT_EQ(file.letter, L'C');
   EXPECT_EQ(file.scenario.busyRepliesBeforeChunk, (std::vector<int>{2, 0}));
   EXPECT_EQ(file.scenario.statusPollsBeforeDone, 1);
   ASSERT_EQ(file.scenario.faults.size(), 1u);
@@ -58,7 +58,7 @@ TEST(StorageScenarioFile, ScriptedScannerLeavesImageAndRecord) {
 
   ModelFolder model(L"Storage Scenario Model");
   model.Add(L"fw.bin", PatternBytes(70000));
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   fw::ClearDevices();
   fw::DEVICEINFO device;
   device.strModel = model.Model();

@@ -82,7 +82,7 @@ TEST(UpdateThroughDriver, ReadyCardTakesTheModelFiles) {
   model.Add(L"exe.ico", PatternBytes(200));
   // Battery at the minimum and above it both go on.
   for (std::uint8_t level : {2, 3}) {
-    fw_sim::StorageCard card(L'Q');
+    fw_sim::StorageCard card;
     fw::DEVICEINFO device = DriverEntry(model.Model(), card.Drive());
     device.byBatteryLevel = level;
     const DriverRun run = RunUpdate(device);
@@ -96,7 +96,7 @@ TEST(UpdateThroughDriver, ReadyCardTakesTheModelFiles) {
 }
 
 TEST(UpdateThroughDriver, ModelFolderDecidesBetweenOneAndSix) {
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   EXPECT_EQ(RunUpdate(DriverEntry(L"Driver Missing Model", card.Drive())).result, fw::kUpdateModelFolderMissing);
   ModelFolder empty(L"Driver Empty Model");
   EXPECT_EQ(RunUpdate(DriverEntry(empty.Model(), card.Drive())).result, fw::kUpdateDone);
@@ -106,7 +106,7 @@ TEST(UpdateThroughDriver, ModelFolderDecidesBetweenOneAndSix) {
 TEST(UpdateThroughDriver, CardAppearingAtTheTenthPollGivesOneAfterElevenSeconds) {
   ModelFolder model(L"Driver Late Card Model");
   model.Add(L"fw.bin", PatternBytes(5000));
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   fw_sim::VirtualClock clock;
   card.AppearAfterPolls(clock, 10);
   card.OnPrepareUpdate();  // the library here has no driver steps: the command counts as sent
@@ -126,7 +126,7 @@ TEST(UpdateThroughDriver, CardThatNeverTakesFilesEndsInFiveAfterTheLastPoll) {
       {"read-only card", DRIVE_REMOVABLE, true, 62000},  // each poll also waits to settle
   };
   for (const Case& c : cases) {
-    fw_sim::StorageCard card(L'Q', c.type);
+    fw_sim::StorageCard card(c.type);
     if (c.readOnly) card.SetReadOnly({L"fw.bin"});
     const DriverRun run = RunUpdate(DriverEntry(model.Model(), card.Drive()));
     EXPECT_EQ(run.result, fw::kUpdateCardNotReady) << c.what;
@@ -183,7 +183,7 @@ TEST(UpdateThroughDriver, DriverStepsInTheirOrder) {
   };
   for (const Case& c : cases) {
     TestDriverCopy driver(c.variant, c.scenario);
-    fw_sim::StorageCard card(L'Q', c.cardReady ? DRIVE_REMOVABLE : DRIVE_NO_ROOT_DIR);
+    fw_sim::StorageCard card(c.cardReady ? DRIVE_REMOVABLE : DRIVE_NO_ROOT_DIR);
     fw::DEVICEINFO device = DriverEntry(model.Model(), card.Drive());
     device.strDriverPath = driver.Path();
     const DriverRun run = RunUpdate(device);
@@ -198,7 +198,7 @@ TEST(UpdateThroughDriver, CardAppearingTenPollsAfterThePrepareCommand) {
   model.Add(L"ver.txt", {'1'});
   model.Add(L"fw.bin", PatternBytes(5000));
   TestDriverCopy driver(L"kx310_storage", "");
-  fw_sim::StorageCard card(L'Q');
+  fw_sim::StorageCard card;
   fw_sim::VirtualClock clock;
   card.AppearAfterPolls(clock, 10);
   card.WatchDriverRecord(driver.Record());

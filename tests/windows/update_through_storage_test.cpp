@@ -26,11 +26,11 @@ using fw::update_test::PatternBytes;
 
 constexpr std::uint32_t kSampleImageSize = 687'972;
 
-// One scanner in storage mode on drive Q:, listed as inventory entry 0.
+// One scanner in storage mode on the card's drive, listed as inventory entry 0.
 class StorageUpdate {
  public:
   explicit StorageUpdate(const std::wstring& model, StorageScenario scenario = {})
-      : m_card(L'Q'), m_scanner(std::move(scenario), &m_clock), m_target(L'Q', m_scanner), m_clockOverride(m_clock) {
+      : m_card(), m_scanner(std::move(scenario), &m_clock), m_target(m_card.Letter(), m_scanner), m_clockOverride(m_clock) {
     fw::ClearDevices();
     fw::DEVICEINFO device;
     device.strModel = model;
@@ -193,7 +193,7 @@ TEST(UpdateThroughStorage, NothingIsSentWithoutVolumeOrImage) {
     StorageUpdate update(model.Model());
     EXPECT_EQ(update.Run(), fw::kUpdateStorageFailed);
     EXPECT_TRUE(update.Scanner().Requests().empty());
-    EXPECT_EQ(fw_sim::SimulatedDrives::Instance().Record(), std::vector<std::string>{"open Q:"});
+    EXPECT_EQ(fw_sim::SimulatedDrives::Instance().Record(), std::vector<std::string>{"open C:"});
   }
   {
     ModelFolder model(L"Storage Empty Image Model");
