@@ -1,21 +1,61 @@
 #include "drive_sim.h"
 
+#include <winioctl.h>
+
+#include <cstring>
 #include <cwctype>
 
 namespace fw_sim {
 
 namespace {
 wchar_t Upper(wchar_t letter) { return static_cast<wchar_t>(std::towupper(letter)); }
-std::wstring DriveText(wchar_t letter) { return std::wstring(1, Upper(letter)) + L":"; }
 
-// Makes the letter stand for the host folder, so file calls on "E:\" reach it.
+// Wine's mount manager defines a drive letter for a host (Unix) folder, as winecfg does; the
+// product's file calls on "E:\" then reach the folder. (DefineDosDeviceW does not: Wine's file
+// name lookup ignores such links.)
+constexpr DWORD kDefineUnixDrive = CTL_CODE(0x6D /* 'm' */, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+struct UnixDriveRequest {
+  ULONG size;
+  ULONG type;
+  WCHAR letter;
+  USHORT mountPointOffset;  // 0 removes the letter
+  USHORT deviceOffset;
+  USHORT labelOffset;
+};
+
+bool SendUnixDrive(wchar_t letter, UINT type, const char* unixPath) {
+  std::vector<char> request(sizeof(UnixDriveRequest) + (unixPath ? std::strlen(unixPath) + 1 : 0), 0);
+  auto* header = reinterpret_cast<UnixDriveRequest*>(request.data());
+  header->size = static_cast<ULONG>(request.size());
+  header->type = type;
+  header->letter = static_cast<WCHAR>(std::towlower(letter));
+  if (unixPath) {
+    header->mountPointOffset = sizeof(UnixDriveRequest);
+    std::strcpy(request.data() + sizeof(UnixDriveRequest), unixPath);
+  }
+  HANDLE manager = ::CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (manager == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  const BOOL done = ::DeviceIoControl(manager, kDefineUnixDrive, request.data(), static_cast<DWORD>(request.size()),
+                                      nullptr, 0, &returned, nullptr);
+  ::CloseHandle(manager);
+  return done != FALSE;
+}
+
 void MapLetter(wchar_t letter, const std::wstring& folder) {
-  if (!folder.empty()) ::DefineDosDeviceW(DDD_RAW_TARGET_PATH, DriveText(letter).c_str(), (L"\\??\\" + folder).c_str());
+  if (folder.empty()) return;
+  using UnixNameFn = char*(CDECL*)(LPCWSTR);
+  auto unixName = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return;
+  char* path = unixName(folder.c_str());
+  if (!path) return;
+  SendUnixDrive(letter, DRIVE_FIXED, path);
+  ::HeapFree(::GetProcessHeap(), 0, path);
 }
 void UnmapLetter(wchar_t letter, const std::wstring& folder) {
-  if (!folder.empty())
-    ::DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
-                       DriveText(letter).c_str(), (L"\\??\\" + folder).c_str());
+  if (!folder.empty()) SendUnixDrive(letter, DRIVE_UNKNOWN, nullptr);
 }
 
 std::wstring ProfileText(const std::wstring& path, const std::wstring& section, const wchar_t* key) {

@@ -14,8 +14,9 @@ namespace fw_sim {
 struct SimDrive {
   wchar_t letter = L'E';
   UINT type = DRIVE_REMOVABLE;
-  // The folder that backs the drive's files ("X:\..." or "Z:\..."): the letter is made to
-  // stand for it (DefineDosDeviceW) so the product's file calls on "E:\" reach it.
+  // The folder that backs the drive's files: the letter is defined for it through Wine's mount
+  // manager (as winecfg does), so the product's file calls on "E:\" reach it. Removing the
+  // drive removes the letter.
   std::wstring hostFolder;
   bool openFails = false;  // the volume cannot be opened (locked, no rights, no medium)
   bool queryFails = false; // the storage property query fails (buffer stays cleared)

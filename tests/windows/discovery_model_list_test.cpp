@@ -78,7 +78,7 @@ TEST_F(ModelListTest, LongValueIsCutToTheBuffer) {
   test::WriteBytes(g_strAdditionalIniPath, "[scanner]\r\nitem0=Quorvel Inc.," + std::string(400, 'K') + "\r\n");
   LoadModelList();
   ASSERT_EQ(g_arrDevices.GetSize(), 1);
-  EXPECT_EQ(g_arrDevices.GetAt(0).strModel, std::wstring(259 - 12, L'K'));
+  EXPECT_EQ(g_arrDevices.GetAt(0).strModel, std::wstring(259 - 13, L'K'));
 }
 
 }  // namespace

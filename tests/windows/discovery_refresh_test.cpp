@@ -141,7 +141,7 @@ TEST_F(RefreshTest, DriverAnswersAndFailures) {
     const char* name;
     const wchar_t* variant;
     std::string scenario;
-    const wchar_t* version;
+    std::wstring version;
     int batteryInfo;
     int level;
     Calls calls;
@@ -158,7 +158,7 @@ TEST_F(RefreshTest, DriverAnswersAndFailures) {
        {"load", "InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1 in=0",
         "GeneralOperation 1 91 6 4 in=0", "TerminateDriver", "unload"}},
       {"version text as long as the buffer allows", L"kx310_storage", "version=" + std::string(200, '7') + "\r\n",
-       std::wstring(111, L'7').c_str(), 1, 3, {}},
+       std::wstring(111, L'7'), 1, 3, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

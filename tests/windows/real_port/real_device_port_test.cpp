@@ -31,19 +31,24 @@ TEST(RealDevicePort, MissingDriveDoesNotOpen) {
   EXPECT_EQ(returned, 0u);
 }
 
-// Wine gives no identification for a folder-backed drive: the query either fails or answers
-// without texts; either way the call returns cleanly and the volume closes.
+// Wine gives no identification for a folder-backed drive: whether the volume opens or not,
+// the calls end cleanly and leave nothing open.
 TEST(RealDevicePort, SystemVolumeIdentityQueryEndsCleanly) {
   wchar_t windows[MAX_PATH] = {};
   ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 2u);
   DeviceVolume volume;
-  if (!volume.Open(std::wstring(1, windows[0]) + L":", GENERIC_READ)) GTEST_SKIP() << "volume not openable here";
+  const bool opened = volume.Open(std::wstring(1, windows[0]) + L":", GENERIC_READ);
+  EXPECT_EQ(volume.IsOpen(), opened);
   unsigned char answer[548] = {};
   DWORD returned = 0;
-  volume.QueryStorageProperty(answer, sizeof(answer), &returned);
+  const bool answered = volume.QueryStorageProperty(answer, sizeof(answer), &returned);
+  if (!opened) EXPECT_FALSE(answered);
   EXPECT_LE(returned, sizeof(answer));
+  unsigned char block[80] = {};
   volume.Close();
   EXPECT_FALSE(volume.IsOpen());
+  EXPECT_FALSE(volume.ScsiPassThroughDirect(block, sizeof(block), &returned));
+  EXPECT_EQ(returned, 0u);
 }
 
 }  // namespace
