@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "drive_sim.h"
+#include "storage_scenario.h"
 #include "win/device_port.h"
 
 namespace fw {
@@ -93,6 +94,7 @@ bool DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* re
   *returned = 0;
   if (!IsOpen()) return false;
   fw_sim::ScsiTarget* target = fw_sim::SimulatedDrives::Instance().Target();
+  if (!target) target = fw_sim::ScenarioStorageTarget();  // FW_sim.exe: the storage scenario file
   if (!target) {
     ::SetLastError(ERROR_NOT_SUPPORTED);
     return false;

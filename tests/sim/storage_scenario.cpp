@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <fstream>
+#include <memory>
 
 namespace fw_sim {
 namespace {
@@ -75,6 +76,19 @@ void ScenarioScsiTarget::WriteRecord() const {
   if (m_file.recordPath.empty()) return;
   std::ofstream out(Narrow(m_file.recordPath), std::ios::binary | std::ios::trunc);
   for (const StorageRequest& request : m_scanner.Requests()) out << DescribeRequest(request) << "\r\n";
+}
+
+ScsiTarget* ScenarioStorageTarget() {
+  static const std::unique_ptr<ScenarioScsiTarget> target = []() -> std::unique_ptr<ScenarioScsiTarget> {
+    wchar_t path[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"FW_SIM_STORAGE", path, MAX_PATH) == 0) return nullptr;
+    StorageScenarioFile file = LoadStorageScenario(path);
+    if (file.letter == 0) return nullptr;
+    auto made = std::make_unique<ScenarioScsiTarget>(std::move(file));
+    SimulatedDrives::Instance().SetScsiTarget(nullptr);  // the inner target registered itself
+    return made;
+  }();
+  return target.get();
 }
 
 StorageScenarioFile LoadStorageScenario(const std::wstring& path) {

@@ -1,5 +1,5 @@
 // The storage side scripted by a scenario file, for the simulator build of the product
-// (FW_sim.exe) where no test code runs in-process. The file is an INI file:
+// (FW_sim.exe) where no test code runs in-process (see ScenarioStorageTarget). The file is an INI file:
 //
 //   [scanner]
 //   drive=Q                      the letter whose volume answers the vendor protocol
@@ -46,6 +46,11 @@ class ScenarioScsiTarget final : public ScsiTarget {
   StorageScanner m_scanner;
   StorageScsiTarget m_target;
 };
+
+// The scanner of the scenario file named by the environment variable FW_SIM_STORAGE, made on
+// first use and kept for the life of the process; null without one. The simulated port asks
+// for it when no target is installed, so FW_sim.exe answers pass-through from the scenario.
+ScsiTarget* ScenarioStorageTarget();
 
 // "q3", "c5 len=65536 addr" style lines, one per request, for the record file.
 std::string DescribeRequest(const StorageRequest& request);
