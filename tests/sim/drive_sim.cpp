@@ -44,7 +44,7 @@ bool SendUnixDrive(wchar_t letter, UINT type, const char* unixPath) {
 }
 
 void MapLetter(wchar_t letter, const std::wstring& folder) {
-  if (folder.empty()) return;
+  if (folder.empty() || !EnsureMountManager()) return;
   using UnixNameFn = char*(CDECL*)(LPCWSTR);
   auto unixName = reinterpret_cast<UnixNameFn>(
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
@@ -77,6 +77,28 @@ UINT TypeFromName(const std::wstring& name) {
   return static_cast<UINT>(_wtoi(name.c_str()));
 }
 }  // namespace
+
+bool EnsureMountManager() {
+  SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  bool running = false;
+  SC_HANDLE service = ::OpenServiceW(manager, L"MountMgr", SERVICE_START | SERVICE_QUERY_STATUS);
+  if (service) {
+    SERVICE_STATUS status = {};
+    if (::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_RUNNING) ::StartServiceW(service, 0, nullptr);
+    // Loading a driver under emulated Wine takes a while; a minute at most.
+    for (int poll = 0; poll < 600; ++poll) {
+      if (::QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING) {
+        running = true;
+        break;
+      }
+      ::Sleep(100);
+    }
+    ::CloseServiceHandle(service);
+  }
+  ::CloseServiceHandle(manager);
+  return running;
+}
 
 SimulatedDrives& SimulatedDrives::Instance() {
   static SimulatedDrives* instance = [] {

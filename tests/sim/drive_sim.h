@@ -37,6 +37,10 @@ class ScsiTarget {
   virtual bool PassThroughDirect(wchar_t letter, void* block, DWORD blockSize, DWORD* returned) = 0;
 };
 
+// Starts Wine's mount manager when the prefix keeps it on demand (the test prefix does), and
+// waits for it (bounded). True when it runs: drive letters and the real drive mask need it.
+bool EnsureMountManager();
+
 class SimulatedDrives {
  public:
   static SimulatedDrives& Instance();

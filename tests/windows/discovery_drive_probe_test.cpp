@@ -166,6 +166,7 @@ TEST(QueryDriveIdentity, DescriptorOffsetsAreCheckedAgainstTheAnswer) {
 // The simulator's drives stand for host folders: the product's file calls on the letter reach
 // the folder.
 TEST(SimulatedDrives, LetterReachesItsHostFolder) {
+  if (!fw_sim::EnsureMountManager()) GTEST_SKIP() << "Wine's mount manager does not run in this prefix";
   test::ScratchFolder card(test::TempFolderPath(L"fw_sim_card"));
   SimDrive drive = Drive(L'M', DRIVE_REMOVABLE, "QUORVEL", "KX-310");
   drive.hostFolder = card.Path();

@@ -7,7 +7,27 @@
 namespace fw {
 namespace {
 
+// Wine answers the drive mask through its mount manager, which the test prefix keeps on
+// demand: start it first (bounded wait).
+bool MountManagerRuns() {
+  SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  bool running = false;
+  if (SC_HANDLE service = ::OpenServiceW(manager, L"MountMgr", SERVICE_START | SERVICE_QUERY_STATUS)) {
+    SERVICE_STATUS status = {};
+    if (::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_RUNNING) ::StartServiceW(service, 0, nullptr);
+    for (int poll = 0; poll < 600 && !running; ++poll) {
+      running = ::QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING;
+      if (!running) ::Sleep(100);
+    }
+    ::CloseServiceHandle(service);
+  }
+  ::CloseServiceHandle(manager);
+  return running;
+}
+
 TEST(RealDevicePort, SystemDriveIsInTheMaskAndFixed) {
+  if (!MountManagerRuns()) GTEST_SKIP() << "Wine's mount manager does not run in this prefix";
   wchar_t windows[MAX_PATH] = {};
   ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 2u);
   const wchar_t letter = windows[0];
@@ -17,6 +37,7 @@ TEST(RealDevicePort, SystemDriveIsInTheMaskAndFixed) {
 }
 
 TEST(RealDevicePort, MissingDriveDoesNotOpen) {
+  if (!MountManagerRuns()) GTEST_SKIP() << "Wine's mount manager does not run in this prefix";
   const DWORD mask = PortGetLogicalDrives();
   int free = 25;
   while (free > 2 && (mask & (1u << free))) --free;
