@@ -198,19 +198,17 @@ bool CZipHelper::Unpack(const std::wstring& archivePath, const std::wstring& des
 
   const std::wstring base = EndsWithBackslash(destination) ? destination.substr(0, destination.size() - 1) : destination;
   bool anyRefused = false;
-  m_nLastResult = unzGoToFirstFile(m_hUnzip);
-  for (ZPOS64_T i = 0; i < m_nEntryCount && m_nLastResult == UNZ_OK; ++i) {
+  for (ZPOS64_T i = 0; i < m_nEntryCount; ++i) {
+    m_nLastResult = i == 0 ? unzGoToFirstFile(m_hUnzip) : unzGoToNextFile(m_hUnzip);
     bool refused = false;
-    if (!UnpackCurrentEntry(base, refused)) {
+    if (m_nLastResult != UNZ_OK || !UnpackCurrentEntry(base, refused)) {
       CloseArchive();
       return false;
     }
     anyRefused = anyRefused || refused;
-    if (i + 1 < m_nEntryCount) m_nLastResult = unzGoToNextFile(m_hUnzip);
   }
-  const bool complete = m_nLastResult == UNZ_OK;
   CloseArchive();
-  return complete && !anyRefused;
+  return !anyRefused;
 }
 
 bool CZipHelper::UnpackCurrentEntry(const std::wstring& destination, bool& refused) {
