@@ -22,8 +22,12 @@ bool DeleteFolderTree(const std::wstring& folder) {
             DeleteFolderTree(path);
             break;
           case TreeEntryAction::kRemoveLinkFolder:
-            // Removing a junction or folder link removes the link; its target stays.
-            ::RemoveDirectoryW(path.c_str());
+            // Removing a junction or folder link removes the link; its target stays. Wine shows a
+            // host symbolic link to a folder this way but removes it only as a file.
+            if (!::RemoveDirectoryW(path.c_str())) ::DeleteFileW(path.c_str());
+            break;
+          case TreeEntryAction::kRemoveLinkFile:
+            ::DeleteFileW(path.c_str());
             break;
           case TreeEntryAction::kDeleteFile:
             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -7,7 +7,7 @@ TreeEntryAction DecideTreeEntry(std::wstring_view name, std::uint32_t attributes
   const bool folder = (attributes & kAttributeDirectory) != 0;
   const bool link = (attributes & kAttributeReparsePoint) != 0;
   if (folder) return link ? TreeEntryAction::kRemoveLinkFolder : TreeEntryAction::kDeleteSubtree;
-  return TreeEntryAction::kDeleteFile;
+  return link ? TreeEntryAction::kRemoveLinkFile : TreeEntryAction::kDeleteFile;
 }
 
 }  // namespace fw

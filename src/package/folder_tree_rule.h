@@ -15,7 +15,8 @@ enum class TreeEntryAction {
   kSkip,              // "." and ".."
   kDeleteSubtree,     // a real folder: empty it, then remove it
   kRemoveLinkFolder,  // a junction or folder link: remove the link alone
-  kDeleteFile,        // a file, or a file link (the link alone goes)
+  kRemoveLinkFile,    // a file link: remove the link, leave its target's attributes alone
+  kDeleteFile,        // a file: clear its attributes (read-only and the like), then delete it
 };
 
 TreeEntryAction DecideTreeEntry(std::wstring_view name, std::uint32_t attributes);

@@ -50,14 +50,15 @@ struct EndIfRunning {
 };
 
 TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow) {
-  // A private %TEMP% for the updater and the copy it starts (both inherit it).
+  // A private %TEMP% for the updater and the copy it starts (both inherit it). The folder_links
+  // fixture has put an earlier extraction folder there, with a link to a folder outside whose
+  // content must survive the clean-up (Wine cannot make the link itself).
   const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\self-extract";
-  fw::test::RemoveTree(work);
   const std::wstring temp = work + L"\\temp";
   const std::wstring outside = work + L"\\outside";
-  ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+  const std::wstring earlier = temp + L"\\ZAA_FW";
+  ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links_for_e2e fixture first";
+  for (const std::wstring& file : {temp + L"\\package.zip", work + L"\\Updater.exe"}) DeleteFileW(file.c_str());
   SetEnvironmentVariableW(L"TEMP", temp.c_str());
   SetEnvironmentVariableW(L"TMP", temp.c_str());
 
@@ -66,22 +67,20 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   ASSERT_TRUE(fw::ZipFolder(FwFolder() + L"\\Data", archive));
   std::vector<char> shipped = ReadFileBytes(FwExe());
   const std::vector<char> package = ReadFileBytes(archive);
+  DeleteFileW(archive.c_str());
   shipped.insert(shipped.end(), package.begin(), package.end());
   const std::wstring updater = work + L"\\Updater.exe";
   ASSERT_TRUE(WriteFileBytes(updater, shipped));
 
-  // What an earlier run left: read-only files, and a junction to a folder outside whose
-  // content must survive the clean-up.
-  const std::wstring earlier = temp + L"\\ZAA_FW";
-  ASSERT_TRUE(CreateDirectoryW(earlier.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW((earlier + L"\\Data").c_str(), nullptr));
+  // What an earlier run left besides the link: read-only files.
+  CreateDirectoryW((earlier + L"\\Data").c_str(), nullptr);
   ASSERT_TRUE(WriteText(earlier + L"\\Data\\old.ini", "old"));
   ASSERT_TRUE(WriteText(earlier + L"\\FW.exe", "old program"));
   SetFileAttributesW((earlier + L"\\Data\\old.ini").c_str(), FILE_ATTRIBUTE_READONLY);
   SetFileAttributesW((earlier + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY);
-  ASSERT_TRUE(WriteText(outside + L"\\keep.txt", "not ours"));
-  ASSERT_TRUE(fw::test::MakeJunction(earlier + L"\\link", outside));
-  ASSERT_TRUE(fw::test::IsReparsePoint(earlier + L"\\link"));
+  const std::wstring link = fw::test::FolderLinkInside(earlier, outside);
+  ASSERT_FALSE(link.empty()) << "no junction could be made and no host link is there";
+  ASSERT_TRUE(Exists(link + L"\\keep.txt"));
 
   auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
   ASSERT_TRUE(extractor);
@@ -109,8 +108,9 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   EXPECT_EQ(ReadFileBytes(earlier + L"\\FW.exe"), ReadFileBytes(FwExe()));
   EXPECT_EQ(ListTree(earlier + L"\\Data"), ListTree(FwFolder() + L"\\Data"));
   EXPECT_FALSE(Exists(earlier + L"\\Data\\old.ini"));
-  EXPECT_FALSE(Exists(earlier + L"\\link"));
+  EXPECT_FALSE(Exists(link));
   EXPECT_EQ(ReadFileBytes(outside + L"\\keep.txt"), (std::vector<char>{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+  EXPECT_TRUE(Exists(outside + L"\\sub\\keep2.txt"));
   // The temporary archive is gone: only the extraction folder is left in %TEMP%.
   for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
 

@@ -63,7 +63,7 @@ TEST(FolderTreeRule, LinksAreRemovedThemselvesAndNeverEntered) {
       {L"junction", 0x10 | 0x400 | 0x01, TreeEntryAction::kRemoveLinkFolder},
       {L"FW.exe", 0x20, TreeEntryAction::kDeleteFile},
       {L"ro.txt", 0x01 | 0x02 | 0x04, TreeEntryAction::kDeleteFile},       // read-only, hidden, system
-      {L"file-link", 0x400 | 0x20, TreeEntryAction::kDeleteFile},         // the link goes, not its target
+      {L"file-link", 0x400 | 0x20, TreeEntryAction::kRemoveLinkFile},     // the link goes, not its target
   };
   for (const Case& c : cases) EXPECT_EQ(fw::DecideTreeEntry(c.name, c.attributes), c.expected) << c.attributes;
 }

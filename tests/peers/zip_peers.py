@@ -92,8 +92,9 @@ class UnicodeNames(unittest.TestCase):
             self.assertEqual(z.namelist(), UNICODE_ENTRIES)
             for info in z.infolist():
                 self.assertFalse(info.flag_bits & UTF8_FLAG, info.filename)
-        result = subprocess.run(["unzip", "-t", self.archive], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # unzip reads names without bit 11 in the DOS code page: its listing is not UTF-8.
+        result = subprocess.run(["unzip", "-t", self.archive], capture_output=True)
+        self.assertEqual(result.returncode, 0, (result.stdout + result.stderr).decode(errors="replace"))
 
 
 def run(case):

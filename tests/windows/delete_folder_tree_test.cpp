@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "dialog_driver.h"
 #include "folder_link.h"
 #include "package/delete_folder_tree.h"
 #include "test_files.h"
@@ -37,22 +38,22 @@ TEST(DeleteFolderTree, RemovesEverythingBelowWhateverItsAttributes) {
   EXPECT_FALSE(fw::DeleteFolderTree(L""));
 }
 
-TEST(DeleteFolderTree, AJunctionIsRemovedAndItsTargetKeepsItsContent) {
-  ScratchFolder scratch(L"delete-junction");
-  const std::wstring outside = scratch / L"outside";
-  const std::wstring tree = scratch / L"ZAA_FW";
-  ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW((outside + L"\\sub").c_str(), nullptr));
-  ASSERT_TRUE(WriteText(outside + L"\\keep.txt", "not ours"));
-  ASSERT_TRUE(WriteText(outside + L"\\sub\\keep2.txt", "not ours either"));
-  SetFileAttributesW((outside + L"\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-  ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+// The tree and the folder outside come from make_folder_links.py (fixture folder_links), as
+// Wine cannot make a junction or a symbolic link itself; on Windows a junction is made here.
+TEST(DeleteFolderTree, ALinkIsRemovedItselfAndWhatItPointsToKeepsItsContent) {
+  const std::wstring root = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
+  const std::wstring outside = root + L"\\outside";
+  const std::wstring tree = root + L"\\ZAA_FW";
+  ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links fixture first";
+  const std::wstring link = fw::test::FolderLinkInside(tree, outside);
+  ASSERT_FALSE(link.empty()) << "no junction could be made and no host link is there";
+  ASSERT_TRUE(Exists(link + L"\\keep.txt"));  // the link leads outside
   ASSERT_TRUE(WriteText(tree + L"\\FW.exe", "x"));
-  ASSERT_TRUE(fw::test::MakeJunction(tree + L"\\link", outside));
-  ASSERT_TRUE(fw::test::IsReparsePoint(tree + L"\\link"));
-  ASSERT_TRUE(Exists(tree + L"\\link\\keep.txt"));  // the junction leads outside
+  ASSERT_TRUE(SetFileAttributesW((tree + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+  SetFileAttributesW((outside + L"\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY);
 
   EXPECT_TRUE(fw::DeleteFolderTree(tree));
+  EXPECT_FALSE(Exists(link));
   EXPECT_FALSE(Exists(tree));
   EXPECT_TRUE(Exists(outside + L"\\keep.txt"));
   EXPECT_TRUE(Exists(outside + L"\\sub\\keep2.txt"));

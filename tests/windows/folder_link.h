@@ -51,4 +51,15 @@ inline bool IsReparsePoint(const std::wstring& path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// A link inside `tree` to the folder `outside`: a junction made here where the system can make
+// one, otherwise the symbolic link "link" that make_folder_links.py made on the host (Wine 8
+// makes no junction and no symbolic link, but shows a host link as a reparse point). Empty when
+// there is neither.
+inline std::wstring FolderLinkInside(const std::wstring& tree, const std::wstring& outside) {
+  const std::wstring junction = tree + L"\\junction";
+  if (MakeJunction(junction, outside)) return junction;
+  const std::wstring hostLink = tree + L"\\link";
+  return IsReparsePoint(hostLink) ? hostLink : std::wstring();
+}
+
 }  // namespace fw::test

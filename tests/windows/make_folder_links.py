@@ -1,0 +1,31 @@
+#!/usr/bin/python3
+"""Host-made folder links for the folder-tree deletion tests under Wine.
+
+  make_folder_links.py OUTSIDE TREE
+
+Makes OUTSIDE with keep.txt and sub/keep2.txt, and TREE with "link", a symbolic link to
+OUTSIDE, and "file-link", a symbolic link to OUTSIDE/keep.txt. Wine 8 can make neither a
+junction (FSCTL_SET_REPARSE_POINT fails with ERROR_NOT_SUPPORTED) nor a symbolic link
+(CreateSymbolicLinkW reports success and makes nothing), but it shows a host symbolic link to
+a Windows program as a reparse point (FILE_ATTRIBUTE_REPARSE_POINT, with the directory bit for
+a folder), so that is the link these tests use there.
+"""
+import os
+import shutil
+import sys
+
+if len(sys.argv) != 3:
+    sys.exit(__doc__)
+outside, tree = (os.path.abspath(p) for p in sys.argv[1:])
+for folder in (outside, tree):
+    if os.path.islink(folder):
+        os.unlink(folder)
+    shutil.rmtree(folder, ignore_errors=True)  # removes links inside, never their targets
+os.makedirs(os.path.join(outside, "sub"))
+with open(os.path.join(outside, "keep.txt"), "w") as f:
+    f.write("not ours")
+with open(os.path.join(outside, "sub", "keep2.txt"), "w") as f:
+    f.write("not ours either")
+os.makedirs(tree)
+os.symlink(outside, os.path.join(tree, "link"), target_is_directory=True)
+os.symlink(os.path.join(outside, "keep.txt"), os.path.join(tree, "file-link"))
