@@ -14,8 +14,8 @@ constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 enum class TreeEntryAction {
   kSkip,              // "." and ".."
   kDeleteSubtree,     // a real folder: empty it, then remove it
-  kRemoveLinkFolder,  // a junction or folder link: remove the link alone
-  kRemoveLinkFile,    // a file link: remove the link, leave its target's attributes alone
+  kRemoveLinkFolder,  // a junction or folder link: remove the link alone, never enter it
+  kRemoveLinkFile,    // a file link: remove the link alone, leave its target's attributes alone
   kDeleteFile,        // a file: clear its attributes (read-only and the like), then delete it
 };
 

@@ -78,7 +78,7 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   ASSERT_TRUE(WriteText(earlier + L"\\FW.exe", "old program"));
   SetFileAttributesW((earlier + L"\\Data\\old.ini").c_str(), FILE_ATTRIBUTE_READONLY);
   SetFileAttributesW((earlier + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY);
-  const std::wstring link = fw::test::FolderLinkInside(earlier, outside);
+  const std::wstring link = fw::test::FolderLinkInside(earlier, L"link", outside);
   ASSERT_FALSE(link.empty()) << "no junction could be made and no host link is there";
   ASSERT_TRUE(Exists(link + L"\\keep.txt"));
 
@@ -108,9 +108,12 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   EXPECT_EQ(ReadFileBytes(earlier + L"\\FW.exe"), ReadFileBytes(FwExe()));
   EXPECT_EQ(ListTree(earlier + L"\\Data"), ListTree(FwFolder() + L"\\Data"));
   EXPECT_FALSE(Exists(earlier + L"\\Data\\old.ini"));
-  EXPECT_FALSE(Exists(link));
+  // The link itself goes where the system can remove a link without touching its target; Wine
+  // cannot (see DeleteFolderTree), so there it stays.
+  EXPECT_EQ(Exists(link), fw::test::RunningUnderWine());
   EXPECT_EQ(ReadFileBytes(outside + L"\\keep.txt"), (std::vector<char>{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
   EXPECT_TRUE(Exists(outside + L"\\sub\\keep2.txt"));
+  EXPECT_TRUE(Exists(outside + L"-empty"));
   // The temporary archive is gone: only the extraction folder is left in %TEMP%.
   for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
 

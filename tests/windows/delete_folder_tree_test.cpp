@@ -38,26 +38,43 @@ TEST(DeleteFolderTree, RemovesEverythingBelowWhateverItsAttributes) {
   EXPECT_FALSE(fw::DeleteFolderTree(L""));
 }
 
-// The tree and the folder outside come from make_folder_links.py (fixture folder_links), as
-// Wine cannot make a junction or a symbolic link itself; on Windows a junction is made here.
-TEST(DeleteFolderTree, ALinkIsRemovedItselfAndWhatItPointsToKeepsItsContent) {
+// The tree and the folders outside come from make_folder_links.py (fixture folder_links), as
+// Wine cannot make a junction or a symbolic link itself; on Windows junctions are made here.
+TEST(DeleteFolderTree, LinksAreNeverFollowedAndWhatTheyPointToStays) {
   const std::wstring root = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
   const std::wstring outside = root + L"\\outside";
+  const std::wstring emptyOutside = root + L"\\outside-empty";
   const std::wstring tree = root + L"\\ZAA_FW";
   ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links fixture first";
-  const std::wstring link = fw::test::FolderLinkInside(tree, outside);
+  ASSERT_TRUE(Exists(emptyOutside));
+  const std::wstring link = fw::test::FolderLinkInside(tree, L"link", outside);
+  const std::wstring emptyLink = fw::test::FolderLinkInside(tree, L"empty-link", emptyOutside);
   ASSERT_FALSE(link.empty()) << "no junction could be made and no host link is there";
+  ASSERT_FALSE(emptyLink.empty());
   ASSERT_TRUE(Exists(link + L"\\keep.txt"));  // the link leads outside
   ASSERT_TRUE(WriteText(tree + L"\\FW.exe", "x"));
   ASSERT_TRUE(SetFileAttributesW((tree + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY));
-  SetFileAttributesW((outside + L"\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(CreateDirectoryW((tree + L"\\Data").c_str(), nullptr));
+  ASSERT_TRUE(WriteText(tree + L"\\Data\\info.ini", "x"));
 
-  EXPECT_TRUE(fw::DeleteFolderTree(tree));
-  EXPECT_FALSE(Exists(link));
-  EXPECT_FALSE(Exists(tree));
+  const bool removed = fw::DeleteFolderTree(tree);
+  // Nothing outside is touched: not the content, not the folders, not even an empty one, which
+  // a removal through the link would take.
   EXPECT_TRUE(Exists(outside + L"\\keep.txt"));
   EXPECT_TRUE(Exists(outside + L"\\sub\\keep2.txt"));
-  SetFileAttributesW((outside + L"\\keep.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(Exists(emptyOutside));
+  // Everything of the tree's own is gone.
+  EXPECT_FALSE(Exists(tree + L"\\FW.exe"));
+  EXPECT_FALSE(Exists(tree + L"\\Data"));
+  if (fw::test::RunningUnderWine()) {
+    // Wine cannot remove a host link itself: it stays, and so does the folder holding it.
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(fw::test::IsReparsePoint(link));
+  } else {
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(Exists(link));
+    EXPECT_FALSE(Exists(tree));
+  }
 }
 
 }  // namespace

@@ -51,15 +51,20 @@ inline bool IsReparsePoint(const std::wstring& path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-// A link inside `tree` to the folder `outside`: a junction made here where the system can make
-// one, otherwise the symbolic link "link" that make_folder_links.py made on the host (Wine 8
-// makes no junction and no symbolic link, but shows a host link as a reparse point). Empty when
-// there is neither.
-inline std::wstring FolderLinkInside(const std::wstring& tree, const std::wstring& outside) {
-  const std::wstring junction = tree + L"\\junction";
-  if (MakeJunction(junction, outside)) return junction;
-  const std::wstring hostLink = tree + L"\\link";
-  return IsReparsePoint(hostLink) ? hostLink : std::wstring();
+// A link `tree`\`name` to the folder `outside`: a junction made here where the system can make
+// one, otherwise the host symbolic link of that name that make_folder_links.py made (Wine 8
+// makes no junction and no symbolic link, but shows a host link to a folder as a reparse
+// point). Empty when there is neither.
+inline std::wstring FolderLinkInside(const std::wstring& tree, const std::wstring& name, const std::wstring& outside) {
+  const std::wstring link = tree + L"\\" + name;
+  if (MakeJunction(link, outside)) return link;
+  return IsReparsePoint(link) ? link : std::wstring();
+}
+
+// Wine opens what a host symbolic link points to even when asked for the link itself, so no
+// Windows program can remove such a link there without touching its target.
+inline bool RunningUnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 }  // namespace fw::test

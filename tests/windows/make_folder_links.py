@@ -3,12 +3,14 @@
 
   make_folder_links.py OUTSIDE TREE
 
-Makes OUTSIDE with keep.txt and sub/keep2.txt, and TREE with "link", a symbolic link to
-OUTSIDE, and "file-link", a symbolic link to OUTSIDE/keep.txt. Wine 8 can make neither a
-junction (FSCTL_SET_REPARSE_POINT fails with ERROR_NOT_SUPPORTED) nor a symbolic link
-(CreateSymbolicLinkW reports success and makes nothing), but it shows a host symbolic link to
-a Windows program as a reparse point (FILE_ATTRIBUTE_REPARSE_POINT, with the directory bit for
-a folder), so that is the link these tests use there.
+Makes OUTSIDE with keep.txt and sub/keep2.txt, an empty folder OUTSIDE-empty, and TREE with
+"link", a symbolic link to OUTSIDE, and "empty-link", a symbolic link to OUTSIDE-empty.
+
+Wine 8 can make neither a junction (FSCTL_SET_REPARSE_POINT fails with ERROR_NOT_SUPPORTED)
+nor a symbolic link (CreateSymbolicLinkW reports success and makes nothing), but it shows a
+host symbolic link to a folder as a reparse point (FILE_ATTRIBUTE_DIRECTORY |
+FILE_ATTRIBUTE_REPARSE_POINT), so that is the link these tests use there. (A host link to a
+file it shows as a plain file, and deleting it deletes the target: no test can use one.)
 """
 import os
 import shutil
@@ -17,15 +19,15 @@ import sys
 if len(sys.argv) != 3:
     sys.exit(__doc__)
 outside, tree = (os.path.abspath(p) for p in sys.argv[1:])
-for folder in (outside, tree):
-    if os.path.islink(folder):
-        os.unlink(folder)
+empty = outside + "-empty"
+for folder in (tree, outside, empty):
     shutil.rmtree(folder, ignore_errors=True)  # removes links inside, never their targets
 os.makedirs(os.path.join(outside, "sub"))
+os.makedirs(empty)
 with open(os.path.join(outside, "keep.txt"), "w") as f:
     f.write("not ours")
 with open(os.path.join(outside, "sub", "keep2.txt"), "w") as f:
     f.write("not ours either")
 os.makedirs(tree)
 os.symlink(outside, os.path.join(tree, "link"), target_is_directory=True)
-os.symlink(os.path.join(outside, "keep.txt"), os.path.join(tree, "file-link"))
+os.symlink(empty, os.path.join(tree, "empty-link"), target_is_directory=True)
