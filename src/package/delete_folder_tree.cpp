@@ -29,6 +29,10 @@ bool RemoveLinkItself(const std::wstring& path) {
 
 bool DeleteFolderTree(const std::wstring& folder) {
   if (folder.empty()) return false;
+  // A folder that is itself a link is not emptied: what it shows belongs elsewhere.
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return RemoveLinkItself(folder);
   {
     WIN32_FIND_DATAW data;
     FindHandle find(::FindFirstFileW((folder + L"\\*.*").c_str(), &data));

@@ -84,6 +84,24 @@ bool CreateFoldersBelow(const std::wstring& base, const std::wstring& relative) 
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// True when a folder or file that already exists on the entry's way below `base` is a junction
+// or symbolic link: writing through it would leave the destination.
+bool RunsThroughLink(const std::wstring& base, const std::wstring& relative) {
+  std::wstring path = base;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find(L'\\', start);
+    if (end == std::wstring::npos) end = relative.size();
+    path += L'\\';
+    path += relative.substr(start, end - start);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;  // nothing further exists yet
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 CZipHelper::~CZipHelper() { CloseArchive(); }
@@ -226,6 +244,10 @@ bool CZipHelper::UnpackCurrentEntry(const std::wstring& destination, bool& refus
   }
   const std::wstring relative = FromEntryName(target->relativePath);
   if (relative.empty()) return false;
+  if (RunsThroughLink(destination, relative)) {
+    refused = true;  // a link left in the destination would lead the entry out of it
+    return true;
+  }
   if (target->isFolder) return CreateFoldersBelow(destination, relative);
 
   const std::size_t lastSlash = relative.rfind(L'\\');

@@ -20,8 +20,9 @@ class CZipHelper {
   // the folder's own name. True when the archive file exists afterwards.
   bool Pack(const std::wstring& folder, const std::wstring& archivePath);
   // Unpacks every entry below `destination`. An entry whose name would lead outside it, or to
-  // a device, is refused: nothing of it is written, the other entries are still unpacked, and
-  // the result is false. False as well when an entry cannot be written (the entries unpacked
+  // a device, or whose way runs through a junction or symbolic link already in the destination,
+  // is refused: nothing of it is written, the other entries are still unpacked, and the result
+  // is false. False as well when an entry cannot be written (the entries unpacked
   // so far stay).
   bool Unpack(const std::wstring& archivePath, const std::wstring& destination);
 

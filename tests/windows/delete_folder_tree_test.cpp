@@ -47,6 +47,7 @@ TEST(DeleteFolderTree, LinksAreNeverFollowedAndWhatTheyPointToStays) {
   const std::wstring tree = root + L"\\ZAA_FW";
   ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links fixture first";
   ASSERT_TRUE(Exists(emptyOutside));
+  CreateDirectoryW(tree.c_str(), nullptr);
   const std::wstring link = fw::test::FolderLinkInside(tree, L"link", outside);
   const std::wstring emptyLink = fw::test::FolderLinkInside(tree, L"empty-link", emptyOutside);
   ASSERT_FALSE(link.empty()) << "no junction could be made and no host link is there";
@@ -75,6 +76,18 @@ TEST(DeleteFolderTree, LinksAreNeverFollowedAndWhatTheyPointToStays) {
     EXPECT_FALSE(Exists(link));
     EXPECT_FALSE(Exists(tree));
   }
+}
+
+TEST(DeleteFolderTree, AFolderThatIsItselfALinkIsNotEmptied) {
+  const std::wstring root = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
+  const std::wstring outside = root + L"\\outside";
+  ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links fixture first";
+  CreateDirectoryW((root + L"\\ZAA_FW").c_str(), nullptr);
+  const std::wstring link = fw::test::FolderLinkInside(root + L"\\ZAA_FW", L"link", outside);
+  ASSERT_FALSE(link.empty());
+  EXPECT_EQ(fw::DeleteFolderTree(link), !fw::test::RunningUnderWine());
+  EXPECT_TRUE(Exists(outside + L"\\keep.txt"));
+  EXPECT_TRUE(Exists(outside + L"\\sub\\keep2.txt"));
 }
 
 }  // namespace

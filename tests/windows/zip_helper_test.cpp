@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "folder_link.h"
 #include "package/folder_chain.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
@@ -177,6 +178,31 @@ TEST(UnzipArchive, EntriesThatWouldLeaveTheDestinationAreRefused) {
     EXPECT_TRUE(path == L"unsafe.zip" || path.rfind(L"a\\", 0) == 0) << Narrow(path);
   DeleteFileW(L"C:\\fw-unsafe-x");
   DeleteFileW(L"\\fw-unsafe-x");
+}
+
+// A link already in the destination (Wine cannot make one: make_folder_links.py does, on the
+// host; on Windows junctions are made here) must not lead an entry out of it.
+TEST(UnzipArchive, NeverWritesThroughALinkInTheDestination) {
+  const std::wstring root = PeerFolder() + L"\\links";
+  const std::wstring outside = root + L"\\outside";
+  const std::wstring emptyOutside = root + L"\\outside-empty";
+  const std::wstring destination = root + L"\\ZAA_FW";
+  ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links fixture first";
+  CreateDirectoryW(destination.c_str(), nullptr);
+  ASSERT_FALSE(fw::test::FolderLinkInside(destination, L"link", outside).empty());
+  ASSERT_FALSE(fw::test::FolderLinkInside(destination, L"empty-link", emptyOutside).empty());
+  ScratchFolder scratch(L"unzip-links");
+  const std::wstring archive = scratch / L"links.zip";
+  WriteRawArchive(archive, {{"own.txt", "ours"}, {"link/new.txt", "out"}, {"link/keep.txt", "overwritten"},
+                            {"empty-link/sub/x.txt", "out"}, {"empty-link/", ""}});
+
+  fw::CZipHelper helper;
+  EXPECT_FALSE(helper.Unpack(archive, destination));
+  EXPECT_TRUE(Exists(destination + L"\\own.txt"));
+  EXPECT_FALSE(Exists(outside + L"\\new.txt"));
+  EXPECT_EQ(fw::test::ReadFileBytes(outside + L"\\keep.txt"), (std::vector<char>{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+  EXPECT_FALSE(Exists(emptyOutside + L"\\sub"));
+  DeleteFileW((destination + L"\\own.txt").c_str());
 }
 
 TEST(UnzipArchive, UnpacksArchivesMadeByInfoZip) {
