@@ -8,6 +8,8 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/discovery/driver_cycles.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/ready_devices.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/version_compare.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/entry_name.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/folder_tree_rule.cpp
   ${CMAKE_SOURCE_DIR}/src/package/image_size.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_paths.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_text.cpp

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/fw_app.h"
 #include "app/guided_update.h"
 #include "app/run_mode.h"
 #include "package/package_builder.h"
@@ -13,7 +14,7 @@
 
 namespace fw {
 
-ModeEntries ProductModeEntries() {
+ModeEntries ProductModeEntries(CKX_FWApp& app) {
   ModeEntries entries;
   entries.runGuidedUpdate = [](CKX_FWApp& app) { RunGuidedUpdate(app); };
   entries.runDeviceList = [] {
@@ -21,7 +22,13 @@ ModeEntries ProductModeEntries() {
     deviceList.DoModal();
   };
   entries.hasAppendedPackage = HasAppendedPackage;
-  entries.extractAndRelaunch = ExtractAndRelaunch;
+  entries.extractAndRelaunch = [&app](const std::wstring& exe) {
+    return ExtractAndRelaunch(exe, [&app](const std::wstring& programCopy) {
+      // The copy starts while this instance is still ending: it must not find our guard.
+      app.ReleaseInstanceGuard();
+      RelaunchForGuidedUpdate(programCopy);
+    });
+  };
   entries.buildPackageExecutable = BuildPackageExecutable;
   return entries;
 }
@@ -59,7 +66,7 @@ bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeE
 }
 
 bool RunCommandLineMode(CKX_FWApp& app) {
-  return DispatchCommandLine(app, ::GetCommandLineW(), ProductModeEntries());
+  return DispatchCommandLine(app, ::GetCommandLineW(), ProductModeEntries(app));
 }
 
 }  // namespace fw

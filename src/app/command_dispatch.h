@@ -8,7 +8,7 @@ namespace fw {
 
 class CKX_FWApp;
 
-// The entries of the run modes. The product uses ProductModeEntries(); tests record the calls.
+// The entries of the run modes. The product uses ProductModeEntries(app); tests record the calls.
 struct ModeEntries {
   std::function<void(CKX_FWApp&)> runGuidedUpdate;
   std::function<void()> runDeviceList;
@@ -16,7 +16,7 @@ struct ModeEntries {
   std::function<std::wstring(const std::wstring&)> extractAndRelaunch;
   std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&)> buildPackageExecutable;
 };
-ModeEntries ProductModeEntries();
+ModeEntries ProductModeEntries(CKX_FWApp& app);
 
 // The Windows rules for quotes and backslashes (CommandLineToArgvW).
 std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine);

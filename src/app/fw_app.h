@@ -12,6 +12,9 @@ class CKX_FWApp : public CWinApp {
   ~CKX_FWApp() override;
   // Always false: the process ends when the chosen mode's windows have closed.
   BOOL InitInstance() override;
+  // Gives up the "FW_TOOL" guard before this instance starts its own successor (the relaunch
+  // after self-extraction), so that the successor is not taken for a second instance.
+  void ReleaseInstanceGuard() { m_hInstanceGuard.Reset(); }
 
  private:
   KernelHandle m_hInstanceGuard;  // the "FW_TOOL" mutex, held for the life of the process

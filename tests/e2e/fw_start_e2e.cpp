@@ -72,6 +72,12 @@ TEST(FwStart, UnrecognisedCommandLinesEndAtOnceWithoutAWindow) {
 }
 
 TEST(FwStart, WithoutArgumentsAndWithoutPackageTheMainWindowShows) {
+  // A private, empty %TEMP%: FW.exe carries no package, so it must not extract anything there.
+  const std::wstring temp = fw_e2e::ExecutableDirectory() + L"\\no-extract-temp";
+  CreateDirectoryW(temp.c_str(), nullptr);
+  RemoveDirectoryW((temp + L"\\ZAA_FW").c_str());
+  SetEnvironmentVariableW(L"TEMP", temp.c_str());
+  SetEnvironmentVariableW(L"TMP", temp.c_str());
   fw_e2e::Process fw = Start({});
   HWND window = WaitForDialogOf(fw);
   ASSERT_NE(window, nullptr);
@@ -82,6 +88,7 @@ TEST(FwStart, WithoutArgumentsAndWithoutPackageTheMainWindowShows) {
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"main-window"));
   ASSERT_TRUE(fw_e2e::ClickButton(window, IDOK));
   EXPECT_TRUE(fw.WaitForExit(kStartTimeoutMs));
+  EXPECT_EQ(GetFileAttributesW((temp + L"\\ZAA_FW").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(FwStart, QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently) {

@@ -1,0 +1,138 @@
+// Small file helpers for the Windows tests: scratch folders, whole-file reads and writes, tree
+// listings, and a temporary %TEMP%.
+#pragma once
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fw::test {
+
+inline std::vector<char> ReadFileBytes(const std::wstring& path) {
+  std::vector<char> bytes;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(::GetFileSize(file, nullptr));
+  DWORD read = 0;
+  if (!bytes.empty()) ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+  ::CloseHandle(file);
+  bytes.resize(read);
+  return bytes;
+}
+
+inline bool WriteFileBytes(const std::wstring& path, const std::vector<char>& bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = bytes.empty() || ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+inline bool WriteText(const std::wstring& path, const std::string& text) {
+  return WriteFileBytes(path, std::vector<char>(text.begin(), text.end()));
+}
+
+inline bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Removes a tree the plain way, for cleaning up after a test (links are not followed).
+inline void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveTree(path);
+      } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        ::RemoveDirectoryW(path.c_str());
+      } else {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+      }
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+// A fresh, empty folder under the temporary folder, removed again with the object.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::wstring& name) {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    m_path = std::wstring(temp) + L"fw-test-" + name;
+    RemoveTree(m_path);
+    ::CreateDirectoryW(m_path.c_str(), nullptr);
+  }
+  ~ScratchFolder() { RemoveTree(m_path); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::wstring& Path() const { return m_path; }
+  std::wstring operator/(const std::wstring& relative) const { return m_path + L"\\" + relative; }
+
+ private:
+  std::wstring m_path;
+};
+
+// Every file and folder below `root`: relative path (backslashes, folders ending in one) to
+// its bytes (empty for folders).
+inline void ListTree(const std::wstring& root, const std::wstring& relative,
+                     std::map<std::wstring, std::vector<char>>& out) {
+  WIN32_FIND_DATAW data;
+  const std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
+  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring entry = relative.empty() ? name : relative + L"\\" + name;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out[entry + L"\\"] = {};
+      ListTree(root, entry, out);
+    } else {
+      out[entry] = ReadFileBytes(root + L"\\" + entry);
+    }
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+}
+
+inline std::map<std::wstring, std::vector<char>> ListTree(const std::wstring& root) {
+  std::map<std::wstring, std::vector<char>> out;
+  ListTree(root, L"", out);
+  return out;
+}
+
+// Points %TEMP% and %TMP% of this process at `folder` for the life of the object.
+class ScopedTempFolder {
+ public:
+  explicit ScopedTempFolder(const std::wstring& folder) {
+    for (const wchar_t* name : {L"TEMP", L"TMP"}) {
+      wchar_t value[MAX_PATH] = {};
+      ::GetEnvironmentVariableW(name, value, MAX_PATH);
+      m_saved.emplace_back(name, value);
+      ::SetEnvironmentVariableW(name, folder.c_str());
+    }
+  }
+  ~ScopedTempFolder() {
+    for (const auto& [name, value] : m_saved) ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+  }
+  ScopedTempFolder(const ScopedTempFolder&) = delete;
+  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+ private:
+  std::vector<std::pair<std::wstring, std::wstring>> m_saved;
+};
+
+inline std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 128 ? char(c) : '?';
+  return out;
+}
+
+}  // namespace fw::test

@@ -1,0 +1,236 @@
+// The archive layer on real files: packing the sample package, round trips, folder entries,
+// refused entry names, archives made by Info-ZIP, and the folder helpers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <unzip.h>
+#include <zip.h>
+// After the two above, which bring the declarations it builds on.
+#include <iowin32.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "folder_link.h"
+#include "package/folder_chain.h"
+#include "package/zip_helper.h"
+#include "test_files.h"
+
+namespace {
+
+using fw::test::Exists;
+using fw::test::ListTree;
+using fw::test::Narrow;
+using fw::test::ScratchFolder;
+using fw::test::WriteText;
+
+std::wstring SampleData() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data"; }
+std::wstring PeerFolder() { return fw::test::EnvironmentValue(L"FW_PEER_DIR"); }
+
+// Entry names and compression methods as the ZIP library reads them back.
+std::vector<std::pair<std::string, int>> ReadEntries(const std::wstring& archive) {
+  std::vector<std::pair<std::string, int>> entries;
+  zlib_filefunc64_def functions{};
+  fill_win32_filefunc64W(&functions);
+  unzFile zip = unzOpen2_64(archive.c_str(), &functions);
+  if (!zip) return entries;
+  for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    char name[1024] = {};
+    unzGetCurrentFileInfo64(zip, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0);
+    entries.emplace_back(name, int(info.compression_method));
+  }
+  unzClose(zip);
+  return entries;
+}
+
+// Writes an archive whose entries carry exactly the given raw names and texts.
+void WriteRawArchive(const std::wstring& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  zlib_filefunc64_def functions{};
+  fill_win32_filefunc64W(&functions);
+  zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& [name, text] : entries) {
+    zip_fileinfo info{};
+    info.tmz_date.tm_year = 2024;
+    info.tmz_date.tm_mday = 1;
+    ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+    zipWriteInFileInZip(zip, text.data(), unsigned(text.size()));
+    zipCloseFileInZip(zip);
+  }
+  zipClose(zip, nullptr);
+}
+
+TEST(ZipFolder, PacksTheSamplePackageDepthFirstWithStoredFolderEntries) {
+  ScratchFolder scratch(L"zip-sample");
+  // With and without a trailing backslash, into a folder chain that does not exist yet.
+  const std::wstring plain = scratch / L"out\\new\\plain.zip";
+  const std::wstring slashed = scratch / L"slashed.zip";
+  ASSERT_TRUE(fw::ZipFolder(SampleData(), plain));
+  ASSERT_TRUE(fw::ZipFolder(SampleData() + L"\\", slashed));
+
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"Data/additional.ini", Z_DEFLATED},
+      {"Data/FW/", 0},
+      {"Data/FW/Quorvel KX-310/", 0},
+      {"Data/FW/Quorvel KX-310/exe.ico", Z_DEFLATED},
+      {"Data/FW/Quorvel KX-310/QuorvelKX310_FW_V0.40.bin", Z_DEFLATED},
+      {"Data/FW/Quorvel KX-310/ver.txt", Z_DEFLATED},
+      {"Data/info.ini", Z_DEFLATED},
+  };
+  EXPECT_EQ(ReadEntries(plain), expected);
+  EXPECT_EQ(ReadEntries(slashed), expected);
+
+  // The same archive for the peers (Info-ZIP, Python) to check on the host side.
+  if (!PeerFolder().empty()) {
+    const std::wstring forPeers = PeerFolder() + L"\\fw\\Data.zip";
+    DeleteFileW(forPeers.c_str());
+    EXPECT_TRUE(fw::ZipFolder(SampleData(), forPeers));  // makes the folder chain too
+  }
+
+  // Unpacked again, the tree is the sample's, byte for byte.
+  ASSERT_TRUE(fw::UnzipArchive(plain, scratch / L"unpacked"));
+  EXPECT_EQ(ListTree(scratch / L"unpacked\\Data"), ListTree(SampleData()));
+}
+
+TEST(ZipFolder, NonAsciiNamesAndEmptyFoldersComeBack) {
+  ScratchFolder scratch(L"zip-names");
+  const std::wstring source = scratch / L"Daten";
+  ASSERT_TRUE(CreateDirectoryW(source.c_str(), nullptr));
+  ASSERT_TRUE(WriteText(source + L"\\\u00e9t\u00e9.txt", "summer"));
+  ASSERT_TRUE(CreateDirectoryW((source + L"\\\u65e5\u672c").c_str(), nullptr));
+  ASSERT_TRUE(WriteText(source + L"\\\u65e5\u672c\\\u8a9e.txt", ""));
+  ASSERT_TRUE(CreateDirectoryW((source + L"\\empty").c_str(), nullptr));
+
+  const std::wstring archive = scratch / L"names.zip";
+  ASSERT_TRUE(fw::ZipFolder(source, archive));
+  ASSERT_TRUE(fw::UnzipArchive(archive, scratch / L"back"));
+  EXPECT_EQ(ListTree(scratch / L"back\\Daten"), ListTree(source));
+  EXPECT_TRUE(Exists(scratch / L"back\\Daten\\empty"));
+
+  // Without the empty folder, for the peers' check of the UTF-8 names.
+  if (!PeerFolder().empty()) {
+    RemoveDirectoryW((source + L"\\empty").c_str());
+    const std::wstring forPeers = PeerFolder() + L"\\fw\\names.zip";
+    DeleteFileW(forPeers.c_str());
+    EXPECT_TRUE(fw::ZipFolder(source, forPeers));
+  }
+}
+
+TEST(ZipFolder, ResultIsWhetherTheArchiveFileExists) {
+  ScratchFolder scratch(L"zip-results");
+  const std::wstring archive = scratch / L"none.zip";
+  EXPECT_FALSE(fw::ZipFolder(scratch / L"missing", archive));
+  EXPECT_FALSE(Exists(archive));
+  EXPECT_FALSE(fw::ZipFolder(L"", archive));
+  // An archive of that name that was there already makes the result true.
+  ASSERT_TRUE(WriteText(archive, "old"));
+  EXPECT_TRUE(fw::ZipFolder(scratch / L"missing", archive));
+}
+
+TEST(UnzipArchive, ResultIsWhetherTheDestinationExists) {
+  ScratchFolder scratch(L"unzip-results");
+  const std::wstring damaged = scratch / L"damaged.zip";
+  ASSERT_TRUE(WriteText(damaged, "PK\x03\x04 not really an archive"));
+  EXPECT_TRUE(fw::UnzipArchive(damaged, scratch.Path()));        // the folder exists
+  EXPECT_TRUE(fw::UnzipArchive(damaged, scratch / L"a\\b\\c"));  // made by the unpacking
+  EXPECT_FALSE(fw::UnzipArchive(scratch / L"missing.zip", scratch / L"x"));
+  EXPECT_FALSE(fw::UnzipArchive(damaged, L""));
+
+  fw::CZipHelper helper;
+  EXPECT_FALSE(helper.Unpack(damaged, scratch.Path()));
+}
+
+TEST(UnzipArchive, EntriesThatWouldLeaveTheDestinationAreRefused) {
+  ScratchFolder scratch(L"unzip-unsafe");
+  const std::wstring destination = scratch / L"a\\b\\dest";
+  const std::wstring archive = scratch / L"unsafe.zip";
+  // "C:\x" and "\x" would land in the roots of drive C: and of the current drive.
+  ASSERT_FALSE(Exists(L"C:\\fw-unsafe-x")) << "left over from an earlier run";
+  ASSERT_FALSE(Exists(L"\\fw-unsafe-x")) << "left over from an earlier run";
+  WriteRawArchive(archive, {{"ok.txt", "inside"},
+                            {"../fw-unsafe-x", "1"},
+                            {"..\\fw-unsafe-x", "2"},
+                            {"C:\\fw-unsafe-x", "3"},
+                            {"\\fw-unsafe-x", "4"},
+                            {"a/../../fw-unsafe-x", "5"},
+                            {"../../fw-unsafe-x", "6"},
+                            {"C:fw-unsafe-x", "7"},
+                            {"/fw-unsafe-x", "8"},
+                            {"ok2.txt:stream", "9"},
+                            {"sub/NUL", "10"},
+                            {"sub/ok3.txt", "after"}});
+
+  fw::CZipHelper helper;
+  EXPECT_FALSE(helper.Unpack(archive, destination));  // something was refused
+  EXPECT_TRUE(fw::UnzipArchive(archive, destination));
+
+  // Only the safe entries are there, and nothing was written anywhere above the destination.
+  const std::map<std::wstring, std::vector<char>> expected = {
+      {L"ok.txt", {'i', 'n', 's', 'i', 'd', 'e'}}, {L"sub\\", {}}, {L"sub\\ok3.txt", {'a', 'f', 't', 'e', 'r'}}};
+  EXPECT_EQ(ListTree(destination), expected);
+  for (const std::wstring& above : {scratch / L"a\\b\\fw-unsafe-x", scratch / L"a\\fw-unsafe-x", scratch / L"fw-unsafe-x",
+                                    std::wstring(L"C:\\fw-unsafe-x"), std::wstring(L"\\fw-unsafe-x")})
+    EXPECT_FALSE(Exists(above)) << Narrow(above);
+  const auto all = ListTree(scratch.Path());
+  for (const auto& [path, bytes] : all)
+    EXPECT_TRUE(path == L"unsafe.zip" || path.rfind(L"a\\", 0) == 0) << Narrow(path);
+  DeleteFileW(L"C:\\fw-unsafe-x");
+  DeleteFileW(L"\\fw-unsafe-x");
+}
+
+// A link already in the destination (Wine cannot make one: make_folder_links.py does, on the
+// host; on Windows junctions are made here) must not lead an entry out of it.
+TEST(UnzipArchive, NeverWritesThroughALinkInTheDestination) {
+  const std::wstring root = PeerFolder() + L"\\links";
+  const std::wstring outside = root + L"\\outside";
+  const std::wstring emptyOutside = root + L"\\outside-empty";
+  const std::wstring destination = root + L"\\ZAA_FW";
+  ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links fixture first";
+  CreateDirectoryW(destination.c_str(), nullptr);
+  ASSERT_FALSE(fw::test::FolderLinkInside(destination, L"link", outside).empty());
+  ASSERT_FALSE(fw::test::FolderLinkInside(destination, L"empty-link", emptyOutside).empty());
+  ScratchFolder scratch(L"unzip-links");
+  const std::wstring archive = scratch / L"links.zip";
+  WriteRawArchive(archive, {{"own.txt", "ours"}, {"link/new.txt", "out"}, {"link/keep.txt", "overwritten"},
+                            {"empty-link/sub/x.txt", "out"}, {"empty-link/", ""}});
+
+  fw::CZipHelper helper;
+  EXPECT_FALSE(helper.Unpack(archive, destination));
+  EXPECT_TRUE(Exists(destination + L"\\own.txt"));
+  EXPECT_FALSE(Exists(outside + L"\\new.txt"));
+  EXPECT_EQ(fw::test::ReadFileBytes(outside + L"\\keep.txt"), (std::vector<char>{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+  EXPECT_FALSE(Exists(emptyOutside + L"\\sub"));
+  DeleteFileW((destination + L"\\own.txt").c_str());
+}
+
+TEST(UnzipArchive, UnpacksArchivesMadeByInfoZip) {
+  if (PeerFolder().empty()) GTEST_SKIP() << "FW_PEER_DIR is not set (CTest sets it)";
+  const std::wstring infozip = PeerFolder() + L"\\infozip";
+  const auto source = ListTree(infozip + L"\\tree");
+  ASSERT_TRUE(source.count(L"Data\\empty\\")) << "run the zip_peers_infozip_archives fixture first";
+  for (const wchar_t* name : {L"stored.zip", L"streamed.zip", L"deflated.zip"}) {
+    ScratchFolder scratch(std::wstring(L"infozip-") + name);
+    fw::CZipHelper helper;
+    EXPECT_TRUE(helper.Unpack(infozip + L"\\" + name, scratch.Path())) << Narrow(name);
+    EXPECT_EQ(ListTree(scratch.Path()), source) << Narrow(name);
+  }
+}
+
+TEST(FolderHelpers, FolderExistsAndCreateFolderChain) {
+  ScratchFolder scratch(L"folders");
+  ASSERT_TRUE(WriteText(scratch / L"file.txt", "x"));
+  EXPECT_TRUE(fw::FolderExists(scratch.Path()));
+  EXPECT_TRUE(fw::FolderExists(scratch.Path() + L"\\"));
+  EXPECT_FALSE(fw::FolderExists(scratch / L"file.txt"));
+  EXPECT_FALSE(fw::FolderExists(scratch / L"missing"));
+
+  // Every prefix is created; the result is that of the last folder.
+  EXPECT_TRUE(fw::CreateFolderChain(scratch / L"x\\y\\z"));
+  EXPECT_TRUE(fw::FolderExists(scratch / L"x\\y\\z"));
+  EXPECT_TRUE(fw::CreateFolderChain(scratch / L"x\\y\\w\\"));
+  EXPECT_FALSE(fw::CreateFolderChain(scratch / L"x\\y"));  // there already
+}
+
+}  // namespace
