@@ -7,20 +7,10 @@
 
 #include "discovery/device_info.h"
 #include "discovery/drive_identity.h"
+#include "win/ansi_text.h"
 #include "win/device_port.h"
 
 namespace fw {
-
-namespace {
-std::wstring FromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-}  // namespace
 
 bool QueryDriveIdentity(const std::wstring& drive, std::wstring& vendorId, std::wstring& productId) {
   DeviceVolume volume;
@@ -32,8 +22,8 @@ bool QueryDriveIdentity(const std::wstring& drive, std::wstring& vendorId, std::
   // A failed query leaves nothing returned, so both texts come out empty.
   if (!volume.QueryStorageProperty(answer.data(), size, &returned)) returned = 0;
   const DriveIdentityText texts = ReadStorageDescriptorTexts(answer.data(), returned);
-  vendorId = FromAnsi(texts.strVendor);
-  productId = FromAnsi(texts.strProduct);
+  vendorId = ThreadAnsiToWide(texts.strVendor);
+  productId = ThreadAnsiToWide(texts.strProduct);
   return !vendorId.empty() || !productId.empty();
 }
 

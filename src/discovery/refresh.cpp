@@ -12,6 +12,7 @@
 #include "package/app_folder.h"
 #include "package/package_paths.h"
 #include "package/package_text.h"
+#include "win/ansi_text.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
 
@@ -20,15 +21,6 @@ namespace fw {
 std::atomic<bool> g_bRefreshing{false};
 
 namespace {
-std::wstring FromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
 // The first bytes of a file; a version text needs no more.
 bool ReadFileStart(const std::wstring& path, std::string* content) {
   FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -72,8 +64,8 @@ int ReadVersionFile(const std::wstring& path, int index) {
   std::string content;
   PackageVersionText versions;
   if (ReadFileStart(path, &content)) versions = ParseVersionText(content);
-  const std::wstring firmware = FromAnsi(versions.strFirmware);
-  const std::wstring wifi = FromAnsi(versions.strWifi);
+  const std::wstring firmware = ThreadAnsiToWide(versions.strFirmware);
+  const std::wstring wifi = ThreadAnsiToWide(versions.strWifi);
   g_arrDevices.Modify(index, g_arrDevices.GetGeneration(), [&](DEVICEINFO& device) {
     device.strNewFwVersion = firmware;
     device.strNewWifiFwVersion = wifi;
@@ -116,7 +108,7 @@ void QueryDrivers() {
       if (!library.Load(device.strDriverPath)) continue;
       answer = RunDriverQueryCycle(library.Exports());
     }
-    const std::wstring version = FromAnsi(answer.strFwVersion);
+    const std::wstring version = ThreadAnsiToWide(answer.strFwVersion);
     g_arrDevices.Modify(index, generation, [&](DEVICEINFO& entry) {
       entry.strFwVersion = version;
       entry.bBatteryInfo = answer.bBatteryInfo;

@@ -167,7 +167,7 @@ TEST(QueryDriveIdentity, DescriptorOffsetsAreCheckedAgainstTheAnswer) {
 // the folder.
 TEST(SimulatedDrives, LetterReachesItsHostFolder) {
   if (!fw_sim::EnsureMountManager()) GTEST_SKIP() << "Wine's mount manager does not run in this prefix";
-  test::ScratchFolder card(test::TempFolderPath(L"fw_sim_card"));
+  test::ScratchFolder card(L"fw_sim_card");
   SimDrive drive = Drive(L'M', DRIVE_REMOVABLE, "QUORVEL", "KX-310");
   drive.hostFolder = card.Path();
   auto& drives = SimulatedDrives::Instance();
@@ -210,7 +210,7 @@ TEST(SimulatedDrives, PassThroughFailsWithoutATarget) {
 }
 
 TEST(SimulatedDrives, ScenarioFileDescribesDrives) {
-  test::ScratchFolder folder(test::TempFolderPath(L"fw_sim_scenario"));
+  test::ScratchFolder folder(L"fw_sim_scenario");
   test::WriteBytes(folder.Sub(L"drives.ini"),
                    "[drive.e]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310    \"\r\n"
                    "[drive.K]\r\ntype=cdrom\r\nproduct=KX-310\r\n"

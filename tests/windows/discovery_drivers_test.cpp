@@ -40,7 +40,7 @@ TEST(FileVersionInfo, ValuesOfTheFirstTranslation) {
 }
 
 TEST(FileVersionInfo, NoVersionBlock) {
-  test::ScratchFolder folder(test::TempFolderPath(L"fw_version_info"));
+  test::ScratchFolder folder(L"fw_version_info");
   const std::wstring text = folder.Sub(L"plain.dll");
   test::WriteBytes(text, "not a library");
   for (const std::wstring& path : {test::TestDriver(L"unversioned"), text, folder.Sub(L"missing.dll")}) {

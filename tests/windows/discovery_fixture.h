@@ -7,57 +7,11 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "test_files.h"
 #include "discovery/device_info.h"
 #include "discovery/refresh.h"
 
 namespace fw::test {
-
-inline void RemoveTree(const std::wstring& path) {
-  WIN32_FIND_DATAW entry;
-  HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring child = path + L"\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(child.c_str());
-      }
-    } while (::FindNextFileW(find, &entry));
-    ::FindClose(find);
-  }
-  ::RemoveDirectoryW(path.c_str());
-}
-
-// A folder made for one test and removed with everything in it afterwards.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::wstring& path) : m_path(path) {
-    RemoveTree(m_path);
-    ::CreateDirectoryW(m_path.c_str(), nullptr);
-  }
-  ~ScratchFolder() { RemoveTree(m_path); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::wstring& Path() const { return m_path; }
-  std::wstring Sub(const std::wstring& name) const { return m_path + L"\\" + name; }
-  std::wstring MakeSub(const std::wstring& name) const {
-    ::CreateDirectoryW(Sub(name).c_str(), nullptr);
-    return Sub(name);
-  }
-
- private:
-  std::wstring m_path;
-};
-
-inline std::wstring TempFolderPath(const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, folder);
-  return std::wstring(folder) + name;
-}
 
 inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -39,7 +39,7 @@ TEST_F(ModelListTest, PackageListInItemOrder) {
 }
 
 TEST_F(ModelListTest, NoPathOrNoFileGivesNothing) {
-  test::ScratchFolder folder(test::TempFolderPath(L"fw_model_list_none"));
+  test::ScratchFolder folder(L"fw_model_list_none");
   for (const std::wstring& path : {std::wstring(), folder.Sub(L"Additional.ini")}) {
     g_strAdditionalIniPath = path;
     LoadModelList();
@@ -48,7 +48,7 @@ TEST_F(ModelListTest, NoPathOrNoFileGivesNothing) {
 }
 
 TEST_F(ModelListTest, ItemValueRules) {
-  test::ScratchFolder folder(test::TempFolderPath(L"fw_model_list_items"));
+  test::ScratchFolder folder(L"fw_model_list_items");
   g_strAdditionalIniPath = folder.Sub(L"Additional.ini");
   test::WriteBytes(g_strAdditionalIniPath,
                    "[attribute]\r\nitem0=Other Inc., Not A Scanner\r\n"
@@ -73,7 +73,7 @@ TEST_F(ModelListTest, ItemValueRules) {
 
 // The value is read into 260 characters: a longer one arrives cut, and still makes an entry.
 TEST_F(ModelListTest, LongValueIsCutToTheBuffer) {
-  test::ScratchFolder folder(test::TempFolderPath(L"fw_model_list_long"));
+  test::ScratchFolder folder(L"fw_model_list_long");
   g_strAdditionalIniPath = folder.Sub(L"Additional.ini");
   test::WriteBytes(g_strAdditionalIniPath, "[scanner]\r\nitem0=Quorvel Inc.," + std::string(400, 'K') + "\r\n");
   LoadModelList();

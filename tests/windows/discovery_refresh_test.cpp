@@ -207,7 +207,7 @@ TEST_F(RefreshTest, DriverQueryResetsAndSkipsWhatItMust) {
 }
 
 TEST_F(RefreshTest, ReadVersionFileRules) {
-  test::ScratchFolder folder(test::TempFolderPath(L"fw_ver_txt"));
+  test::ScratchFolder folder(L"fw_ver_txt");
   DEVICEINFO device;
   device.strNewFwVersion = L"old";
   device.strNewWifiFwVersion = L"old";

@@ -75,6 +75,11 @@ class ScratchFolder {
   ScratchFolder& operator=(const ScratchFolder&) = delete;
   const std::wstring& Path() const { return m_path; }
   std::wstring operator/(const std::wstring& relative) const { return m_path + L"\\" + relative; }
+  std::wstring Sub(const std::wstring& name) const { return *this / name; }
+  std::wstring MakeSub(const std::wstring& name) const {
+    ::CreateDirectoryW(Sub(name).c_str(), nullptr);
+    return Sub(name);
+  }
 
  private:
   std::wstring m_path;

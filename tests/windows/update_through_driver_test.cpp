@@ -139,7 +139,7 @@ TEST(UpdateThroughDriver, CardThatNeverTakesFilesEndsInFiveAfterTheLastPoll) {
 class TestDriverCopy {
  public:
   TestDriverCopy(const wchar_t* variant, const std::string& scenario)
-      : m_folder(fw::test::TempFolderPath(L"fw-update-driver")) {
+      : m_folder(L"fw-update-driver") {
     fw::test::CopyTestDriver(variant, Path());
     fw::test::WriteDriverScenario(m_folder.Path(), scenario);
   }
