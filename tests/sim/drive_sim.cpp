@@ -14,53 +14,33 @@ wchar_t Upper(wchar_t letter) { return static_cast<wchar_t>(std::towupper(letter
 // product's file calls on "E:\" then reach the folder. (DefineDosDeviceW does not: Wine's file
 // name lookup ignores such links.)
 constexpr DWORD kDefineUnixDrive = CTL_CODE(0x6D /* 'm' */, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
-// The request as Wine 6 and later read it (file-system type, serial and device number before
-// the letter), and as older versions did. A request of the other layout puts no valid letter
-// where the manager looks for it, so it is refused and changes nothing.
 struct UnixDriveRequest {
   ULONG size;
   ULONG type;
-  ULONG fsType;
-  DWORD serial;
-  ULONGLONG unixDevice;
   WCHAR letter;
   USHORT mountPointOffset;  // 0 removes the letter
   USHORT deviceOffset;
   USHORT labelOffset;
 };
-struct OldUnixDriveRequest {
-  ULONG size;
-  ULONG type;
-  WCHAR letter;
-  USHORT mountPointOffset;
-  USHORT deviceOffset;
-  USHORT labelOffset;
-};
 
-template <typename Request>
-bool SendUnixDriveAs(HANDLE manager, wchar_t letter, UINT type, const char* unixPath) {
-  std::vector<char> request(sizeof(Request) + (unixPath ? std::strlen(unixPath) + 1 : 0), 0);
-  auto* header = reinterpret_cast<Request*>(request.data());
+bool SendUnixDrive(wchar_t letter, UINT type, const char* unixPath) {
+  std::vector<char> request(sizeof(UnixDriveRequest) + (unixPath ? std::strlen(unixPath) + 1 : 0), 0);
+  auto* header = reinterpret_cast<UnixDriveRequest*>(request.data());
   header->size = static_cast<ULONG>(request.size());
   header->type = type;
   header->letter = static_cast<WCHAR>(std::towlower(letter));
   if (unixPath) {
-    header->mountPointOffset = sizeof(Request);
-    std::strcpy(request.data() + sizeof(Request), unixPath);
+    header->mountPointOffset = sizeof(UnixDriveRequest);
+    std::strcpy(request.data() + sizeof(UnixDriveRequest), unixPath);
   }
-  DWORD returned = 0;
-  return ::DeviceIoControl(manager, kDefineUnixDrive, request.data(), static_cast<DWORD>(request.size()), nullptr,
-                           0, &returned, nullptr) != FALSE;
-}
-
-bool SendUnixDrive(wchar_t letter, UINT type, const char* unixPath) {
   HANDLE manager = ::CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (manager == INVALID_HANDLE_VALUE) return false;
-  const bool done = SendUnixDriveAs<UnixDriveRequest>(manager, letter, type, unixPath) ||
-                    SendUnixDriveAs<OldUnixDriveRequest>(manager, letter, type, unixPath);
+  DWORD returned = 0;
+  const BOOL done = ::DeviceIoControl(manager, kDefineUnixDrive, request.data(), static_cast<DWORD>(request.size()),
+                                      nullptr, 0, &returned, nullptr);
   ::CloseHandle(manager);
-  return done;
+  return done != FALSE;
 }
 
 void MapLetter(wchar_t letter, const std::wstring& folder) {

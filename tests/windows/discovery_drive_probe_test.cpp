@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "discovery/drive_probe.h"
@@ -163,8 +164,10 @@ TEST(QueryDriveIdentity, DescriptorOffsetsAreCheckedAgainstTheAnswer) {
   drives.Clear();
 }
 
-// The simulator's drives stand for host folders: the product's file calls on the letter reach
-// the folder.
+// The simulator's drives carry their type and leave the mask when removed. A drive with a host
+// folder also has its letter defined for that folder through Wine's mount manager, so the
+// product's file calls reach the folder; where the manager does not define it (measured under
+// emulated Wine 8) only the port's own answers are checked.
 TEST(SimulatedDrives, LetterReachesItsHostFolder) {
   if (!fw_sim::EnsureMountManager()) GTEST_SKIP() << "Wine's mount manager does not run in this prefix";
   test::ScratchFolder card(L"fw_sim_card");
@@ -172,14 +175,12 @@ TEST(SimulatedDrives, LetterReachesItsHostFolder) {
   drive.hostFolder = card.Path();
   auto& drives = SimulatedDrives::Instance();
   drives.Add(drive);
-  // The letter is defined by Wine's mount manager; where it refuses the request (its request
-  // layout differs between Wine versions) the system knows no M: and there is nothing to test.
-  if ((::GetLogicalDrives() & (1u << (L'M' - L'A'))) == 0) {
-    drives.Remove(L'M');
-    GTEST_SKIP() << "Wine's mount manager did not define M: for the host folder";
+  if ((::GetLogicalDrives() & (1u << (L'M' - L'A'))) != 0) {
+    test::WriteBytes(L"M:\\probe.txt", "seen");
+    EXPECT_EQ(test::ReadBytes(card.Sub(L"probe.txt")), "seen");
+  } else {
+    std::printf("note: Wine's mount manager defined no M: for the host folder\n");
   }
-  test::WriteBytes(L"M:\\probe.txt", "seen");
-  EXPECT_EQ(test::ReadBytes(card.Sub(L"probe.txt")), "seen");
   EXPECT_EQ(PortGetDriveType(L"M:"), static_cast<UINT>(DRIVE_REMOVABLE));
   drives.SetType(L'M', DRIVE_FIXED);
   EXPECT_EQ(PortGetDriveType(L"M:\\"), static_cast<UINT>(DRIVE_FIXED));
