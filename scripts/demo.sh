@@ -12,13 +12,12 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$(nproc)" --target FW_sim fwwalk
 
 out=$here/out/demo
-rm -rf "$out" && mkdir -p "$out/scanner/card"
+rm -rf "$out" && mkdir -p "$out/scanner"
 win() { echo "Z:${1//\//\\}"; }
 
 cat > "$out/scanner/drives.ini" <<INI
 [drive.Q]
 type=removable
-folder=$(win "$out/scanner/card")
 vendor=QUORVEL
 product="KX-310  "
 INI

@@ -20,4 +20,8 @@ cmake --build --preset win32 -j "$jobs"
 #   scripts/with-wine-session.sh ctest --preset win32 -L harness_gui
 scripts/with-wine-session.sh ctest --preset win32 -LE harness_gui || status=1
 
+# A CI log shows only the head and the end of a long run: repeat the end of each failed test.
+if [ "$status" != 0 ]; then
+  for build in build/native build/win32; do python3 scripts/failed_test_tails.py "$build" 40; done
+fi
 exit $status

@@ -1,5 +1,5 @@
 // The drive side of the scanner simulator, behind the simulated device port: drive letters with
-// a type, a host folder and the identification their storage reports. Process-wide and
+// a type and the identification their storage reports. Process-wide and
 // thread-safe, so a clock hook or another thread can change the world while the product polls.
 #pragma once
 #include <windows.h>
@@ -14,10 +14,6 @@ namespace fw_sim {
 struct SimDrive {
   wchar_t letter = L'E';
   UINT type = DRIVE_REMOVABLE;
-  // The folder that backs the drive's files: the letter is defined for it through Wine's mount
-  // manager (as winecfg does), so the product's file calls on "E:\" reach it. Removing the
-  // drive removes the letter.
-  std::wstring hostFolder;
   bool openFails = false;  // the volume cannot be opened (locked, no rights, no medium)
   bool queryFails = false; // the storage property query fails (buffer stays cleared)
   std::string vendor;      // 8-bit identification texts, as the storage reports them
@@ -37,10 +33,6 @@ class ScsiTarget {
   virtual bool PassThroughDirect(wchar_t letter, void* block, DWORD blockSize, DWORD* returned) = 0;
 };
 
-// Starts Wine's mount manager when the prefix keeps it on demand (the test prefix does), and
-// waits for it (bounded). True when it runs: drive letters and the real drive mask need it.
-bool EnsureMountManager();
-
 class SimulatedDrives {
  public:
   static SimulatedDrives& Instance();
@@ -53,7 +45,7 @@ class SimulatedDrives {
   // Not owned; null removes it.
   void SetScsiTarget(ScsiTarget* target);
 
-  // Reads a drive scenario ("[drive.E]" sections: type, folder, vendor, product, open_fails,
+  // Reads a drive scenario ("[drive.E]" sections: type, vendor, product, open_fails,
   // query_fails) and adds its drives. False when the file has no drive section.
   bool LoadScenario(const std::wstring& path);
 

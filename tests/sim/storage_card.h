@@ -1,9 +1,10 @@
 // The scanner's storage card as the computer sees it: a drive whose type the simulated port
 // reports, and whose root takes the files. The card is the C: drive of the test prefix (a
 // private copy per test session), which needs no letter defined for it: its root gets the
-// card's files, and whatever appeared there while the card lived is removed with it. It can refuse new files like a write-protected card, and it can stay away until some
-// one-second polls after the prepare-update command, then show up as a removable drive that
-// takes files (counted on the virtual clock the product waits on).
+// card's files, and whatever appeared there while the card lived is removed with it. It can
+// refuse new files like a write-protected card, and it can stay away until some one-second
+// polls after the prepare-update command, then show up as a removable drive that takes files
+// (counted on the virtual clock the product waits on).
 #pragma once
 #include <windows.h>
 

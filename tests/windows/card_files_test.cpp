@@ -1,5 +1,5 @@
 // The storage-card file operations with real finds, copies and deletes under Wine, on a
-// simulated card (a drive letter standing for a host folder).
+// simulated card (the test prefix's C: drive, reported by the simulated port as the card).
 #include <gtest/gtest.h>
 #include <windows.h>
 

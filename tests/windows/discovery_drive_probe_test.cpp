@@ -164,29 +164,16 @@ TEST(QueryDriveIdentity, DescriptorOffsetsAreCheckedAgainstTheAnswer) {
   drives.Clear();
 }
 
-// The simulator's drives carry their type and leave the mask when removed. A drive with a host
-// folder also has its letter defined for that folder through Wine's mount manager, so the
-// product's file calls reach the folder; where the manager does not define it (measured under
-// emulated Wine 8) only the port's own answers are checked.
-TEST(SimulatedDrives, LetterReachesItsHostFolder) {
-  if (!fw_sim::EnsureMountManager()) GTEST_SKIP() << "Wine's mount manager does not run in this prefix";
-  test::ScratchFolder card(L"fw_sim_card");
-  SimDrive drive = Drive(L'M', DRIVE_REMOVABLE, "QUORVEL", "KX-310");
-  drive.hostFolder = card.Path();
+// The simulator's drives carry their type and leave the mask when removed.
+TEST(SimulatedDrives, TypeChangesAndRemovalReachThePort) {
   auto& drives = SimulatedDrives::Instance();
-  drives.Add(drive);
-  if ((::GetLogicalDrives() & (1u << (L'M' - L'A'))) != 0) {
-    test::WriteBytes(L"M:\\probe.txt", "seen");
-    EXPECT_EQ(test::ReadBytes(card.Sub(L"probe.txt")), "seen");
-  } else {
-    std::printf("note: Wine's mount manager defined no M: for the host folder\n");
-  }
+  drives.Add(Drive(L'M', DRIVE_REMOVABLE, "QUORVEL", "KX-310"));
+  EXPECT_NE(PortGetLogicalDrives() & (1u << (L'M' - L'A')), 0u);
   EXPECT_EQ(PortGetDriveType(L"M:"), static_cast<UINT>(DRIVE_REMOVABLE));
   drives.SetType(L'M', DRIVE_FIXED);
   EXPECT_EQ(PortGetDriveType(L"M:\\"), static_cast<UINT>(DRIVE_FIXED));
   drives.Remove(L'M');
   EXPECT_EQ(PortGetLogicalDrives() & (1u << (L'M' - L'A')), 0u);
-  EXPECT_EQ(test::ReadBytes(L"M:\\probe.txt"), "");
 }
 
 TEST(SimulatedDrives, PassThroughFailsWithoutATarget) {

@@ -11,6 +11,7 @@
 // Exit codes: the program's own; 3 on timeout (default 120 s; the program is ended);
 // 2 for bad arguments or a program that cannot be started.
 #include "console_output.h"
+#include "png_writer.h"
 #include "process.h"
 #include "screenshot.h"
 #include "step_runner.h"
@@ -135,11 +136,19 @@ private:
         window.caption = info->caption;
         const std::wstring file =
             Prefix(window.number) + L"-" + fw_walk::SanitiseForFileName(info->caption) + L".png";
-        const bool saved =
-            fw_e2e::SaveWindowScreenshot(window.handle, options_.outDir + L"\\" + file);
         fw_walk::PrintLine(Prefix(window.number) + L" " + fw_walk::DescribeForReport(*info) +
-                           (saved ? L" -> " + file : L" (screenshot failed)"));
+                           SaveScreenshot(window.handle, file));
         window.steps = options_.script.NextFor(window.caption);
+    }
+
+    // " -> FILE", or why there is no picture.
+    std::wstring SaveScreenshot(HWND handle, const std::wstring& file) const {
+        const auto image = fw_e2e::CaptureWindow(handle);
+        if (!image) return L" (no screenshot: the window could not be copied from the screen)";
+        if (!fw_e2e::WritePngFile(*image, options_.outDir + L"\\" + file))
+            return L" (no screenshot: " + file + L" could not be written, error " +
+                   std::to_wstring(GetLastError()) + L")";
+        return L" -> " + file;
     }
 
     void Act(SeenWindow& window) {
