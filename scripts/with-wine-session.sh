@@ -5,7 +5,7 @@
 set -euo pipefail
 cache=${FW_CACHE:-$HOME/.cache/quorvel-fw}
 session=$(mktemp -d "${TMPDIR:-/tmp}/fw-wine.XXXXXX")
-export WINEPREFIX=$session/prefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$session/prefix WINEARCH=win32 WINEDEBUG=-all FW_WINE_SESSION=$session
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cp -a "$cache/wineprefix" "$WINEPREFIX"
 
