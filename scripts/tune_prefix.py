@@ -4,6 +4,8 @@
 - Background services the tool never needs (event log, networking, plug and play, volume
   manager) start on demand instead of with every session: each costs a process start, which is
   slow where Wine's 32-bit side runs emulated.
+- No debugger is started for a program that crashes: it ends at once with its exception code.
+  Attaching winedbg takes minutes under the emulator and holds up the test that waits for it.
 - The X11 driver leaves windows unmanaged, so Wine draws captions and frames itself and
   screenshots show whole windows.
 """
@@ -18,6 +20,11 @@ def set_services_on_demand(text):
         pattern = re.compile(r'(\[System\\\\CurrentControlSet\\\\Services\\\\%s\][^\[]*?"Start"=dword:)0000000[0-2]' % name)
         text = pattern.sub(r"\g<1>00000003", text)
     return text
+
+
+def set_no_crash_debugger(text):
+    pattern = re.compile(r'(\[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug\][^\[]*?"Debugger"=)"[^"\n]*"')
+    return pattern.sub(r'\g<1>""', text)
 
 
 def set_unmanaged_windows(text):
@@ -39,4 +46,5 @@ def rewrite(path, change):
 if __name__ == "__main__":
     prefix = sys.argv[1]
     rewrite(prefix + "/system.reg", set_services_on_demand)
+    rewrite(prefix + "/system.reg", set_no_crash_debugger)
     rewrite(prefix + "/user.reg", set_unmanaged_windows)
