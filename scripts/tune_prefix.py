@@ -3,7 +3,8 @@
 
 - Background services the tool never needs (event log, networking, plug and play, volume
   manager) start on demand instead of with every session: each costs a process start, which is
-  slow where Wine's 32-bit side runs emulated.
+  slow where Wine's 32-bit side runs emulated, and a running service keeps Wine's service
+  process (and the test runner's pipes it inherited) alive after the program under test ends.
 - No debugger is started for a program that crashes: it ends at once with its exception code.
   Attaching winedbg takes minutes under the emulator and holds up the test that waits for it.
 - The X11 driver leaves windows unmanaged, so Wine draws captions and frames itself and
