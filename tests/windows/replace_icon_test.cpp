@@ -192,14 +192,16 @@ TEST(ReplaceIcon, WhenTheModifiedFileCannotBeWrittenNothingReachesTheExecutable)
 }
 
 TEST(ReplaceIcon, WhenTheExecutableCannotBeReplacedTheModifiedFileStaysBesideIt) {
-  ScratchFolder scratch(L"replace-icon-readonly");
+  ScratchFolder scratch(L"replace-icon-held");
   const std::wstring exe = scratch / L"tool.exe";
   ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
-  ASSERT_TRUE(SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Held open by someone who lets others read it but not replace or delete it.
+  HANDLE held = CreateFileW(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(fw::ReplaceIcon(ModelIcon(), exe));
+  CloseHandle(held);
   EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
   EXPECT_TRUE(Exists(exe + L".Modified"));
-  SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace
