@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "catalogue/language_map.h"
 #include "discovery/device_info.h"
 #include "discovery_fixture.h"
@@ -40,12 +41,15 @@ class ServiceWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fw::ClearDevices();
+    fw::g_strAdditionalIniPath.clear();  // as in the window modes: no model list
+    m_previousInfoIni = fw::g_strInfoIniPath;
     WriteCatalogue();
   }
   void TearDown() override {
     for (wchar_t letter : m_letters) fw_sim::SimulatedDrives::Instance().Remove(letter);
     ::DeleteFileW(CataloguePath().c_str());
     fw::ClearDevices();
+    fw::g_strInfoIniPath = m_previousInfoIni;
   }
 
   static std::wstring CataloguePath() { return fw::GetAppFolder() + L"Data\\info.ini"; }
@@ -91,6 +95,8 @@ class ServiceWindowTest : public ::testing::Test {
     return count;
   }
 
+  std::wstring m_previousInfoIni;
+  fw::CWinApp m_app;  // the windows name it as the boxes' caption
   TwainFolder m_twain;
   std::vector<wchar_t> m_letters;
   std::vector<std::unique_ptr<fw::update_test::ModelFolder>> m_models;
