@@ -52,10 +52,9 @@ class DeviceListWindowTest : public fw::test::ServiceWindowTest {};
 
 TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIconsAndSelectsTheFirst) {
   AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\nbattery=0,1,1\r\n");
-  AddDriver(L"b-kx410d", L"kx410d_storage", "version=0.40\r\n");  // no battery query: level 0
-  AddDriver(L"c-absent", L"bracket_model", "version=0.50\r\n");   // its drive is not there
+  AddDriver(L"b-bracket", L"bracket_model", "version=0.50\r\nbattery=0,0,0\r\n");  // on the same drive
+  AddDriver(L"c-kx410d", L"kx410d_storage", "version=0.40\r\n");  // its drive is not there
   AddDrive(L'E', "KX-310 ");
-  AddDrive(L'F', "KX-410D");
   AddPackageVersion(L"Quorvel KX-310", "0.40\r\n1.2\r\n");
 
   DeviceListWindow window;
@@ -88,8 +87,8 @@ TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIcons
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.text < b.text; });
   EXPECT_EQ(entries[0].text, L"Quorvel KX-310 (0.38 --> 0.40)");
   EXPECT_EQ(entries[0].icon, ProgramIcon(IDI_BATTERY_LOW));
-  EXPECT_EQ(entries[1].text, L"Quorvel KX-410D (0.40 --> )");  // no package version
-  EXPECT_EQ(entries[1].icon, ProgramIcon(IDI_BATTERY_FULL));
+  EXPECT_EQ(entries[1].text, L"Quorvel KX-310 (B) (0.50 --> )");  // no package version
+  EXPECT_EQ(entries[1].icon, ProgramIcon(IDI_BATTERY_FULL));       // level 0
   EXPECT_EQ(selection, 0);
 }
 
@@ -107,7 +106,7 @@ TEST_F(DeviceListWindowTest, EntriesAreDrawnByTheProgram) {
     ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     fw::test::PumpFor(200);
     RECT first{}, second{};
-    EXPECT_EQ(::SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)), 0);
+    EXPECT_NE(::SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)), LB_ERR);
     ::SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
     EXPECT_EQ(first.bottom - first.top, fw::kExtItemHeight);
     EXPECT_EQ(second.top, first.bottom);

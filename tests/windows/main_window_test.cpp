@@ -7,6 +7,7 @@
 #include <dbt.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -68,7 +69,12 @@ int RowIndexOf(HWND list, const std::wstring& model) {
   return -1;
 }
 
+// Selects and focuses only `row`; -1 clears the selection.
 void SelectRow(HWND list, int row) {
+  LVITEMW none{};
+  none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  if (row < 0) return;
   LVITEMW item{};
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   item.state = row < 0 ? 0 : LVIS_SELECTED | LVIS_FOCUSED;
@@ -212,33 +218,57 @@ TEST_F(MainWindowTest, TableShowsEveryScannerWithItsCellsImageAndButtonState) {
 }
 
 TEST_F(MainWindowTest, TheRowImagesAreDrawnInTheirIconPlace) {
-  AddDriver(L"a-kx310", L"kx310_storage", "version=0.40\r\nbattery=0,2,1\r\n");  // battery half: green
+  AddDriver(L"a-kx310", L"kx310_storage", "version=0.40\r\nbattery=0,2,1\r\n");  // battery half
   AddDrive(L'E', "KX-310");
   fw::CKX_FWDlg window;
-  int greenInIcon = 0, greenOutside = 0;
+  int best = 0, imagePixels = 0;
   DialogDriver driver([&](HWND dialog) {
     HWND list = ::GetDlgItem(dialog, IDC_LIST);
     ASSERT_TRUE(fw::test::PumpUntil([&] { return Loaded(dialog, 1); }, 30000));
+    SelectRow(list, -1);  // a selected row's image is drawn blended with the selection colour
     ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     fw::test::PumpFor(200);
-    RECT icon{LVIR_ICON, 0, 0, 0}, row{LVIR_BOUNDS, 0, 0, 0};
+    RECT icon{LVIR_ICON, 0, 0, 0};
     ::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
-    ::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
     const fw::test::WindowPixels pixels(list);
-    for (int y = row.top; y < row.bottom; ++y) {
-      for (int x = row.left; x < row.right && x < pixels.Width(); ++x) {
-        const COLORREF c = pixels.At(x, y);
-        const bool green = GetGValue(c) > 120 && GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40;
-        const bool inIcon = x >= icon.left && x < icon.right && y >= icon.top && y < icon.bottom;
-        (inIcon ? greenInIcon : greenOutside) += green;
+    // The image as the image list draws it on the list's ground.
+    const COLORREF ground = static_cast<COLORREF>(::SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    HWND canvas = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 28, 28, nullptr, nullptr, nullptr, nullptr);
+    HDC canvasDc = ::GetDC(canvas);
+    HDC memory = ::CreateCompatibleDC(canvasDc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(canvasDc, 28, 28);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    HBRUSH brush = ::CreateSolidBrush(ground);
+    RECT all{0, 0, 28, 28};
+    ::FillRect(memory, &all, brush);
+    ::ImageList_Draw(images, 2, memory, 0, 0, ILD_NORMAL);
+    COLORREF expected[28][28];
+    for (int y = 0; y < 28; ++y)
+      for (int x = 0; x < 28; ++x) {
+        expected[y][x] = ::GetPixel(memory, x, y);
+        imagePixels += expected[y][x] != ground;
       }
-    }
+    // Where the screenshot shows it: at the row's icon place, give or take its centring.
+    for (int dy = -2; dy <= 4; ++dy)
+      for (int dx = -2; dx <= 4; ++dx) {
+        int same = 0;
+        for (int y = 0; y < 28; ++y)
+          for (int x = 0; x < 28; ++x) same += pixels.At(icon.left + dx + x, icon.top + dy + y) == expected[y][x];
+        best = std::max(best, same);
+      }
+    ::SelectObject(memory, old);
+    ::DeleteObject(brush);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(canvas, canvasDc);
+    ::DestroyWindow(canvas);
     PostClick(dialog, IDOK);
   });
   window.DoModal();
   ASSERT_TRUE(driver.Ran());
-  EXPECT_GT(greenInIcon, 20);
-  EXPECT_EQ(greenOutside, 0);
+  EXPECT_GT(imagePixels, 100);  // the 48-pixel icon drawn down to 28 pixels is there
+  EXPECT_GE(best, 28 * 28 * 95 / 100);
 }
 
 TEST_F(MainWindowTest, DeviceArrivalAndRemovalUpdateTheRowsInPlace) {
