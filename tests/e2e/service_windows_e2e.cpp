@@ -131,11 +131,14 @@ class ServiceWindows : public ::testing::Test {
     for (const std::wstring& name : ModelFiles()) DeleteFileW((L"C:\\" + name).c_str());
     DeleteFileW(L"C:\\~touch");
   }
+  // Every model file but the version text, byte for byte.
   bool CardHoldsModelFiles() const {
     const std::vector<std::wstring> names = ModelFiles();
-    if (names.empty()) return false;
+    if (names.size() < 2) return false;
     for (const std::wstring& name : names)
-      if (ReadText(L"C:\\" + name) != ReadText(ProductFolder() + L"Data\\FW\\" + kModel + L"\\" + name)) return false;
+      if (_wcsicmp(name.c_str(), L"ver.txt") == 0) {
+        if (GetFileAttributesW((L"C:\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+      } else if (ReadText(L"C:\\" + name) != ReadText(ProductFolder() + L"Data\\FW\\" + kModel + L"\\" + name)) return false;
     return true;
   }
 

@@ -150,6 +150,7 @@ TEST_F(DeviceListWindowTest, RefreshRebuildsTheListAndKeepsEveryRecordUntilTheEn
   DeviceListWindow window;
   std::vector<Entry> before, after;
   size_t recordsAfter = 0;
+  std::wstring longLabel, missingLabel = L"?";
   DialogDriver driver([&](HWND dialog) {
     HWND list = ::GetDlgItem(dialog, IDC_LIST);
     before = Entries(list);
@@ -157,6 +158,10 @@ TEST_F(DeviceListWindowTest, RefreshRebuildsTheListAndKeepsEveryRecordUntilTheEn
     Click(dialog, IDC_REFRESH);
     after = Entries(list);
     recordsAfter = window.List().GetRecordCount();
+    // A text longer than a record holds is cut at 255 characters; no entry, no label.
+    const int added = window.List().AddItem(std::wstring(300, L'x'), nullptr);
+    longLabel = window.List().GetItemLabel(added);
+    missingLabel = window.List().GetItemLabel(99);
     Click(dialog, IDOK);
   });
   window.DoModal();
@@ -168,6 +173,8 @@ TEST_F(DeviceListWindowTest, RefreshRebuildsTheListAndKeepsEveryRecordUntilTheEn
   EXPECT_EQ(after[0].icon, ProgramIcon(IDI_BATTERY_HALF));
   EXPECT_EQ(recordsAfter, 2u);  // the first entry's record lives on until the window ends
   EXPECT_EQ(fw::g_arrDevices.GetSize(), 1);  // cleared before each refresh: not doubled
+  EXPECT_EQ(longLabel, std::wstring(255, L'x'));
+  EXPECT_EQ(missingLabel, L"");
 }
 
 // The question before the update, and what follows each answer.

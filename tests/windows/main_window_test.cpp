@@ -413,6 +413,7 @@ TEST_F(MainWindowUpdateTest, ADeviceChangeDuringTheUpdateChangesNothing) {
   AddPackageVersion(L"Quorvel KX-310", "0.40\r\n");
   DriverHold hold;
   std::vector<Row> before, during;
+  bool stayedWhileUpdating = false;
   const Run run = PressUpdate(
       [&](HWND dialog) {
         before = Rows(::GetDlgItem(dialog, IDC_LIST));
@@ -422,12 +423,17 @@ TEST_F(MainWindowUpdateTest, ADeviceChangeDuringTheUpdateChangesNothing) {
         ASSERT_TRUE(fw::test::PumpUntil([&] { return hold.Entered(); }, 30000));  // the update is in the driver
         RemoveDrive(L'E');
         for (int i = 0; i < 5; ++i) SendDeviceChange(dialog, i % 2 ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
+        // Neither the close box nor the quit button cuts the update short.
+        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+        PostClick(dialog, IDOK);
         fw::test::PumpFor(500);
+        stayedWhileUpdating = ::IsWindowVisible(dialog) != FALSE;
         during = Rows(::GetDlgItem(dialog, IDC_LIST));
         hold.Release();
       });
   ASSERT_EQ(before.size(), 1u);
   ASSERT_EQ(during.size(), 1u);
+  EXPECT_TRUE(stayedWhileUpdating);
   for (int column = 0; column < 7; ++column) EXPECT_EQ(during[0].cells[column], before[0].cells[column]);
   ASSERT_EQ(run.boxes.size(), 1u);
   EXPECT_EQ(run.boxes[0].text, L"FW 更新失敗!!");
