@@ -22,7 +22,16 @@ win() { echo "Z:${1//\//\\}"; }
 export FW_EXE
 FW_EXE=$(win "$build/FW.exe")
 export bin here
-scripts/with-wine-session.sh bash -c 'cd "$bin" && "$here/scripts/wine-run" ./e2e_tests.exe --gtest_filter="ServiceWindows.*"' ||
+# The windows' Traditional Chinese texts are drawn in the dialog fonts (Tahoma under Wine), which
+# have no CJK glyphs: link Debian's WenQuanYi Micro Hei to them in this session's prefix copy.
+link_cjk_font() {
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+    "$here/scripts/wine-run" reg add "$key" /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null
+  done
+}
+export -f link_cjk_font
+scripts/with-wine-session.sh bash -c 'link_cjk_font && cd "$bin" && "$here/scripts/wine-run" ./e2e_tests.exe --gtest_filter="ServiceWindows.*"' ||
   echo "some service window tests failed; the screenshots taken so far follow"
 cp "$bin"/e2e-screenshots/service-*.png "$out"/ 2>/dev/null || true
 echo "screenshots in $out:"
