@@ -2,7 +2,8 @@
 # build (label shipped32): the files read back by pefile and wrestool, and a small end-to-end smoke
 # set under 32-bit Wine, driven by the 64-bit harness. Where the machine runs no 32-bit x86 code,
 # 32-bit Wine runs in qemu's emulator at about a minute per program start, so the set stays small:
-# start-up dispatch, the language window of the guided run, self-extraction end to end.
+# start-up dispatch, the language window of the guided run, self-extraction end to end, the device
+# list window's entries and update against the simulator (its records are read across the bitness).
 set(FW_SHIPPED_DIR ${CMAKE_SOURCE_DIR}/build/win32 CACHE PATH "build folder of the shipped 32-bit FW.exe")
 set(FW_SHIPPED_EXE ${FW_SHIPPED_DIR}/FW.exe)
 set(FW_SHIPPED_SIM_EXE ${FW_SHIPPED_DIR}/FW_sim.exe)
@@ -17,7 +18,8 @@ if(TARGET e2e_tests)
   set(FW_SHIPPED_SMOKE
     FwStart.WithoutArgumentsAndWithoutPackageTheMainWindowShows
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
-    SelfExtract.TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow)
+    SelfExtract.TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
+    ServiceWindows.DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   list(JOIN FW_SHIPPED_SMOKE ":" FW_SHIPPED_SMOKE_FILTER)
   add_test(NAME shipped32_e2e_smoke
     COMMAND e2e_tests --gtest_filter=${FW_SHIPPED_SMOKE_FILTER}

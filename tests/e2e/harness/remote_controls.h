@@ -1,7 +1,9 @@
 // Reading controls of another process whose data lives in that process's memory: the rows of
 // a report-view list view (texts and image), and the records behind an owner-drawn list box's
 // entries. The buffers the control fills are taken in the other process and read back.
-// Header-only; both processes must have the same pointer size.
+// Header-only. The list view reader needs the same pointer size in both processes; an
+// owner-drawn record's text is read the same way from a 32-bit or a 64-bit process (its handle
+// only from one of the reader's own size).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
