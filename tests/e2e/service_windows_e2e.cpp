@@ -24,6 +24,7 @@
 #include "window_finder.h"
 #include "window_info.h"
 #include "window_settle.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -53,34 +54,32 @@ std::wstring ScreenshotPath(const wchar_t* name) {
 }
 
 bool WriteText(const std::wstring& path, const std::string& text) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  fw::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
-  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
-  CloseHandle(file);
-  return written == text.size();
+  return file && WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr) && written == text.size();
 }
 
 std::string ReadText(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string text(GetFileSize(file, nullptr), '\0');
+  fw::FileHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return {};
+  std::string text(GetFileSize(file.Get(), nullptr), '\0');
   DWORD read = 0;
-  if (!text.empty()) ReadFile(file, text.data(), DWORD(text.size()), &read, nullptr);
-  CloseHandle(file);
+  if (!text.empty() && !ReadFile(file.Get(), text.data(), DWORD(text.size()), &read, nullptr)) read = 0;
   text.resize(read);
   return text;
 }
 
+// Plain files and the folder itself (the tests' driver folders hold no sub-folders).
 void RemoveFolder(const std::wstring& folder) {
   WIN32_FIND_DATAW entry{};
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
+  fw::FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (find) {
     do {
       if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &entry));
   }
+  find.Reset();
   RemoveDirectoryW(folder.c_str());
 }
 
@@ -126,12 +125,11 @@ class ServiceWindows : public ::testing::Test {
   std::vector<std::wstring> ModelFiles() const {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW((ProductFolder() + L"Data\\FW\\" + kModel + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    fw::FindHandle find(FindFirstFileW((ProductFolder() + L"Data\\FW\\" + kModel + L"\\*").c_str(), &entry));
+    if (!find) return names;
     do {
       if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &entry));
     return names;
   }
   void RemoveCardFiles() {

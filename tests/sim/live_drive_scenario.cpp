@@ -3,18 +3,18 @@
 #include <windows.h>
 
 #include "drive_sim.h"
+#include "win/handles.h"
 
 namespace fw_sim {
 
 namespace {
 bool ReadWhole(const std::wstring& path, std::string* content) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  fw::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   content->assign(64 * 1024, '\0');
   DWORD read = 0;
-  const BOOL ok = ::ReadFile(file, content->data(), static_cast<DWORD>(content->size()), &read, nullptr);
-  ::CloseHandle(file);
+  const BOOL ok = ::ReadFile(file.Get(), content->data(), static_cast<DWORD>(content->size()), &read, nullptr);
   content->resize(ok ? read : 0);
   return ok != FALSE;
 }

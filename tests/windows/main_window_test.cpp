@@ -100,13 +100,12 @@ bool Loaded(HWND dialog, int rows) {
 }
 
 int ProcessThreads() {
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  fw::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
   THREADENTRY32 entry{};
   entry.dwSize = sizeof(entry);
   int count = 0;
-  for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry))
+  for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry))
     count += entry.th32OwnerProcessID == ::GetCurrentProcessId();
-  ::CloseHandle(snapshot);
   return count;
 }
 
@@ -116,17 +115,13 @@ class DriverHold {
   DriverHold()
       : m_entered(::CreateEventW(nullptr, TRUE, FALSE, L"fw_test_driver_entered")),
         m_release(::CreateEventW(nullptr, TRUE, FALSE, L"fw_test_driver_release")) {}
-  ~DriverHold() {
-    Release();
-    ::CloseHandle(m_entered);
-    ::CloseHandle(m_release);
-  }
-  bool Entered() const { return ::WaitForSingleObject(m_entered, 0) == WAIT_OBJECT_0; }
-  void Release() { ::SetEvent(m_release); }
+  ~DriverHold() { Release(); }
+  bool Entered() const { return ::WaitForSingleObject(m_entered.Get(), 0) == WAIT_OBJECT_0; }
+  void Release() { ::SetEvent(m_release.Get()); }
 
  private:
-  HANDLE m_entered;
-  HANDLE m_release;
+  fw::KernelHandle m_entered;
+  fw::KernelHandle m_release;
 };
 
 class MainWindowTest : public fw::test::ServiceWindowTest {};
@@ -234,21 +229,22 @@ TEST_F(MainWindowTest, TheRowImagesAreDrawnInTheirIconPlace) {
     // The image as the image list draws it on the list's ground.
     const COLORREF ground = static_cast<COLORREF>(::SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
     HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
-    HWND canvas = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 28, 28, nullptr, nullptr, nullptr, nullptr);
-    HDC canvasDc = ::GetDC(canvas);
-    HDC memory = ::CreateCompatibleDC(canvasDc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(canvasDc, 28, 28);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    HBRUSH brush = ::CreateSolidBrush(ground);
-    RECT all{0, 0, 28, 28};
-    ::FillRect(memory, &all, brush);
-    ::ImageList_Draw(images, 2, memory, 0, 0, ILD_NORMAL);
+    fw::WindowDc screen(nullptr);
+    fw::MemoryDc memory(::CreateCompatibleDC(screen.Get()));
+    fw::GdiObject bitmap(::CreateCompatibleBitmap(screen.Get(), 28, 28));
+    fw::GdiObject brush(::CreateSolidBrush(ground));
     COLORREF expected[28][28];
-    for (int y = 0; y < 28; ++y)
-      for (int x = 0; x < 28; ++x) {
-        expected[y][x] = ::GetPixel(memory, x, y);
-        imagePixels += expected[y][x] != ground;
-      }
+    {
+      fw::SelectionScope selected(memory.Get(), bitmap.Get());
+      RECT all{0, 0, 28, 28};
+      ::FillRect(memory.Get(), &all, static_cast<HBRUSH>(brush.Get()));
+      ::ImageList_Draw(images, 2, memory.Get(), 0, 0, ILD_NORMAL);
+      for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 28; ++x) {
+          expected[y][x] = ::GetPixel(memory.Get(), x, y);
+          imagePixels += expected[y][x] != ground;
+        }
+    }
     // Where the screenshot shows it: at the row's icon place, give or take its centring.
     for (int dy = -2; dy <= 4; ++dy)
       for (int dx = -2; dx <= 4; ++dx) {
@@ -257,12 +253,6 @@ TEST_F(MainWindowTest, TheRowImagesAreDrawnInTheirIconPlace) {
           for (int x = 0; x < 28; ++x) same += pixels.At(icon.left + dx + x, icon.top + dy + y) == expected[y][x];
         best = std::max(best, same);
       }
-    ::SelectObject(memory, old);
-    ::DeleteObject(brush);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(canvas, canvasDc);
-    ::DestroyWindow(canvas);
     PostClick(dialog, IDOK);
   });
   window.DoModal();

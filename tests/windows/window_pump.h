@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "win/handles.h"
+
 namespace fw::test {
 
 // Dispatches the calling thread's messages until `done` holds or `timeoutMs` has passed;
@@ -128,8 +130,8 @@ class WindowPixels {
     m_width = client.right;
     m_height = client.bottom;
     m_pixels.assign(static_cast<size_t>(m_width) * m_height, 0);
-    HDC windowDc = ::GetDC(window);
-    HDC memory = ::CreateCompatibleDC(windowDc);
+    fw::WindowDc windowDc(window);
+    fw::MemoryDc memory(::CreateCompatibleDC(windowDc.Get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = m_width;
@@ -137,15 +139,12 @@ class WindowPixels {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, m_width, m_height, windowDc, 0, 0, SRCCOPY);
+    fw::GdiObject bitmap(::CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return;
+    fw::SelectionScope selected(memory.Get(), bitmap.Get());
+    ::BitBlt(memory.Get(), 0, 0, m_width, m_height, windowDc.Get(), 0, 0, SRCCOPY);
     ::GdiFlush();
-    if (bits) std::memcpy(m_pixels.data(), bits, m_pixels.size() * 4);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(window, windowDc);
+    std::memcpy(m_pixels.data(), bits, m_pixels.size() * 4);
   }
   // As COLORREF (0x00BBGGRR); 0xFFFFFFFF outside.
   COLORREF At(int x, int y) const {

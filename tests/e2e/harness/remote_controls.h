@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "win/handles.h"
+
 namespace fw_e2e {
 
 class RemoteBuffer {
@@ -20,12 +22,11 @@ class RemoteBuffer {
   RemoteBuffer(HWND window, size_t size) : m_size(size) {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(window, &pid);
-    m_process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (m_process) m_address = ::VirtualAllocEx(m_process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    m_process.Reset(::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+    if (m_process) m_address = ::VirtualAllocEx(m_process.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   }
   ~RemoteBuffer() {
-    if (m_address) ::VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
-    if (m_process) ::CloseHandle(m_process);
+    if (m_address) ::VirtualFreeEx(m_process.Get(), m_address, 0, MEM_RELEASE);
   }
   RemoteBuffer(const RemoteBuffer&) = delete;
   RemoteBuffer& operator=(const RemoteBuffer&) = delete;
@@ -34,15 +35,15 @@ class RemoteBuffer {
   char* Address(size_t offset = 0) const { return static_cast<char*>(m_address) + offset; }
   bool Write(size_t offset, const void* data, size_t size) const {
     SIZE_T written = 0;
-    return ::WriteProcessMemory(m_process, Address(offset), data, size, &written) && written == size;
+    return ::WriteProcessMemory(m_process.Get(), Address(offset), data, size, &written) && written == size;
   }
   bool Read(const void* remote, void* data, size_t size) const {
     SIZE_T read = 0;
-    return ::ReadProcessMemory(m_process, remote, data, size, &read) && read == size;
+    return ::ReadProcessMemory(m_process.Get(), remote, data, size, &read) && read == size;
   }
 
  private:
-  HANDLE m_process = nullptr;
+  fw::KernelHandle m_process;
   void* m_address = nullptr;
   size_t m_size;
 };
