@@ -26,7 +26,7 @@ def write(folder, name, data):
 def pe_seeds(out, source):
     candidates = [os.path.join(source, "build", b, "FW.exe") for b in ("win32", "win64")]
     for arch in ("i386-windows", "x86_64-windows"):
-        files = sorted(glob.glob("/usr/lib/wine/%s/*.exe" % arch) + glob.glob("/usr/lib/wine/%s/*.dll" % arch))
+        files = sorted(set(glob.glob("/usr/lib/*/wine/%s/*.exe" % arch) + glob.glob("/usr/lib/*/wine/%s/*.dll" % arch)))
         candidates += files[:: max(1, len(files) // 12)][:12]
     count = 0
     for path in candidates:
@@ -69,8 +69,9 @@ def main():
     for target, count in made.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)
         print("%s: %d seeds" % (target, count))
-    if not all(made.values()):
-        sys.exit("a target got no seed from real files")
+    # Wine's programs and libraries are always there after the set-up: a handful of PE files at least.
+    if made["image_size"] < 8 or not all(made.values()):
+        sys.exit("too few seeds from real files")
 
 
 if __name__ == "__main__":
