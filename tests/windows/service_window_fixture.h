@@ -11,6 +11,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/language_map.h"
+#include "catalogue_state.h"
 #include "discovery/device_info.h"
 #include "discovery_fixture.h"
 #include "drive_sim.h"
@@ -42,14 +43,12 @@ class ServiceWindowTest : public ::testing::Test {
   void SetUp() override {
     fw::ClearDevices();
     fw::g_strAdditionalIniPath.clear();  // as in the window modes: no model list
-    m_previousInfoIni = fw::g_strInfoIniPath;
     WriteCatalogue();
   }
   void TearDown() override {
     for (wchar_t letter : m_letters) fw_sim::SimulatedDrives::Instance().Remove(letter);
     ::DeleteFileW(CataloguePath().c_str());
     fw::ClearDevices();
-    fw::g_strInfoIniPath = m_previousInfoIni;
   }
 
   static std::wstring CataloguePath() { return fw::GetAppFolder() + L"Data\\info.ini"; }
@@ -95,7 +94,7 @@ class ServiceWindowTest : public ::testing::Test {
     return count;
   }
 
-  std::wstring m_previousInfoIni;
+  ScopedCatalogueState m_catalogueState;  // the windows load the catalogue beside the binary
   fw::CWinApp m_app;  // the windows name it as the boxes' caption
   TwainFolder m_twain;
   std::vector<wchar_t> m_letters;
