@@ -30,11 +30,11 @@ constexpr int kIconResourceSize = 48;
 constexpr DWORD kListExtendedStyles = LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;  // 0x421
 constexpr UINT kSelectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
 
-struct ColumnSpec {
+struct ColumnLayout {
   const wchar_t* title;
   int width;
 };
-constexpr ColumnSpec kColumns[kDeviceColumnCount] = {
+constexpr ColumnLayout kColumns[kDeviceColumnCount] = {
     {L"已安裝模組", 150}, {L"公司名稱", 80}, {L"磁碟機", 80}, {L"FW 版本", 80},
     {L"新 FW 版本", 80},  {L"新 WIFI FW 版本", 120}, {L"是否可更新", 120},
 };
