@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, TableShowsEveryScannerWithItsCellsImageAndButtonState) {
 
   fw::CKX_FWDlg window;
   std::vector<Row> rows;
-  bool loaded = false, enabledOnKx310 = false, enabledOnKx410d = true, firstSelected = false;
+  bool loaded = false, enabledOnKx310 = false, enabledOnKx410d = true, firstSelected = false, enabledAfterLoad = false;
   std::wstring caption, quit, update, titles[7];
   int widths[7] = {}, imageCount = 0, imageWidth = 0, imageHeight = 0;
   DWORD extendedStyle = 0;
@@ -146,6 +146,8 @@ TEST_F(MainWindowTest, TableShowsEveryScannerWithItsCellsImageAndButtonState) {
     loaded = fw::test::PumpUntil([&] { return Loaded(dialog, 2); }, 30000);
     rows = Rows(list);
     firstSelected = ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0;
+    // Row 0 is selected without the focus: the button follows it all the same.
+    enabledAfterLoad = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_UPDATE_FW)) != FALSE;
     SelectRow(list, RowIndexOf(list, L"Quorvel KX-310"));
     enabledOnKx310 = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_UPDATE_FW));
     SelectRow(list, RowIndexOf(list, L"Quorvel KX-410D"));
@@ -189,6 +191,7 @@ TEST_F(MainWindowTest, TableShowsEveryScannerWithItsCellsImageAndButtonState) {
   EXPECT_EQ(kx310->image, 2);   // battery half
   EXPECT_EQ(kx410d->image, 0);  // no battery report: the memory card
   EXPECT_TRUE(firstSelected);
+  EXPECT_EQ(enabledAfterLoad, rows[0].Model() == L"Quorvel KX-310");
   EXPECT_TRUE(enabledOnKx310);    // equal versions are updatable
   EXPECT_FALSE(enabledOnKx410d);  // 0.41 over 0.40 is not
 
