@@ -138,6 +138,17 @@ TEST_F(DeviceListWindowTest, EntriesAreDrawnByTheProgram) {
     EXPECT_EQ(strayPixels, 0);
     // Below the last entry: only the window colour.
     EXPECT_EQ(pixels.At(textFreeX, second.bottom + 5), windowColour);
+
+    // The selection moves (only the two entries' selection looks are redrawn): entry 0 gets the
+    // window colour and its bottom line back, entry 1 the light blue ground.
+    ::SendMessageW(list, LB_SETCURSEL, 1, 0);
+    ::UpdateWindow(list);
+    fw::test::PumpFor(100);
+    const fw::test::WindowPixels moved(list);
+    EXPECT_EQ(moved.At(textFreeX, middleY), windowColour);
+    EXPECT_EQ(moved.At(textFreeX, first.bottom - 2), ::GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(moved.At(textFreeX, (second.top + second.bottom) / 2), RGB(183, 205, 253));
+    EXPECT_EQ(moved.At(second.left, (second.top + second.bottom) / 2), windowColour);
     Click(dialog, IDOK);
   });
   window.DoModal();
