@@ -14,12 +14,15 @@ set_tests_properties(shipped32_fw_exe_peers shipped32_device_port_binding PROPER
 
 if(TARGET e2e_tests)
   # Start-up dispatch (main window without a package; the guided run's language window with a
-  # second start ending silently) and the whole shipped cycle: FW.exe -zip builds an updater,
-  # which unpacks itself and whose copy shows the language window.
+  # second start ending silently), the whole shipped cycle (FW.exe -zip builds an updater, which
+  # unpacks itself and whose copy shows the language window), and FW_sim.exe's device list window
+  # listing a simulated scanner behind a 32-bit test driver and updating it (its records are read
+  # across the bitness).
   set(FW_SHIPPED_SMOKE
     FwStart.WithoutArgumentsAndWithoutPackageTheMainWindowShows
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
-    PackageBuilderCycle.TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow)
+    PackageBuilderCycle.TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow
+    ServiceWindows.DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   list(JOIN FW_SHIPPED_SMOKE ":" FW_SHIPPED_SMOKE_FILTER)
   # A copy of the end-to-end binary in a folder of its own, so what the smoke set leaves beside
   # it (screenshots, the built updater) never mixes with the 64-bit run's.

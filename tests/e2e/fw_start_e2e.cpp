@@ -91,7 +91,7 @@ TEST(FwStart, WithoutArgumentsAndWithoutPackageTheMainWindowShows) {
   ASSERT_NE(window, nullptr);
   const auto info = fw_e2e::DescribeWindow(window);
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->caption, L"Quorvel Firmware Update Tool");
+  EXPECT_EQ(info->caption, L"Quorvel Firmware Tool");  // the template's caption, replaced at start
   EXPECT_NE(fw_e2e::FindControlByClass(*info, L"SysListView32"), nullptr);
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"main-window"));
   ASSERT_TRUE(fw_e2e::ClickButton(window, IDOK));
