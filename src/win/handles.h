@@ -65,6 +65,11 @@ struct GdiObjectTraits {
   static Value Invalid() { return nullptr; }
   static void Close(Value v) { ::DeleteObject(v); }
 };
+struct MemoryDcTraits {
+  using Value = HDC;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value v) { ::DeleteDC(v); }
+};
 struct LocalMemoryTraits {
   using Value = HLOCAL;
   static Value Invalid() { return nullptr; }
@@ -78,5 +83,6 @@ using MappedView = UniqueHandle<MappedViewTraits>;      // MapViewOfFile
 using LibraryHandle = UniqueHandle<LibraryTraits>;      // LoadLibraryW
 using GdiObject = UniqueHandle<GdiObjectTraits>;        // fonts, brushes, bitmaps
 using LocalMemory = UniqueHandle<LocalMemoryTraits>;    // CommandLineToArgvW and friends
+using MemoryDc = UniqueHandle<MemoryDcTraits>;          // CreateCompatibleDC
 
 }  // namespace fw
