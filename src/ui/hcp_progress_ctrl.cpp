@@ -161,6 +161,13 @@ LRESULT CALLBACK CHcpProgressCtrl::SubclassProc(HWND hWnd, UINT message, WPARAM 
     case WM_PAINT:
       self->OnPaint();
       return 0;
+    case WM_PRINTCLIENT: {
+      // Printing (screenshots, PrintWindow) gets the same picture as the screen.
+      RECT client{};
+      ::GetClientRect(hWnd, &client);
+      self->Draw(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_SIZE: {
