@@ -1,4 +1,4 @@
-# MinGW-w64 i686 (posix threads), statically linked; tests run under Wine.
+# MinGW-w64 i686 (posix threads), statically linked: the shipped 32-bit build.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)

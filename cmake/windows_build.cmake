@@ -39,9 +39,20 @@ add_library(fw_device_port STATIC ${FW_REAL_DEVICE_PORT})
 target_link_libraries(fw_device_port PUBLIC fw_core kernel32)
 target_compile_options(fw_device_port PRIVATE -Wall -Wextra)
 
+# The manifest names the program's own processor architecture, for itself and for the common
+# controls it binds to: a 64-bit program bound to the x86 assembly does not start.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(FW_MANIFEST_ARCH amd64)
+else()
+  set(FW_MANIFEST_ARCH x86)
+endif()
+set(FW_GENERATED_RESOURCES ${CMAKE_BINARY_DIR}/generated/resources)
+configure_file(${CMAKE_SOURCE_DIR}/src/ui/resources/fw.manifest.in ${FW_GENERATED_RESOURCES}/fw.manifest @ONLY)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I ${FW_GENERATED_RESOURCES}")
+
 set(FW_RESOURCE_FILE ${CMAKE_SOURCE_DIR}/src/ui/resources/fw.rc)
 set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/ui/resources/resource.h ${CMAKE_SOURCE_DIR}/src/ui/resources/fw.manifest)
+  ${CMAKE_SOURCE_DIR}/src/ui/resources/resource.h ${FW_GENERATED_RESOURCES}/fw.manifest)
 file(GLOB FW_ICONS ${CMAKE_SOURCE_DIR}/src/ui/resources/icons/*.ico)
 set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICONS})
 
@@ -55,9 +66,15 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/win
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
 
 # Peers: the built executable read back by pefile and icoutils (Debian's python3, where pefile lives).
-add_test(NAME fw_exe_peers COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_fw_exe.py $<TARGET_FILE:FW>)
+add_test(NAME fw_exe_peers
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_fw_exe.py --arch ${FW_MANIFEST_ARCH} $<TARGET_FILE:FW>)
 
 # The sample package beside the built program, so build/win32/FW.exe finds its Data folder as
 # an unpacked updater does.
 add_custom_command(TARGET FW POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/Data $<TARGET_FILE_DIR:FW>/Data)
+
+# The 64-bit test build also checks the shipped 32-bit files, built beforehand in the win32 build.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  include(${CMAKE_SOURCE_DIR}/cmake/shipped_checks.cmake)
+endif()

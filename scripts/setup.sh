@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# One-time, idempotent set-up of a fresh Debian 12 machine: the i686 MinGW toolchain,
-# 32-bit Wine, Xvfb, peer tools, the minizip sources and the test Wine prefix.
+# One-time, idempotent set-up of a fresh Debian 12 machine: the i686 and x86_64 MinGW toolchains,
+# 64-bit and 32-bit Wine, Xvfb, a CJK font, peer tools, the minizip sources and the test Wine
+# prefix (win64, with its 32-bit half for the shipped program).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # The cache lives outside the checkout so later clones on this machine reuse the Wine prefix.
@@ -11,8 +12,9 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
-  wine wine32:i386 xvfb x11-utils imagemagick qemu-user-static
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  wine wine64 wine32:i386 xvfb x11-utils imagemagick qemu-user-static fonts-wqy-microhei
   zip unzip icoutils python3-pefile dpkg-dev file
 )
 
@@ -60,16 +62,24 @@ if [ ! -f "$cache/minizip/zip.c" ]; then
   rm -rf "$work"
 fi
 
-# the Wine prefix used by builds, tests and the demo
-export WINEPREFIX=$cache/wineprefix
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
+# The Wine prefix of builds, tests and the demo: win64, with its 32-bit half (syswow64) for the
+# shipped 32-bit program. wine64 alone would make a prefix without that half in seconds; the
+# 32-bit loader makes both, which takes minutes where it runs emulated. Made once and cached;
+# sessions copy it.
+source "$here/scripts/wine-env.sh"
+export WINEPREFIX=$cache/wineprefix64
+if [ ! -f "$WINEPREFIX/.fw-ready" ]; then
+  rm -rf "$WINEPREFIX"
+  started=$(date +%s)
+  wine wineboot -i >/dev/null 2>&1 || true
   wineserver -w
+  [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] || { echo "setup: the prefix's 32-bit half is missing" >&2; exit 1; }
+  echo "setup: prefix with its 32-bit half in $(( $(date +%s) - started )) s"
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
+  python3 "$here/scripts/tune_prefix.py" "$WINEPREFIX"
+  # Sessions copy this prefix; an automatic prefix update in each copy would cost minutes.
+  echo disable > "$WINEPREFIX/.update-timestamp"
+  touch "$WINEPREFIX/.fw-ready"
 fi
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w
-python3 "$here/scripts/tune_prefix.py" "$WINEPREFIX"
-# Sessions copy this prefix; an automatic prefix update in each copy would cost minutes.
-echo disable > "$WINEPREFIX/.update-timestamp"
 echo "setup: ready (cache $cache)"

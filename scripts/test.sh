@@ -1,27 +1,42 @@
 #!/usr/bin/env bash
-# All tests: set-up, the native build (pure core under sanitizers, fuzzing, package data), then
-# the Windows build with its tests under Wine in a private session (prefix, Xvfb, wineserver).
+# All tests: set-up, the native build (pure core under sanitizers, fuzzing, package data), the
+# shipped 32-bit build (FW.exe and its simulator twin), then the 64-bit test build with every
+# Windows test under 64-bit Wine in a private session (prefix, Xvfb, wineserver). That session
+# also runs the checks of the shipped 32-bit files (label shipped32: peers and a small end-to-end
+# smoke set under 32-bit Wine, emulated where the machine runs no 32-bit x86 code).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+started=$(date +%s)
 bash scripts/setup.sh
 
 jobs=$(nproc)
 status=0
+timings=()
+layer() {  # layer NAME COMMAND...: runs a step, notes its time and keeps going on failure
+  local name=$1 begin result=0
+  shift
+  begin=$(date +%s)
+  "$@" || result=$?
+  timings+=("$(printf '%-34s %5d s  %s' "$name" $(( $(date +%s) - begin )) "$([ $result = 0 ] && echo ok || echo FAILED)")")
+  [ $result = 0 ] || status=1
+  return 0
+}
 
-cmake --preset native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build --preset native -j "$jobs"
-ctest --preset native -j "$jobs" || status=1
-
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-# The window harness's own GUI self-tests (label harness_gui) start many programs; where Wine
-# runs emulated they take longer than a CI run allows, so they run on demand:
-#   scripts/with-wine-session.sh ctest --preset win32 -L harness_gui
-scripts/with-wine-session.sh ctest --preset win32 -LE harness_gui || status=1
+timings+=("$(printf '%-34s %5d s' "set-up" $(( $(date +%s) - started )))")
+layer "native build" bash -c "cmake --preset native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native -j $jobs"
+layer "native tests and fuzzing" ctest --preset native -j "$jobs"
+layer "win32 build (shipped files)" bash -c "cmake --preset win32 >/dev/null && cmake --build --preset win32 -j $jobs --target FW FW_sim fw_test_drivers"
+layer "win64 build (test build)" bash -c "cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs"
+# One session for every Windows test: the 64-bit tests run beside the slow 32-bit smoke set.
+layer "Windows tests (win64 + shipped32)" scripts/with-wine-session.sh ctest --preset win64 -j "$jobs"
 
 # A CI log shows only the head and the end of a long run: repeat the end of each failed test.
 if [ "$status" != 0 ]; then
-  for build in build/native build/win32; do python3 scripts/failed_test_tails.py "$build" 40; done
+  for build in build/native build/win64; do python3 scripts/failed_test_tails.py "$build" 40; done
 fi
+echo
+echo "time of each layer:"
+printf '  %s\n' "${timings[@]}"
+printf '  %-34s %5d s\n' "total" $(( $(date +%s) - started ))
 exit $status

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Trims a Wine prefix for tests, editing its registry files while no wineserver uses it.
 
-- Background services the tool never needs (event log, networking, plug and play, volume
-  manager) start on demand instead of with every session: each costs a process start, which is
-  slow where Wine's 32-bit side runs emulated, and a running service keeps Wine's service
-  process (and the test runner's pipes it inherited) alive after the program under test ends.
+- Background services the tool never needs (event log, networking, plug and play) start on
+  demand instead of with every session: each costs a process start, and a running service keeps
+  Wine's service process (and the test runner's pipes it inherited) alive after the program
+  under test ends. The mount manager stays automatic: the drive mask and drive types the real
+  device port reads come from it. Sessions start it with their first, detached program.
 - No debugger is started for a program that crashes: it ends at once with its exception code.
   Attaching winedbg takes minutes under the emulator and holds up the test that waits for it.
 - The X11 driver leaves windows unmanaged, so Wine draws captions and frames itself and
@@ -13,7 +14,7 @@
 import re
 import sys
 
-ON_DEMAND = ["Eventlog", "MountMgr", "NDIS", "nsiproxy", "PlugPlay"]
+ON_DEMAND = ["Eventlog", "NDIS", "nsiproxy", "PlugPlay"]
 
 
 def set_services_on_demand(text):

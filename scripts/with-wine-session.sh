@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs a command inside a private Wine session: its own copy of the set-up prefix, its own Xvfb
-# display and one warm wineserver; all of them are gone when the command ends.
+# Runs a command inside a private Wine session: its own copy of the set-up win64 prefix, its own
+# Xvfb display and one warm wineserver; all of them are gone when the command ends.
 #   scripts/with-wine-session.sh COMMAND [ARGS...]
 set -euo pipefail
-cache=${FW_CACHE:-$HOME/.cache/quorvel-fw}
+here=$(cd "$(dirname "$0")/.." && pwd)
 session=$(mktemp -d "${TMPDIR:-/tmp}/fw-wine.XXXXXX")
-export WINEPREFIX=$session/prefix WINEARCH=win32 WINEDEBUG=-all FW_WINE_SESSION=$session
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cp -a "$cache/wineprefix" "$WINEPREFIX"
+export WINEPREFIX=$session/prefix FW_WINE_SESSION=$session
+source "$here/scripts/wine-env.sh"
+# The prefix copy: its large program folders (about 1.2 GB that nothing writes to) as hard links,
+# everything else (registry, settings, user folders) as real copies.
+big_folders=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
+mkdir -p "$WINEPREFIX"
+(cd "$cache/wineprefix64" && tar "${big_folders[@]/#/--exclude=./}" -cf - .) | (cd "$WINEPREFIX" && tar -xf -)
+for folder in "${big_folders[@]}"; do cp -al "$cache/wineprefix64/$folder" "$WINEPREFIX/$folder"; done
 
 display=90
 while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
@@ -26,5 +31,5 @@ for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
 wineserver -p >/dev/null 2>&1 || true
 # The first program of a session starts Wine's background services, which inherit its standard
 # streams; starting them here, detached from any pipe, keeps a test runner from waiting on them.
-wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+"$FW_WINE64" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 "$@"

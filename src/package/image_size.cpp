@@ -24,7 +24,13 @@ std::optional<std::uint32_t> ComputeImageSize(const std::uint8_t* data, std::siz
   if (!ReadU32(data, size, kPeOffsetField, peOffset)) return std::nullopt;
   if (!ReadU16(data, size, std::uint64_t(peOffset) + kSectionCountOffset, sectionCount)) return std::nullopt;
 
-  const std::uint64_t tableStart = std::uint64_t(peOffset) + kSectionTableOffset;
+  std::uint64_t tableStart = std::uint64_t(peOffset) + kSectionTableOffset;
+  std::uint16_t magic = 0;
+  if (ReadU16(data, size, std::uint64_t(peOffset) + kOptionalHeaderOffset, magic) && magic == kPe32PlusMagic) {
+    std::uint16_t optionalHeaderSize = 0;
+    if (!ReadU16(data, size, std::uint64_t(peOffset) + kOptionalHeaderSizeOffset, optionalHeaderSize)) return std::nullopt;
+    tableStart = std::uint64_t(peOffset) + kOptionalHeaderOffset + optionalHeaderSize;
+  }
   std::uint32_t total = std::uint32_t(tableStart + kSectionEntrySize * sectionCount);
   if (total % kHeaderRounding != 0) total = (total / kHeaderRounding + 1) * kHeaderRounding;
 

@@ -15,24 +15,24 @@ void PutBigEndian24(Cdb& cdb, std::size_t at, std::uint32_t value) {
   cdb[at + 2] = std::uint8_t(value);
 }
 
-void PutLittleEndian32(PassThroughBlock& block, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) block[at + i] = std::uint8_t(value >> (8 * i));
+void PutLittleEndian(PassThroughBlock& block, std::size_t at, std::uint64_t value, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; ++i) block[at + i] = std::uint8_t(value >> (8 * i));
 }
 
-PassThroughBlock MakeBlock(std::uint8_t dataIn, std::uint32_t transferLength, std::uint32_t bufferAddress,
-                           const Cdb& cdb) {
+PassThroughBlock MakeBlock(const PassThroughLayout& layout, std::uint8_t dataIn, std::uint32_t transferLength,
+                           std::uint64_t bufferAddress, const Cdb& cdb) {
   namespace at = block_offset;
-  PassThroughBlock block{};
-  block[at::kLength] = std::uint8_t(kPassThroughStructSize);
+  PassThroughBlock block(layout.blockSize, 0);
+  block[at::kLength] = std::uint8_t(layout.structSize);
   block[at::kTargetId] = 1;
   block[at::kCdbLength] = std::uint8_t(cdb.size());
   block[at::kSenseInfoLength] = kSenseLength;
   block[at::kDataIn] = dataIn;
-  PutLittleEndian32(block, at::kDataTransferLength, transferLength);
-  PutLittleEndian32(block, at::kTimeOutValue, kPassThroughTimeoutSeconds);
-  PutLittleEndian32(block, at::kDataBuffer, bufferAddress);
-  PutLittleEndian32(block, at::kSenseInfoOffset, kSenseOffset);
-  for (std::size_t i = 0; i < cdb.size(); ++i) block[at::kCdb + i] = cdb[i];
+  PutLittleEndian(block, at::kDataTransferLength, transferLength, 4);
+  PutLittleEndian(block, at::kTimeOutValue, kPassThroughTimeoutSeconds, 4);
+  PutLittleEndian(block, layout.dataBuffer, bufferAddress, layout.addressSize);
+  PutLittleEndian(block, layout.senseInfoOffsetField, layout.senseOffset, 4);
+  for (std::size_t i = 0; i < cdb.size(); ++i) block[layout.cdb + i] = cdb[i];
   return block;
 }
 
@@ -59,12 +59,13 @@ Cdb MakeCommandCdb(std::uint8_t commandCode, std::uint32_t payloadLength) {
   return cdb;
 }
 
-PassThroughBlock MakeQueryBlock(std::uint8_t queryCode, std::uint32_t replyAddress) {
-  return MakeBlock(kDataIn, kQueryReplyLength, replyAddress, MakeQueryCdb(queryCode));
+PassThroughBlock MakeQueryBlock(const PassThroughLayout& layout, std::uint8_t queryCode, std::uint64_t replyAddress) {
+  return MakeBlock(layout, kDataIn, kQueryReplyLength, replyAddress, MakeQueryCdb(queryCode));
 }
 
-PassThroughBlock MakeCommandBlock(std::uint8_t commandCode, std::uint32_t payloadAddress, std::uint32_t payloadLength) {
-  return MakeBlock(kDataOut, payloadLength, payloadAddress, MakeCommandCdb(commandCode, payloadLength));
+PassThroughBlock MakeCommandBlock(const PassThroughLayout& layout, std::uint8_t commandCode,
+                                  std::uint64_t payloadAddress, std::uint32_t payloadLength) {
+  return MakeBlock(layout, kDataOut, payloadLength, payloadAddress, MakeCommandCdb(commandCode, payloadLength));
 }
 
 }  // namespace fw

@@ -1,4 +1,4 @@
-// RAII owners of Win32 handles. Each owner knows its own "invalid" value: file handles use
+// RAII owners of Win32 handles and GDI device contexts. Each owner knows its own "invalid" value: file handles use
 // INVALID_HANDLE_VALUE, most other kernel handles use null.
 #pragma once
 #include <windows.h>
@@ -65,18 +65,19 @@ struct GdiObjectTraits {
   static Value Invalid() { return nullptr; }
   static void Close(Value v) { ::DeleteObject(v); }
 };
-struct MemoryDcTraits {
-  using Value = HDC;
-  static Value Invalid() { return nullptr; }
-  static void Close(Value v) { ::DeleteDC(v); }
-};
 struct LocalMemoryTraits {
   using Value = HLOCAL;
   static Value Invalid() { return nullptr; }
   static void Close(Value v) { ::LocalFree(v); }
 };
 
-using FileHandle = UniqueHandle<FileHandleTraits>;      // CreateFileW
+struct MemoryDcTraits {
+  using Value = HDC;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value v) { ::DeleteDC(v); }
+};
+
+using FileHandle = UniqueHandle<FileHandleTraits>;      // CreateFileW, CreateToolhelp32Snapshot
 using KernelHandle = UniqueHandle<KernelHandleTraits>;  // mappings, mutexes, threads, processes
 using FindHandle = UniqueHandle<FindHandleTraits>;      // FindFirstFileW
 using MappedView = UniqueHandle<MappedViewTraits>;      // MapViewOfFile
@@ -84,5 +85,38 @@ using LibraryHandle = UniqueHandle<LibraryTraits>;      // LoadLibraryW
 using GdiObject = UniqueHandle<GdiObjectTraits>;        // fonts, brushes, bitmaps
 using LocalMemory = UniqueHandle<LocalMemoryTraits>;    // CommandLineToArgvW and friends
 using MemoryDc = UniqueHandle<MemoryDcTraits>;          // CreateCompatibleDC
+
+// A window's device context (GetDC), given back with ReleaseDC; null window: the screen.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : m_hWnd(window), m_hDC(::GetDC(window)) {}
+  ~WindowDc() {
+    if (m_hDC) ::ReleaseDC(m_hWnd, m_hDC);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC Get() const { return m_hDC; }
+
+ private:
+  HWND m_hWnd;
+  HDC m_hDC;
+};
+
+// Selects a GDI object into a DC for the scope and puts the previous one back, so the object is
+// no longer selected when its owner deletes it.
+class SelectionScope {
+ public:
+  SelectionScope(HDC dc, HGDIOBJ object) : m_hDC(dc), m_hPrevious(::SelectObject(dc, object)) {}
+  ~SelectionScope() {
+    if (Ok()) ::SelectObject(m_hDC, m_hPrevious);
+  }
+  SelectionScope(const SelectionScope&) = delete;
+  SelectionScope& operator=(const SelectionScope&) = delete;
+  bool Ok() const { return m_hPrevious != nullptr && m_hPrevious != HGDI_ERROR; }
+
+ private:
+  HDC m_hDC;
+  HGDIOBJ m_hPrevious;
+};
 
 }  // namespace fw

@@ -61,4 +61,43 @@ TEST(ImageSize, FieldsOutsideTheBytesGiveNoSize) {
   EXPECT_FALSE(fw::ComputeImageSize(manySections.data(), manySections.size()).has_value());
 }
 
+// The optional header's kind decides where the section table lies: PE32 (and anything that is
+// not PE32+) keeps the fixed e_lfanew + 248 whatever its size field says; PE32+ (0x20B) follows
+// its own SizeOfOptionalHeader.
+TEST(ImageSize, SectionTableByOptionalHeaderKind) {
+  struct Case { const char* what; std::uint16_t magic; std::uint16_t optionalSize; std::uint32_t tableAt; };
+  const Case cases[] = {
+      {"PE32, size 224", 0x10B, 224, 248},
+      {"PE32 with a larger size field: the fixed table place", 0x10B, 240, 248},
+      {"no magic", 0, 0, 248},
+      {"PE32+, size 240", 0x20B, 240, 24 + 240},
+      {"PE32+ with an odd size", 0x20B, 256, 24 + 256},
+  };
+  const std::uint32_t peOffset = 128;
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> b(peOffset + c.tableAt + 2 * 40, 0);
+    PutU32(b, 0x3C, peOffset);
+    b[peOffset + 6] = 2;
+    b[peOffset + 20] = std::uint8_t(c.optionalSize);
+    b[peOffset + 21] = std::uint8_t(c.optionalSize >> 8);
+    b[peOffset + 24] = std::uint8_t(c.magic);
+    b[peOffset + 25] = std::uint8_t(c.magic >> 8);
+    PutU32(b, peOffset + c.tableAt + 16, 0x1000);
+    PutU32(b, peOffset + c.tableAt + 40 + 16, 0x200);
+    std::uint32_t headers = peOffset + c.tableAt + 80;
+    headers = (headers + 511) / 512 * 512;
+    EXPECT_EQ(fw::ComputeImageSize(b.data(), b.size()), headers + 0x1200) << c.what;
+  }
+}
+
+TEST(ImageSize, Pe32PlusTableOutsideTheBytesGivesNoSize) {
+  std::vector<std::uint8_t> b(128 + 26, 0);
+  PutU32(b, 0x3C, 128);
+  b[128 + 6] = 1;
+  b[128 + 20] = 0xF0;  // SizeOfOptionalHeader 240: the table would lie past the end
+  b[128 + 24] = 0x0B;
+  b[128 + 25] = 0x02;
+  EXPECT_FALSE(fw::ComputeImageSize(b.data(), b.size()).has_value());
+}
+
 }  // namespace

@@ -26,12 +26,12 @@ class SimulatedTransport final : public fw::ScsiTransport {
  public:
   explicit SimulatedTransport(StorageScanner& scanner) : m_scanner(scanner) {}
   std::uint32_t Query(std::uint8_t code, fw::QueryReply& reply) override {
-    const auto block = fw::MakeQueryBlock(code, 0);
-    return m_scanner.Execute(block.data(), nullptr, reply.data());
+    const auto block = fw::MakeQueryBlock(fw::kPassThroughLayout32, code, 0);
+    return m_scanner.Execute(block.data(), block.size(), nullptr, reply.data());
   }
   std::uint32_t Command(std::uint8_t code, const std::uint8_t* payload, std::uint32_t length) override {
-    const auto block = fw::MakeCommandBlock(code, 0, length);
-    return m_scanner.Execute(block.data(), payload, nullptr);
+    const auto block = fw::MakeCommandBlock(fw::kPassThroughLayout32, code, 0, length);
+    return m_scanner.Execute(block.data(), block.size(), payload, nullptr);
   }
 
  private:

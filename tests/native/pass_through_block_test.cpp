@@ -1,4 +1,5 @@
-// The vendor command blocks and the 80-byte pass-through block, byte for byte.
+// The vendor command blocks and the pass-through block, byte for byte: the 80-byte block the
+// shipped 32-bit program sends, and the 96-byte block of a 64-bit process.
 #include "update/pass_through_block.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <std::size_t N>
-Bytes ToBytes(const std::array<std::uint8_t, N>& a) { return Bytes(a.begin(), a.end()); }
+template <typename Container>
+Bytes ToBytes(const Container& a) { return Bytes(a.begin(), a.end()); }
 
 TEST(CommandDescriptorBlock, QueriesAskForSixteenReplyBytes) {
   for (std::uint8_t q : {3, 4, 5, 6}) {
@@ -47,7 +48,7 @@ TEST(PassThroughBlock, QueryBlockAsLaidOut) {
                       0xC5, 0x07, 0, 0, 0, 0, 0, 0x00, 0x00, 0x10, 0xFF, 0x03, 0, 0, 0, 0};
   std::copy(head.begin(), head.end(), expected.begin());
   EXPECT_EQ(head.size(), 44u);
-  EXPECT_EQ(ToBytes(fw::MakeQueryBlock(3, 0x12345678)), expected);
+  EXPECT_EQ(ToBytes(fw::MakeQueryBlock(fw::kPassThroughLayout32, 3, 0x12345678)), expected);
 }
 
 TEST(PassThroughBlock, CommandBlockAsLaidOut) {
@@ -59,12 +60,28 @@ TEST(PassThroughBlock, CommandBlockAsLaidOut) {
                       48, 0, 0, 0,
                       0xC5, 0x07, 0, 0, 0, 0, 0, 0x01, 0x00, 0x00, 0x02, 0x03, 0x05, 0, 0, 0};
   std::copy(head.begin(), head.end(), expected.begin());
-  EXPECT_EQ(ToBytes(fw::MakeCommandBlock(5, 0x00401000, 0x10000)), expected);
+  EXPECT_EQ(ToBytes(fw::MakeCommandBlock(fw::kPassThroughLayout32, 5, 0x00401000, 0x10000)), expected);
 
-  const auto address = fw::MakeCommandBlock(4, 0, 4);
+  const auto address = fw::MakeCommandBlock(fw::kPassThroughLayout32, 4, 0, 4);
   EXPECT_EQ(address[12], 4);
   EXPECT_EQ(address[28 + 9], 4);
   EXPECT_EQ(address[28 + 12], 4);
+}
+
+TEST(PassThroughBlock, SixtyFourBitLayoutMovesEverythingAfterTheAddress) {
+  // Length 56, the same fields up to TimeOutValue, the 8-byte DataBuffer at 24, SenseInfoOffset
+  // 60 at 32, the command block at 36; 96 bytes with the sense area at 60.
+  Bytes expected(96, 0);
+  const Bytes head = {56, 0, 0, 0, 1, 0, 16, 32, 0, 0, 0, 0,
+                      0x00, 0x10, 0, 0,                          // DataTransferLength 4096
+                      30, 0, 0, 0, 0, 0, 0, 0,                   // TimeOutValue, alignment
+                      0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,  // DataBuffer
+                      60, 0, 0, 0,                               // SenseInfoOffset
+                      0xC5, 0x07, 0, 0, 0, 0, 0, 0x00, 0x10, 0x00, 0x02, 0x03, 0x05, 0, 0, 0};
+  std::copy(head.begin(), head.end(), expected.begin());
+  EXPECT_EQ(head.size(), 52u);
+  EXPECT_EQ(ToBytes(fw::MakeCommandBlock(fw::kPassThroughLayout64, 5, 0x1122334455667788ull, 0x1000)), expected);
+  EXPECT_EQ(fw::MakeQueryBlock(fw::kPassThroughLayout64, 4, 0).size(), 96u);
 }
 
 }  // namespace

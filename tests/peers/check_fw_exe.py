@@ -1,4 +1,9 @@
-"""FW.exe read back by independent tools: pefile and icoutils' wrestool."""
+"""FW.exe read back by independent tools: pefile and icoutils' wrestool.
+
+  check_fw_exe.py [--arch x86|amd64] FW.exe
+
+x86 (the default) is the shipped file: PE32, i386. amd64 is the 64-bit test build: PE32+, AMD64.
+"""
 import os
 import struct
 import subprocess
@@ -7,7 +12,15 @@ import unittest
 
 import pefile
 
+ARCH = "x86"
+if len(sys.argv) > 2 and sys.argv[1] == "--arch":
+    ARCH = sys.argv[2]
+    del sys.argv[1:3]
 EXE = os.environ.get("FW_EXE_HOST") or (sys.argv.pop(1) if len(sys.argv) > 1 else "build/win32/FW.exe")
+EXPECTED = {
+    "x86": ("IMAGE_FILE_MACHINE_I386", 0x10B),
+    "amd64": ("IMAGE_FILE_MACHINE_AMD64", 0x20B),
+}[ARCH]
 
 # Libraries Windows itself provides; common controls come through the manifest's side-by-side binding.
 SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "advapi32.dll",
@@ -15,12 +28,17 @@ SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "a
 
 
 def computed_image_size(data):
+    """The tool's own rule: the section table at e_lfanew + 248 for a PE32 file, behind the
+    optional header of its stated size for a PE32+ file; headers rounded to 512, plus raw sizes."""
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     sections = struct.unpack_from("<H", data, pe + 6)[0]
-    headers = pe + 248 + 40 * sections
+    optional_size = struct.unpack_from("<H", data, pe + 20)[0]
+    magic = struct.unpack_from("<H", data, pe + 24)[0]
+    table = pe + 24 + optional_size if magic == 0x20B else pe + 248
+    headers = table + 40 * sections
     if headers % 512:
         headers += 512 - headers % 512
-    raw = sum(struct.unpack_from("<I", data, pe + 248 + 40 * i + 16)[0] for i in range(sections))
+    raw = sum(struct.unpack_from("<I", data, table + 40 * i + 16)[0] for i in range(sections))
     return (headers + raw) & 0xFFFFFFFF
 
 
@@ -31,9 +49,10 @@ class FwExeTest(unittest.TestCase):
             cls.data = f.read()
         cls.pe = pefile.PE(data=cls.data)
 
-    def test_pe32_i386_gui(self):
-        self.assertEqual(self.pe.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"])
-        self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, 0x10B)  # PE32
+    def test_architecture_and_gui(self):
+        machine, magic = EXPECTED
+        self.assertEqual(self.pe.FILE_HEADER.Machine, pefile.MACHINE_TYPE[machine])
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, magic)  # PE32 or PE32+
         self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"])
 
     def test_length_is_the_computed_image_size(self):
@@ -75,6 +94,15 @@ class FwExeTest(unittest.TestCase):
         self.assertEqual(listing.count("--type=14 "), 5, listing)    # RT_GROUP_ICON
         self.assertIn("--type=16 ", listing)                         # version
         self.assertIn("--type=24 ", listing)                         # manifest
+
+    def test_manifest_names_the_files_own_architecture(self):
+        manifest = None
+        for entry in self.pe.DIRECTORY_ENTRY_RESOURCE.entries:
+            if entry.id == 24:
+                lang = entry.directory.entries[0].directory.entries[0]
+                manifest = self.pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size).decode()
+        self.assertIsNotNone(manifest)
+        self.assertEqual(manifest.count('processorArchitecture="%s"' % ARCH), 2, manifest)
 
 
 if __name__ == "__main__":

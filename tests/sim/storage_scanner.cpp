@@ -11,9 +11,27 @@ std::uint32_t ReadLittle32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-StorageRequest Decode(const std::uint8_t* block) {
+// The two layouts of SCSI_PASS_THROUGH_DIRECT followed by a filler and the 32-byte sense area,
+// as the system headers of a 32-bit and a 64-bit process lay them out. Fields up to
+// TimeOutValue sit at the same places in both.
+struct BlockLayout {
+  std::size_t blockSize, structSize, dataBuffer, addressSize, senseInfoOffsetField, cdb;
+  std::uint32_t senseOffset;
+};
+constexpr BlockLayout kLayouts[] = {
+    {80, 44, 20, 4, 24, 28, 48},
+    {96, 56, 24, 8, 32, 36, 60},
+};
+
+const BlockLayout* LayoutOfSize(std::size_t blockSize) {
+  for (const BlockLayout& layout : kLayouts)
+    if (layout.blockSize == blockSize) return &layout;
+  return nullptr;
+}
+
+StorageRequest Decode(const std::uint8_t* block, const BlockLayout& layout) {
   StorageRequest r;
-  for (std::size_t i = 0; i < r.block.size(); ++i) r.block[i] = block[i];
+  r.block.assign(block, block + layout.blockSize);
   r.length = std::uint16_t(block[0] | block[1] << 8);
   r.pathId = block[3];
   r.targetId = block[4];
@@ -23,15 +41,16 @@ StorageRequest Decode(const std::uint8_t* block) {
   r.dataIn = block[8];
   r.dataTransferLength = ReadLittle32(block + 12);
   r.timeOutValue = ReadLittle32(block + 16);
-  r.dataBuffer = ReadLittle32(block + 20);
-  r.senseInfoOffset = ReadLittle32(block + 24);
-  for (std::size_t i = 0; i < r.cdb.size(); ++i) r.cdb[i] = block[28 + i];
+  for (std::size_t i = 0; i < layout.addressSize; ++i) r.dataBuffer |= std::uint64_t(block[layout.dataBuffer + i]) << (8 * i);
+  r.senseInfoOffset = ReadLittle32(block + layout.senseInfoOffsetField);
+  for (std::size_t i = 0; i < r.cdb.size(); ++i) r.cdb[i] = block[layout.cdb + i];
   return r;
 }
 
-bool WellFormed(const StorageRequest& r) {
-  return r.length == 44 && r.cdbLength == 16 && r.senseInfoLength == 32 && r.senseInfoOffset == 48 &&
-         r.cdb[0] == 0xC5 && r.cdb[1] == 0x07 && r.CdbLength24() == r.dataTransferLength;
+bool WellFormed(const StorageRequest& r, const BlockLayout& layout) {
+  return r.length == layout.structSize && r.cdbLength == 16 && r.senseInfoLength == 32 &&
+         r.senseInfoOffset == layout.senseOffset && r.cdb[0] == 0xC5 && r.cdb[1] == 0x07 &&
+         r.CdbLength24() == r.dataTransferLength;
 }
 
 }  // namespace
@@ -39,14 +58,17 @@ bool WellFormed(const StorageRequest& r) {
 StorageScanner::StorageScanner(StorageScenario scenario, fw::Clock* clock)
     : m_scenario(std::move(scenario)), m_clock(clock) {}
 
-std::uint32_t StorageScanner::Execute(const std::uint8_t* block, const std::uint8_t* dataOut, std::uint8_t* dataIn) {
-  StorageRequest request = Decode(block);
+std::uint32_t StorageScanner::Execute(const std::uint8_t* block, std::size_t blockSize, const std::uint8_t* dataOut,
+                                      std::uint8_t* dataIn) {
+  const BlockLayout* layout = LayoutOfSize(blockSize);
+  if (!block || !layout) return kInvalidParameter;
+  StorageRequest request = Decode(block, *layout);
   if (m_clock) request.receivedAt = m_clock->NowMilliseconds();
   if (request.dataIn == 0 && dataOut && request.dataTransferLength > 0)
     request.payload.assign(dataOut, dataOut + request.dataTransferLength);
   m_requests.push_back(request);
 
-  if (!WellFormed(request)) return kInvalidParameter;
+  if (!WellFormed(request, *layout)) return kInvalidParameter;
   if (request.cdb[10] == 0xFF) {
     if (request.dataIn != 1 || request.dataTransferLength != 16 || !dataIn) return kInvalidParameter;
     return Query(request, dataIn);

@@ -1,5 +1,5 @@
-// The scanner's storage side as the vendor SCSI protocol shows it: it decodes each 80-byte
-// pass-through block by its own reading of the layout, records every request (command block,
+// The scanner's storage side as the vendor SCSI protocol shows it: it decodes each pass-through
+// block (the 80-byte 32-bit or the 96-byte 64-bit layout) by its own reading of the layout, records every request (command block,
 // block fields, payload), keeps the chunks it is sent at their device addresses, answers the busy
 // and status queries as the scenario says, and fails any step of any chunk on demand.
 // Pure C++, so the same scanner serves the native tests and the simulated device port.
@@ -15,10 +15,11 @@ namespace fw_sim {
 
 // One request as the scanner received it.
 struct StorageRequest {
-  std::array<std::uint8_t, 80> block{};
+  std::vector<std::uint8_t> block;
   std::uint16_t length = 0;
   std::uint8_t pathId = 0, targetId = 0, lun = 0, cdbLength = 0, senseInfoLength = 0, dataIn = 0;
-  std::uint32_t dataTransferLength = 0, timeOutValue = 0, dataBuffer = 0, senseInfoOffset = 0;
+  std::uint32_t dataTransferLength = 0, timeOutValue = 0, senseInfoOffset = 0;
+  std::uint64_t dataBuffer = 0;
   std::array<std::uint8_t, 16> cdb{};
   std::vector<std::uint8_t> payload;  // the data-out bytes of a command
   std::uint64_t receivedAt = 0;       // the clock's time, when the scanner has a clock
@@ -63,10 +64,11 @@ class StorageScanner {
 
   explicit StorageScanner(StorageScenario scenario = {}, fw::Clock* clock = nullptr);
 
-  // One pass-through request: the 80-byte block, the data-out bytes of a command (its transfer
+  // One pass-through request: the block (80 or 96 bytes), the data-out bytes of a command (its transfer
   // length of them) and the 16-byte reply buffer of a query. Returns 0 or the error the request
   // fails with.
-  std::uint32_t Execute(const std::uint8_t* block, const std::uint8_t* dataOut, std::uint8_t* dataIn);
+  std::uint32_t Execute(const std::uint8_t* block, std::size_t blockSize, const std::uint8_t* dataOut,
+                        std::uint8_t* dataIn);
 
   const std::vector<StorageRequest>& Requests() const { return m_requests; }
   const std::vector<ReceivedChunk>& Chunks() const { return m_chunks; }

@@ -18,22 +18,25 @@ bool StorageScsiTarget::PassThroughDirect(wchar_t letter, void* block, DWORD blo
     ::SetLastError(ERROR_INVALID_FUNCTION);  // no scanner behind that volume
     return false;
   }
-  if (!block || blockSize != 80) {
+  // The block of this process's own structure: 80 bytes with the address at 20 in a 32-bit
+  // process, 96 bytes with it at 24 in a 64-bit one.
+  constexpr DWORD kBlockSize = sizeof(void*) == 8 ? 96 : 80;
+  constexpr std::size_t kDataBufferAt = sizeof(void*) == 8 ? 24 : 20;
+  if (!block || blockSize != kBlockSize) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
   auto* bytes = static_cast<std::uint8_t*>(block);
-  std::uint32_t address = 0;
-  std::memcpy(&address, bytes + 20, sizeof address);  // DataBuffer of the 32-bit structure
-  auto* data = reinterpret_cast<std::uint8_t*>(std::uintptr_t(address));
+  std::uint8_t* data = nullptr;
+  std::memcpy(&data, bytes + kDataBufferAt, sizeof data);
   const bool dataIn = bytes[8] != 0;
-  const std::uint32_t error = m_scanner.Execute(bytes, dataIn ? nullptr : data, dataIn ? data : nullptr);
+  const std::uint32_t error = m_scanner.Execute(bytes, blockSize, dataIn ? nullptr : data, dataIn ? data : nullptr);
   if (error != 0) {
     ::SetLastError(error);
     return false;
   }
   bytes[2] = 0;  // ScsiStatus: good
-  *returned = 44;
+  *returned = sizeof(void*) == 8 ? 56 : 44;  // the structure's own length
   return true;
 }
 

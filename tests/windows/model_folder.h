@@ -8,27 +8,16 @@
 #include <vector>
 
 #include "package/app_folder.h"
+#include "test_files.h"
 
 namespace fw::update_test {
 
 inline void WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  if (file == INVALID_HANDLE_VALUE) return;
-  if (!bytes.empty()) ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  ::CloseHandle(file);
+  fw::test::WriteFileBytes(path, bytes);
 }
 
 inline std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
-  std::vector<std::uint8_t> bytes;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(::GetFileSize(file, nullptr));
-  DWORD read = 0;
-  if (!bytes.empty()) ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-  bytes.resize(read);
-  ::CloseHandle(file);
-  return bytes;
+  return fw::test::ReadFileBytes<std::vector<std::uint8_t>>(path);
 }
 
 inline std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint8_t seed = 7) {

@@ -8,31 +8,37 @@
 #include <string>
 #include <vector>
 
+#include "win/handles.h"
+
 namespace fw::test {
 
-inline std::vector<char> ReadFileBytes(const std::wstring& path) {
-  std::vector<char> bytes;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(::GetFileSize(file, nullptr));
+// The whole file, or nothing when it cannot be opened. Other handles on the file (a finished
+// program's output file still held by a child it started) do not stop the read. `Bytes` is any
+// contiguous container of a byte type (std::vector<char>, std::vector<std::uint8_t>, std::string).
+template <typename Bytes = std::vector<char>>
+Bytes ReadFileBytes(const std::wstring& path) {
+  Bytes bytes;
+  fw::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return bytes;
+  bytes.resize(::GetFileSize(file.Get(), nullptr));
   DWORD read = 0;
-  if (!bytes.empty()) ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-  ::CloseHandle(file);
+  if (!bytes.empty()) ::ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr);
   bytes.resize(read);
   return bytes;
 }
 
-inline bool WriteFileBytes(const std::wstring& path, const std::vector<char>& bytes) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+template <typename Bytes>
+bool WriteFileBytes(const std::wstring& path, const Bytes& bytes) {
+  fw::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD written = 0;
-  const BOOL ok = bytes.empty() || ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  ::CloseHandle(file);
+  const BOOL ok = bytes.empty() || ::WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
   return ok && written == bytes.size();
 }
 
 inline bool WriteText(const std::wstring& path, const std::string& text) {
-  return WriteFileBytes(path, std::vector<char>(text.begin(), text.end()));
+  return WriteFileBytes(path, text);
 }
 
 inline bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -40,8 +46,8 @@ inline bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.
 // Removes a tree the plain way, for cleaning up after a test (links are not followed).
 inline void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
+  fw::FindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (find) {
     do {
       const std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -54,8 +60,7 @@ inline void RemoveTree(const std::wstring& folder) {
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(path.c_str());
       }
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
+    } while (::FindNextFileW(find.Get(), &data));
   }
   ::RemoveDirectoryW(folder.c_str());
 }

@@ -2,6 +2,8 @@
 // every pass-through request and keeps what it was sent; every wait runs on a virtual clock.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
+#include <ntddscsi.h>
 
 #include <algorithm>
 #include <memory>
@@ -96,16 +98,18 @@ TEST(UpdateThroughStorage, SampleImageReachesTheDeviceByteForByte) {
   EXPECT_TRUE(std::equal(image.begin(), image.end(), received.begin()));
   EXPECT_TRUE(std::all_of(received.begin() + kSampleImageSize, received.end(), [](auto b) { return b == 0; }));
 
-  // Every block as the storage stack saw it: query and command fields.
+  // Every block as the storage stack saw it: query and command fields, in this process's own
+  // structure (44 bytes with the sense area at 48 in a 32-bit process, 56 and 60 in a 64-bit one).
   for (const StorageRequest& r : update.Scanner().Requests()) {
-    EXPECT_EQ(r.length, 44);
+    EXPECT_EQ(r.length, sizeof(SCSI_PASS_THROUGH_DIRECT));
+    EXPECT_EQ(r.block.size(), sizeof(void*) == 8 ? 96u : 80u);
     EXPECT_EQ(r.targetId, 1);
     EXPECT_EQ(r.pathId, 0);
     EXPECT_EQ(r.lun, 0);
     EXPECT_EQ(r.cdbLength, 16);
     EXPECT_EQ(r.senseInfoLength, 32);
     EXPECT_EQ(r.timeOutValue, 30u);
-    EXPECT_EQ(r.senseInfoOffset, 48u);
+    EXPECT_EQ(r.senseInfoOffset, sizeof(void*) == 8 ? 60u : 48u);
     EXPECT_EQ(r.dataIn, r.cdb[10] == 0xFF ? 1 : 0);
     EXPECT_EQ(r.dataTransferLength, r.cdb[10] == 0xFF ? 16u : r.payload.size());
   }

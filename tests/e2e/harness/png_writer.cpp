@@ -1,6 +1,6 @@
 #include "png_writer.h"
 
-#include "handles.h"
+#include "win/handles.h"
 
 #include <windows.h>
 #include <zlib.h>
@@ -64,7 +64,7 @@ std::vector<uint8_t> EncodePng(const Image& image) {
 bool WritePngFile(const Image& image, const std::wstring& path) {
     const std::vector<uint8_t> png = EncodePng(image);
     if (png.empty()) return false;
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    fw::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return false;
     DWORD written = 0;

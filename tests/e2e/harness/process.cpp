@@ -8,8 +8,8 @@ namespace fw_e2e {
 
 namespace {
 
-UniqueHandle MakeKillOnCloseJob() {
-    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+fw::KernelHandle MakeKillOnCloseJob() {
+    fw::KernelHandle job(CreateJobObjectW(nullptr, nullptr));
     if (!job.IsValid()) return {};
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -35,7 +35,7 @@ std::vector<DWORD> JobProcessIds(HANDLE job) {
 
 // Descendants by parent links: the fallback when no job could be made.
 std::vector<DWORD> SnapshotTree(DWORD root) {
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    fw::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.IsValid()) return {root};
     std::vector<std::pair<DWORD, DWORD>> links;  // (pid, parent)
     PROCESSENTRY32W entry{};
@@ -65,11 +65,11 @@ std::vector<DWORD> SnapshotTree(DWORD root) {
 
 std::optional<Process> Process::Start(const std::wstring& commandLine,
                                       const StartOptions& options, DWORD* error) {
-    UniqueHandle job = options.ownWholeTree ? MakeKillOnCloseJob() : UniqueHandle();
+    fw::KernelHandle job = options.ownWholeTree ? MakeKillOnCloseJob() : fw::KernelHandle();
     std::wstring mutableLine = commandLine;  // CreateProcessW may write into it
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    UniqueHandle output;
+    fw::FileHandle output;
     if (!options.outputFile.empty()) {
         SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
         output.Reset(CreateFileW(options.outputFile.c_str(), GENERIC_WRITE,
@@ -93,8 +93,8 @@ std::optional<Process> Process::Start(const std::wstring& commandLine,
         if (error) *error = GetLastError();
         return std::nullopt;
     }
-    UniqueHandle process(info.hProcess);
-    UniqueHandle thread(info.hThread);
+    fw::KernelHandle process(info.hProcess);
+    fw::KernelHandle thread(info.hThread);
     if (job.IsValid()) {
         // Without the job the process still runs; the tree is then found by parent links.
         if (!AssignProcessToJobObject(job.Get(), process.Get())) job.Reset();
@@ -103,7 +103,7 @@ std::optional<Process> Process::Start(const std::wstring& commandLine,
     return Process(std::move(process), std::move(job), info.dwProcessId);
 }
 
-Process::Process(UniqueHandle process, UniqueHandle job, DWORD id)
+Process::Process(fw::KernelHandle process, fw::KernelHandle job, DWORD id)
     : process_(std::move(process)), job_(std::move(job)), id_(id) {}
 
 Process& Process::operator=(Process&& other) noexcept {
@@ -146,7 +146,7 @@ bool Process::Terminate(UINT exitCode, DWORD waitMs) {
     if (job_.IsValid()) TerminateJobObject(job_.Get(), exitCode);
     else
         for (DWORD pid : SnapshotTree(id_)) {
-            UniqueHandle other(pid == id_ ? nullptr : OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+            fw::KernelHandle other(pid == id_ ? nullptr : OpenProcess(PROCESS_TERMINATE, FALSE, pid));
             if (other.IsValid()) TerminateProcess(other.Get(), exitCode);
         }
     if (!WaitForExit(0)) TerminateProcess(process_.Get(), exitCode);

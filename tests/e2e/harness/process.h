@@ -1,7 +1,7 @@
 // A child process started from a command line and owned for its whole life.
 #pragma once
 
-#include "handles.h"
+#include "win/handles.h"
 
 #include <windows.h>
 
@@ -54,11 +54,11 @@ public:
     bool Terminate(UINT exitCode = 1, DWORD waitMs = 10000);
 
 private:
-    Process(UniqueHandle process, UniqueHandle job, DWORD id);
+    Process(fw::KernelHandle process, fw::KernelHandle job, DWORD id);
     void EndIfRunning();
 
-    UniqueHandle process_;
-    UniqueHandle job_;
+    fw::KernelHandle process_;
+    fw::KernelHandle job_;
     DWORD id_ = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "screenshot.h"
 
-#include "handles.h"
+#include "win/handles.h"
 #include "png_writer.h"
 
 #include <algorithm>
@@ -32,9 +32,9 @@ std::optional<Image> CaptureWindow(HWND window) {
     const int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return std::nullopt;
 
-    WindowDc screen(nullptr);
+    fw::WindowDc screen(nullptr);
     if (!screen.Get()) return std::nullopt;
-    MemoryDc memory(screen.Get());
+    fw::MemoryDc memory(CreateCompatibleDC(screen.Get()));
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof format.bmiHeader;
     format.bmiHeader.biWidth = width;
@@ -43,9 +43,9 @@ std::optional<Image> CaptureWindow(HWND window) {
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    GdiObject bitmap(CreateDIBSection(screen.Get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    fw::GdiObject bitmap(CreateDIBSection(screen.Get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!memory.Get() || !bitmap.Get() || !bits) return std::nullopt;
-    SelectionScope selected(memory.Get(), bitmap.Get());
+    fw::SelectionScope selected(memory.Get(), bitmap.Get());
     if (!selected.Ok()) return std::nullopt;
     std::fill_n(static_cast<uint8_t*>(bits), static_cast<size_t>(width) * height * 4, 0);
 

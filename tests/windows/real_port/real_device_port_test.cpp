@@ -7,20 +7,9 @@
 namespace fw {
 namespace {
 
-// Wine answers the drive mask through its mount manager. The test prefix starts it on demand
-// only, and this process does not start it: a service-manager call late in this long-running
-// process crashed it under the emulator. So the mask checks run where it already runs (a stock
-// prefix, or a session where it was started before the tests); its device shows whether it does.
-bool MountManagerRuns() {
-  HANDLE device = ::CreateFileW(L"\\\\.\\MountPointManager", 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-  if (device == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(device);
-  return true;
-}
-
+// Wine answers the drive mask and the drive types through its mount manager, which every test
+// session starts with its first program.
 TEST(RealDevicePort, SystemDriveIsInTheMaskAndFixed) {
-  if (!MountManagerRuns()) GTEST_SKIP() << "Wine's mount manager does not run in this prefix";
   wchar_t windows[MAX_PATH] = {};
   ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 2u);
   const wchar_t letter = windows[0];
@@ -30,7 +19,6 @@ TEST(RealDevicePort, SystemDriveIsInTheMaskAndFixed) {
 }
 
 TEST(RealDevicePort, MissingDriveDoesNotOpen) {
-  if (!MountManagerRuns()) GTEST_SKIP() << "Wine's mount manager does not run in this prefix";
   const DWORD mask = PortGetLogicalDrives();
   int free = 25;
   while (free > 2 && (mask & (1u << free))) --free;

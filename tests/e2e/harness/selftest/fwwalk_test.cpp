@@ -43,7 +43,7 @@ WalkRun RunWalk(const std::wstring& folder, std::vector<std::wstring> options,
 }
 
 int CountProcesses(const wchar_t* exeName) {
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    fw::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.IsValid()) return -1;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;

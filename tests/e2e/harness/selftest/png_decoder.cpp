@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "handles.h"
 
 namespace fw_e2e_test {
 
@@ -109,21 +108,6 @@ std::optional<fw_e2e::Image> DecodePng(const std::vector<uint8_t>& png) {
     for (size_t i = 0; i < pixels.size(); i += channels)
         image.rgb.insert(image.rgb.end(), &pixels[i], &pixels[i] + 3);
     return image;
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
-    fw_e2e::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
-    if (!file.IsValid()) return {};
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > (64 << 20)) return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes.empty() &&
-        (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-         read != bytes.size()))
-        return {};
-    return bytes;
 }
 
 }  // namespace fw_e2e_test

@@ -23,6 +23,4 @@ std::optional<PngHeader> ReadPngHeader(const std::vector<uint8_t>& png);
 // Decodes the pixels (alpha dropped); nothing on any defect.
 std::optional<fw_e2e::Image> DecodePng(const std::vector<uint8_t>& png);
 
-std::vector<uint8_t> ReadWholeFile(const std::wstring& path);
-
 }  // namespace fw_e2e_test

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fw_e2e_test {
 
@@ -20,5 +22,6 @@ std::wstring SiblingProgram(const std::wstring& fileName);
 std::wstring ArtifactFolder(const std::wstring& name);
 
 std::string ReadTextFile(const std::wstring& path);
+std::vector<uint8_t> ReadWholeFile(const std::wstring& path);
 
 }  // namespace fw_e2e_test

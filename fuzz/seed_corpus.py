@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Seeds for the fuzz targets, made from real files at test time (nothing large is committed).
+
+  seed_corpus.py OUT_DIR SOURCE_DIR
+
+image_size: the first 4 KiB of real PE32 and PE32+ programs and libraries: our own builds where
+they exist, and the i386 and x86_64 Windows files Debian's Wine ships.
+entry_name: the entry names of an archive Info-ZIP makes of the sample package, one per seed.
+drive_identity: the sample package's version text, as a short answer.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+
+def write(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def pe_seeds(out, source):
+    candidates = [os.path.join(source, "build", b, "FW.exe") for b in ("win32", "win64")]
+    for arch in ("i386-windows", "x86_64-windows"):
+        files = sorted(glob.glob("/usr/lib/wine/%s/*.exe" % arch) + glob.glob("/usr/lib/wine/%s/*.dll" % arch))
+        candidates += files[:: max(1, len(files) // 12)][:12]
+    count = 0
+    for path in candidates:
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                write(out, "%s-%s" % (os.path.basename(os.path.dirname(path)), os.path.basename(path)), f.read(4096))
+            count += 1
+    return count
+
+
+def entry_name_seeds(out, source):
+    data = os.path.join(source, "data", "Data")
+    with tempfile.TemporaryDirectory() as tmp:
+        archive = os.path.join(tmp, "data.zip")
+        subprocess.run(["zip", "-q", "-r", "-X", archive, "Data"], cwd=os.path.dirname(data), check=True)
+        with zipfile.ZipFile(archive) as z:
+            names = z.namelist()
+    for i, name in enumerate(names):
+        write(out, "infozip-%02d" % i, name.encode("utf-8"))
+    return len(names)
+
+
+def drive_identity_seeds(out, source):
+    count = 0
+    for i, path in enumerate(sorted(glob.glob(os.path.join(source, "data", "Data", "FW", "*", "ver.txt")))):
+        with open(path, "rb") as f:
+            write(out, "ver-%02d" % i, f.read(1024))
+        count += 1
+    return count
+
+
+def main():
+    out, source = sys.argv[1], sys.argv[2]
+    shutil.rmtree(out, ignore_errors=True)
+    made = {
+        "image_size": pe_seeds(os.path.join(out, "image_size"), source),
+        "entry_name": entry_name_seeds(os.path.join(out, "entry_name"), source),
+        "drive_identity": drive_identity_seeds(os.path.join(out, "drive_identity"), source),
+    }
+    for target, count in made.items():
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+        print("%s: %d seeds" % (target, count))
+    if not all(made.values()):
+        sys.exit("a target got no seed from real files")
+
+
+if __name__ == "__main__":
+    main()
