@@ -17,13 +17,15 @@ if(TARGET e2e_tests)
   set(FW_SHIPPED_SMOKE
     FwStart.WithoutArgumentsAndWithoutPackageTheMainWindowShows
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
-    SelfExtract.TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow)
+    SelfExtract.TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
+    GuidedUpdate.StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox)
   list(JOIN FW_SHIPPED_SMOKE ":" FW_SHIPPED_SMOKE_FILTER)
+  string(REPLACE "/" "\\" FW_SHIPPED_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
   add_test(NAME shipped32_e2e_smoke
     COMMAND e2e_tests --gtest_filter=${FW_SHIPPED_SMOKE_FILTER}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e/bin)
   set_tests_properties(shipped32_e2e_smoke PROPERTIES
     LABELS shipped32 TIMEOUT 1500 RESOURCE_LOCK fw_display COST 10000
-    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE}"
+    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN}"
     FIXTURES_REQUIRED e2e_folder_links)
 endif()

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <optional>
 
 namespace fw {
 
@@ -28,20 +29,6 @@ void Draw3dFrame(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRigh
   FillSolid(dc, x, y + cy - 1, cx, 1, bottomRight);
 }
 
-// Selects an object into a device context for a scope.
-class SelectedObject {
- public:
-  SelectedObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(object ? ::SelectObject(dc, object) : nullptr) {}
-  ~SelectedObject() {
-    if (m_old) ::SelectObject(m_dc, m_old);
-  }
-  SelectedObject(const SelectedObject&) = delete;
-  SelectedObject& operator=(const SelectedObject&) = delete;
-
- private:
-  HDC m_dc;
-  HGDIOBJ m_old;
-};
 }  // namespace
 
 CHcpProgressCtrl::CHcpProgressCtrl()
@@ -128,7 +115,9 @@ void CHcpProgressCtrl::Draw(HDC dc, const RECT& client) {
   if (m_bShowText) {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, m_crText);
-    SelectedObject font(dc, m_wLangId != 1041 ? m_font.Get() : nullptr);
+    // A Japanese system keeps the device context's default font.
+    std::optional<SelectionScope> font;
+    if (m_wLangId != 1041) font.emplace(dc, m_font.Get());
     RECT rect = client;
     ::DrawTextW(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &rect,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -146,7 +135,7 @@ void CHcpProgressCtrl::OnPaint() {
   GdiObject bitmap(::CreateCompatibleBitmap(screen, client.right, client.bottom));
   if (memory && bitmap) {
     {
-      SelectedObject selected(memory.Get(), bitmap.Get());
+      SelectionScope selected(memory.Get(), bitmap.Get());
       Draw(memory.Get(), client);
       ::BitBlt(screen, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
     }

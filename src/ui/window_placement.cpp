@@ -1,5 +1,7 @@
 #include "ui/window_placement.h"
 
+#include "win/handles.h"
+
 namespace fw {
 
 void CentreWindow(HWND window) {
@@ -22,10 +24,9 @@ void CentreWindow(HWND window) {
 }
 
 int WindowDpi(HWND window) {
-  HDC dc = ::GetDC(window);
-  if (!dc) return 96;
-  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
-  ::ReleaseDC(window, dc);
+  WindowDc dc(window);
+  if (!dc.Get()) return 96;
+  const int dpi = ::GetDeviceCaps(dc.Get(), LOGPIXELSY);
   return dpi > 0 ? dpi : 96;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dialog_actions.h"
+#include "win/handles.h"
 #include "message_box.h"
 #include "process.h"
 #include "screenshot.h"
@@ -98,10 +99,7 @@ std::wstring CatalogueText(const std::wstring& infoIni, const wchar_t* key) {
 }
 
 int Dpi() {
-  HDC dc = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
-  ::ReleaseDC(nullptr, dc);
-  return dpi;
+  return ::GetDeviceCaps(fw::WindowDc(nullptr).Get(), LOGPIXELSY);
 }
 int Scale(int value) { return ::MulDiv(value, Dpi(), 96); }
 

@@ -50,13 +50,11 @@ class TemplateWindow {
 
 // Text extent in `font`: wrapped within `width` when it is given, else on one line.
 SIZE Measure(HFONT font, const std::wstring& text, int width) {
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, font);
+  fw::WindowDc dc(nullptr);
+  fw::SelectionScope selected(dc.Get(), font);
   RECT rect{0, 0, width > 0 ? width : 0, 0};
   const UINT flags = DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | (width > 0 ? DT_WORDBREAK : DT_SINGLELINE);
-  ::DrawTextW(dc, text.c_str(), int(text.size()), &rect, flags);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
+  ::DrawTextW(dc.Get(), text.c_str(), int(text.size()), &rect, flags);
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -74,9 +72,7 @@ std::string Utf8(const std::wstring& text) {
 // The child's measuring: one line per overflow, "LCID KEY: N px too wide|high".
 std::vector<std::string> MeasureAllSections() {
   std::vector<std::string> overflows;
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
+  const int dpi = ::GetDeviceCaps(fw::WindowDc(nullptr).Get(), LOGPIXELSY);
   auto s = [dpi](int value) { return fw::ScaleForDpi(value, dpi); };
 
   TemplateWindow message(IDD_MSG_DIALOG), wait(IDD_WAIT_DIALOG);

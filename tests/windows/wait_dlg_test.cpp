@@ -39,15 +39,13 @@ class BarHost {
 
   // The control's picture in a bitmap of its client size: one row in the middle, by column.
   std::vector<COLORREF> PrintedRow() {
-    HDC screen = ::GetDC(nullptr);
-    fw::MemoryDc memory(::CreateCompatibleDC(screen));
-    fw::GdiObject bitmap(::CreateCompatibleBitmap(screen, kBarWidth, kBarHeight));
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ old = ::SelectObject(memory.Get(), bitmap.Get());
+    fw::WindowDc screen(nullptr);
+    fw::MemoryDc memory(::CreateCompatibleDC(screen.Get()));
+    fw::GdiObject bitmap(::CreateCompatibleBitmap(screen.Get(), kBarWidth, kBarHeight));
+    fw::SelectionScope selected(memory.Get(), bitmap.Get());
     ::SendMessageW(m_bar.GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT);
     std::vector<COLORREF> row;
     for (int x = 0; x < kBarWidth; ++x) row.push_back(::GetPixel(memory.Get(), x, kBarHeight / 2));
-    ::SelectObject(memory.Get(), old);
     return row;
   }
 
@@ -68,11 +66,10 @@ TEST(HcpProgressCtrl, HalfWayThePaintShowsTheHeadItsFadingTailAndWhiteAhead) {
 
   // The real paint (WM_PAINT into the off-screen bitmap, copied to the screen) shows the same.
   ::UpdateWindow(host.Bar().GetSafeHwnd());
-  HDC dc = ::GetDC(host.Bar().GetSafeHwnd());
-  EXPECT_EQ(::GetPixel(dc, 148, kBarHeight / 2), kHead);
-  EXPECT_EQ(::GetPixel(dc, 145, kBarHeight / 2), kSecond);
-  EXPECT_EQ(::GetPixel(dc, 200, kBarHeight / 2), kWhiteColour);
-  ::ReleaseDC(host.Bar().GetSafeHwnd(), dc);
+  fw::WindowDc dc(host.Bar().GetSafeHwnd());
+  EXPECT_EQ(::GetPixel(dc.Get(), 148, kBarHeight / 2), kHead);
+  EXPECT_EQ(::GetPixel(dc.Get(), 145, kBarHeight / 2), kSecond);
+  EXPECT_EQ(::GetPixel(dc.Get(), 200, kBarHeight / 2), kWhiteColour);
 }
 
 TEST(HcpProgressCtrl, AtTheStartAndTheEndOfASweepOnlyWhiteShowsAndThePositionWraps) {
