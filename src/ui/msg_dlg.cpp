@@ -75,6 +75,11 @@ bool CMsgDlg::OnCommand(WORD nID, WORD nNotifyCode, HWND hControl) {
   return CDialog::OnCommand(nID, nNotifyCode, hControl);
 }
 
+void CMsgDlg::OnOK() {
+  if (!::IsWindowEnabled(GetDlgItem(IDOK))) return;
+  EndDialog(IDOK);
+}
+
 INT_PTR CMsgDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
   if (message == WM_CLOSE) {
     // The close box always ends the window as Cancel does, even with Cancel hidden or disabled;

@@ -28,6 +28,8 @@ class CMsgDlg : public CDialog {
   BOOL OnInitDialog() override;
   bool OnCommand(WORD nID, WORD nNotifyCode, HWND hControl) override;
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  // A disabled OK (confirm mode, box not ticked) ends nothing, however the command arrives.
+  void OnOK() override;
 
  private:
   void LayOut();

@@ -296,6 +296,14 @@ std::vector<Kind> Kinds(const std::vector<Shown>& shown) {
   for (const Shown& s : shown) kinds.push_back(s.kind);
   return kinds;
 }
+// An update that ends at once may end before its wait window was ever shown: the window is then
+// closed as it is created and nobody sees it.
+std::vector<Kind> KindsBesidesWait(const std::vector<Shown>& shown) {
+  std::vector<Kind> kinds;
+  for (const Shown& s : shown)
+    if (s.kind != Kind::kWait) kinds.push_back(s.kind);
+  return kinds;
+}
 std::string Sequence(const std::vector<Shown>& shown) {
   std::string out;
   for (const Shown& s : shown) out += "[" + s.Describe() + "] ";
@@ -471,17 +479,17 @@ TEST(GuidedUpdate, DriverRefusalsForBatteryAndCardShowTheCardOrBatteryMessage) {
     run.SetModelList(kModelListWithoutKx310);
     run.AddDriverScanner(c.scenario);
     const auto shown = run.Run(AnswerOk);
-    ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kWait, Kind::kMessage}))
+    ASSERT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kMessage}))
         << c.what << " " << Sequence(shown);
-    EXPECT_EQ(shown[3].text, CatalogueText(run.InfoIni(), L"MSG8")) << c.what;
-    EXPECT_EQ(shown[3].textArea.cx, Scale(420)) << c.what;
-    EXPECT_EQ(shown[3].textArea.cy, Scale(80)) << c.what;
+    EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG8")) << c.what;
+    EXPECT_EQ(shown.back().textArea.cx, Scale(420)) << c.what;
+    EXPECT_EQ(shown.back().textArea.cy, Scale(80)) << c.what;
     EXPECT_EQ(run.PrepareUpdateSent(), c.prepareSent) << c.what;
     EXPECT_TRUE(run.NewCardFiles().empty()) << c.what;
   }
 }
 
-TEST(GuidedUpdate, DriverFailuresWithoutAMessageEndTheRunAfterTheWaitWindow) {
+TEST(GuidedUpdate, DriverFailuresWithoutAMessageEndTheRunSilently) {
   // 4: the library is gone by the time OK is clicked; 6: so is the package's model folder.
   for (const bool libraryGone : {true, false}) {
     GuidedRun run(libraryGone ? L"driver-library-gone" : L"driver-model-folder-gone");
@@ -495,7 +503,7 @@ TEST(GuidedUpdate, DriverFailuresWithoutAMessageEndTheRunAfterTheWaitWindow) {
       AnswerOk(s);
     });
     const char* what = libraryGone ? "library gone (4)" : "model folder gone (6)";
-    EXPECT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kWait})) << what << " " << Sequence(shown);
+    EXPECT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << what << " " << Sequence(shown);
     EXPECT_EQ(run.PrepareUpdateSent(), !libraryGone) << what;
     EXPECT_TRUE(run.NewCardFiles().empty()) << what;
   }

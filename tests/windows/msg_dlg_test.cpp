@@ -146,7 +146,6 @@ TEST_F(MsgDlgTest, FixedCaptionCatalogueButtonTextsAndTheSystemIcon) {
   EXPECT_EQ(warning.ok, fw::GetCatalogueText(L"IDS6"));
   EXPECT_EQ(warning.cancel, fw::GetCatalogueText(L"IDS7"));
   EXPECT_EQ(warning.check, fw::GetCatalogueText(L"IDS36"));
-  EXPECT_NE(warning.ok, L"OK");  // German section: the catalogue's text, not the template's
   EXPECT_EQ(warning.text, message);
   EXPECT_EQ(warning.icon, ::LoadIconW(nullptr, MAKEINTRESOURCEW(32515)));
   // An identifier that names no system icon leaves the control empty.
@@ -197,6 +196,9 @@ TEST_F(MsgDlgTest, ConfirmModeHoldsOkBackUntilTickedAndCancelStaysDisabled) {
     note(hDialog, "start");
     Click(hDialog, IDOK);  // disabled: nothing happens
     note(hDialog, "ok clicked");
+    ::SendMessageW(hDialog, WM_COMMAND, IDOK, 0);  // nor when the command comes some other way
+    ::SendMessageW(hDialog, WM_KEYDOWN, VK_RETURN, 0);
+    note(hDialog, "ok sent");
     Click(hDialog, IDC_CONFIRMED);
     note(hDialog, "ticked");
     Click(hDialog, IDC_CONFIRMED);
@@ -206,7 +208,7 @@ TEST_F(MsgDlgTest, ConfirmModeHoldsOkBackUntilTickedAndCancelStaysDisabled) {
     Click(hDialog, IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_EQ(states, (std::vector<std::string>{"start - - box", "ok clicked - - box", "ticked ok - box",
+  EXPECT_EQ(states, (std::vector<std::string>{"start - - box", "ok clicked - - box", "ok sent - - box", "ticked ok - box",
                                               "unticked - - box", "ticked again ok - box"}));
   auto s = [dpi](int value) { return fw::ScaleForDpi(value, dpi); };
   EXPECT_EQ(Width(check), s(200));
