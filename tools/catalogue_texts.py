@@ -213,9 +213,9 @@ GERMAN = {
              "Einzelheiten finden Sie im Benutzerhandbuch.\n\n"
              "Stellen Sie danach den Wi-Fi-Schalter wieder auf Off.",
     "MSG11": "Wichtig!\n\n"
-             "Nach dem Zurücksetzen der Wi-Fi-Einstellungen wird ein Sicherheitsschlüssel aus "
-             "8 Buchstaben benötigt, um ein Wi-Fi-Gerät mit dem Gerät zu verbinden.\n"
-             "Bitte notieren Sie sich den Schlüssel und halten Sie ihn bereit.\n\n"
+             "Nach dem Zurücksetzen der Wi-Fi-Einstellungen ist ein Sicherheitsschlüssel aus "
+             "8 Buchstaben nötig, um ein Wi-Fi-Gerät zu verbinden.\n"
+             "Notieren Sie sich den Schlüssel und halten Sie ihn bereit.\n\n"
              "Sicherheitsschlüssel: " + WIFI_KEY,
     "MSG12": "Firmware-Aktualisierung fehlgeschlagen!",
     "MSG13": "Firmware-Aktualisierung abgeschlossen!",
