@@ -17,10 +17,10 @@ bash scripts/setup.sh
 # Wine would run under qemu, a minute per program start) its 64-bit twin, built from the same
 # sources.
 if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
-  preset=win64 wine_cmd=wine64
+  preset=win64
   echo "demo: this machine runs no 32-bit code natively: using the 64-bit build (build/win64)"
 else
-  preset=win32 wine_cmd=wine
+  preset=win32
   echo "demo: using the shipped 32-bit build (build/win32)"
 fi
 cmake --preset "$preset" >/dev/null
@@ -29,7 +29,7 @@ cmake --build --preset "$preset" -j2 --target FW_sim fwwalk fw_test_drivers
 build=$here/build/$preset
 out=$here/out/demo
 rm -rf "$out" && mkdir -p "$out"
-export here out build wine_cmd
+export here out build
 
 # Runs inside a private Wine session (its own prefix copy and display).
 run_demo() {
@@ -50,7 +50,7 @@ run_demo() {
     local folder=$1; shift
     local actions=()
     for a in "$@"; do actions+=(--action "$caption=$a"); done
-    "$wine_cmd" "$(win "$build/tests/e2e/bin/fwwalk.exe")" --out-dir "$(win "$folder/screens")" --timeout 300 \
+    "$here/scripts/wine-run" "$build/tests/e2e/bin/fwwalk.exe" --out-dir "$(win "$folder/screens")" --timeout 120 \
       "${actions[@]}" -- "$(win "$folder/app/FW_sim.exe")" -quorvel || echo "demo: fwwalk ended with $?"
   }
 
@@ -102,7 +102,7 @@ vendor=QUORVEL
 product="KX-310"
 INI
   FW_SIM_DRIVES=$(win "$d/drives.ini") \
-    walk "$d" ok none ok ok check:1007+ok   # MSG7 OK; wait; MSG9, MSG10 OK; MSG11 ticked then OK
+    walk "$d" ok none ok ok check:1007+enter   # MSG7 OK; wait; MSG9, MSG10 OK; MSG11 ticked, then Enter (its OK)
   mkdir -p "$d/card"
   received=1
   for f in "$image_name" exe.ico; do

@@ -16,9 +16,9 @@ cd "$here"
 bash scripts/setup.sh
 
 if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
-  preset=win64 wine_cmd=wine64
+  preset=win64
 else
-  preset=win32 wine_cmd=wine
+  preset=win32
 fi
 echo "screens: build/$preset"
 cmake --preset "$preset" >/dev/null
@@ -28,7 +28,7 @@ build=$here/build/$preset
 out=$here/out/screens
 work=$here/out/screens-work
 rm -rf "$out" "$work" && mkdir -p "$out" "$work"
-export here out work build wine_cmd
+export here out work build
 
 run_screens() {
   set -euo pipefail
@@ -61,7 +61,7 @@ run_screens() {
     [ "$name" = language ] && actions=(--action "Select Language=escape")
     for a in "$@"; do actions+=(--action "$caption=$a"); done
     FW_SIM_DRIVES=$([ -n "$drives" ] && win "$drives" || true) FW_SIM_STORAGE=$([ -n "$storage" ] && win "$storage" || true) \
-      "$wine_cmd" "$(win "$build/tests/e2e/bin/fwwalk.exe")" --out-dir "$(win "$shots")" --timeout 120 \
+      "$here/scripts/wine-run" "$build/tests/e2e/bin/fwwalk.exe" --out-dir "$(win "$shots")" --timeout 120 \
       "${actions[@]}" -- "$(win "$app/FW_sim.exe")" -quorvel >/dev/null || echo "screens: $name ($dest) ended with $?"
     mkdir -p "$dest"
     for f in "$shots"/*.png; do [ -e "$f" ] && mv "$f" "$dest/$name-$(basename "$f")"; done
@@ -79,7 +79,7 @@ run_screens() {
     scene storage "$dest" "$i" "$work/app" "$work/storage-drives.ini" "$work/storage.ini" none ok
     scene storage-failed "$dest" "$i" "$work/app" "$work/storage-drives.ini" "$work/storage-failed.ini" none ok
     driver ""
-    scene driver "$dest" "$i" "$work/driver-app" "$work/driver-drives.ini" "" ok none ok ok check:1007+ok
+    scene driver "$dest" "$i" "$work/driver-app" "$work/driver-drives.ini" "" ok none ok ok check:1007+enter
     driver $'battery=0,1,2\r\n'
     scene driver-refused "$dest" "$i" "$work/driver-app" "$work/driver-drives.ini" "" ok none ok
     rm -rf "$twain"
@@ -90,9 +90,9 @@ run_screens() {
     language_set "$out/${lcids[$i]}" "$i"
   done
   echo "screens: 1033 at 144 DPI"
-  "$wine_cmd" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  "$here/scripts/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
   language_set "$out/1033-144dpi" 0
-  "$wine_cmd" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+  "$here/scripts/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 }
 export -f run_screens
 scripts/with-wine-session.sh bash -c run_screens
