@@ -1,8 +1,7 @@
 # Checks of the shipped 32-bit FW.exe and its simulator twin FW_sim.exe, run from the 64-bit test
 # build (label shipped32): the files read back by pefile and wrestool, and a small end-to-end smoke
 # set under 32-bit Wine, driven by the 64-bit harness. Where the machine runs no 32-bit x86 code,
-# 32-bit Wine runs in qemu's emulator at about a minute per program start, so the set stays small:
-# start-up dispatch, the language window of the guided run, self-extraction end to end.
+# 32-bit Wine runs in qemu's emulator at about a minute per program start, so the set stays small.
 set(FW_SHIPPED_DIR ${CMAKE_SOURCE_DIR}/build/win32 CACHE PATH "build folder of the shipped 32-bit FW.exe")
 set(FW_SHIPPED_EXE ${FW_SHIPPED_DIR}/FW.exe)
 set(FW_SHIPPED_SIM_EXE ${FW_SHIPPED_DIR}/FW_sim.exe)
@@ -14,18 +13,37 @@ add_test(NAME shipped32_device_port_binding
 set_tests_properties(shipped32_fw_exe_peers shipped32_device_port_binding PROPERTIES LABELS shipped32 TIMEOUT 120)
 
 if(TARGET e2e_tests)
+  # Start-up dispatch (main window without a package; the guided run's language window with a
+  # second start ending silently), the whole shipped cycle (FW.exe -zip builds an updater, which
+  # unpacks itself and whose copy shows the language window), and FW_sim.exe's device list window
+  # listing a simulated scanner behind a 32-bit test driver and updating it (its records are read
+  # across the bitness).
   set(FW_SHIPPED_SMOKE
     FwStart.WithoutArgumentsAndWithoutPackageTheMainWindowShows
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
-    SelfExtract.TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
+    PackageBuilderCycle.TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow
+    ServiceWindows.DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne
     GuidedUpdate.StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox)
   list(JOIN FW_SHIPPED_SMOKE ":" FW_SHIPPED_SMOKE_FILTER)
   string(REPLACE "/" "\\" FW_SHIPPED_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
+  # A copy of the end-to-end binary in a folder of its own, so what the smoke set leaves beside
+  # it (screenshots, the built updater) never mixes with the 64-bit run's.
+  set(FW_SHIPPED_E2E_DIR ${CMAKE_BINARY_DIR}/tests/e2e/shipped32)
+  add_custom_target(shipped32_e2e_binary ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${FW_SHIPPED_E2E_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:e2e_tests> ${FW_SHIPPED_E2E_DIR}/e2e_tests.exe)
+  add_dependencies(shipped32_e2e_binary e2e_tests)
   add_test(NAME shipped32_e2e_smoke
-    COMMAND e2e_tests --gtest_filter=${FW_SHIPPED_SMOKE_FILTER}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e/bin)
+    COMMAND ${FW_SHIPPED_E2E_DIR}/e2e_tests.exe --gtest_filter=${FW_SHIPPED_SMOKE_FILTER}
+    WORKING_DIRECTORY ${FW_SHIPPED_E2E_DIR})
   set_tests_properties(shipped32_e2e_smoke PROPERTIES
     LABELS shipped32 TIMEOUT 1500 RESOURCE_LOCK fw_display COST 10000
-    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN}"
-    FIXTURES_REQUIRED e2e_folder_links)
+    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN}"
+    FIXTURES_SETUP shipped32_built_updater)
+  add_test(NAME shipped32_built_updater_peers
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_built_updater.py
+            "${FW_SHIPPED_E2E_DIR}/built-updater/Quorvel KX-310/Updater.exe" ${CMAKE_SOURCE_DIR}/data/Data
+            ${FW_SHIPPED_EXE} "${CMAKE_SOURCE_DIR}/data/Data/FW/Quorvel KX-310/exe.ico")
+  set_tests_properties(shipped32_built_updater_peers PROPERTIES
+    LABELS shipped32 TIMEOUT 120 FIXTURES_REQUIRED shipped32_built_updater)
 endif()

@@ -7,6 +7,9 @@ image_size: the first 4 KiB of real PE32 and PE32+ programs and libraries: our o
 they exist, and the i386 and x86_64 Windows files Debian's Wine ships.
 entry_name: the entry names of an archive Info-ZIP makes of the sample package, one per seed.
 drive_identity: the sample package's version text, as a short answer.
+ico_file: the icons of the sample package and of the tool's resources.
+resource_icons: headers and resource section (make_resource_seed.py) of our own builds and of
+the Wine programs and libraries that carry icons, PE32 and PE32+.
 """
 import glob
 import os
@@ -26,7 +29,7 @@ def write(folder, name, data):
 def pe_seeds(out, source):
     candidates = [os.path.join(source, "build", b, "FW.exe") for b in ("win32", "win64")]
     for arch in ("i386-windows", "x86_64-windows"):
-        files = sorted(glob.glob("/usr/lib/wine/%s/*.exe" % arch) + glob.glob("/usr/lib/wine/%s/*.dll" % arch))
+        files = sorted(set(glob.glob("/usr/lib/*/wine/%s/*.exe" % arch) + glob.glob("/usr/lib/*/wine/%s/*.dll" % arch)))
         candidates += files[:: max(1, len(files) // 12)][:12]
     count = 0
     for path in candidates:
@@ -58,6 +61,43 @@ def drive_identity_seeds(out, source):
     return count
 
 
+def ico_seeds(out, source):
+    icons = sorted(glob.glob(os.path.join(source, "data", "Data", "FW", "*", "*.ico")) +
+                   glob.glob(os.path.join(source, "src", "ui", "resources", "icons", "*.ico")))
+    for i, path in enumerate(icons):
+        with open(path, "rb") as f:
+            write(out, "%02d-%s" % (i, os.path.basename(path)), f.read())
+    return len(icons)
+
+
+def resource_seeds(out, source):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from make_resource_seed import cut_to_resources
+    count = 0
+    for path in [os.path.join(source, "build", b, "FW.exe") for b in ("win32", "win64")]:
+        count += write_resource_seed(out, path, cut_to_resources)
+    for arch in ("i386-windows", "x86_64-windows"):
+        # A few small resource trees of each kind keep the short run quick.
+        taken = 0
+        for path in sorted(glob.glob("/usr/lib/*/wine/%s/*.exe" % arch)):
+            taken += write_resource_seed(out, path, cut_to_resources, limit=131072)
+            if taken >= 8:
+                break
+        count += taken
+    return count
+
+
+def write_resource_seed(out, path, cut_to_resources, limit=None):
+    if not os.path.isfile(path):
+        return 0
+    with open(path, "rb") as f:
+        seed = cut_to_resources(f.read())
+    if not seed or (limit and len(seed) > limit):
+        return 0
+    write(out, "%s-%s" % (os.path.basename(os.path.dirname(path)), os.path.basename(path)), seed)
+    return 1
+
+
 def main():
     out, source = sys.argv[1], sys.argv[2]
     shutil.rmtree(out, ignore_errors=True)
@@ -65,12 +105,15 @@ def main():
         "image_size": pe_seeds(os.path.join(out, "image_size"), source),
         "entry_name": entry_name_seeds(os.path.join(out, "entry_name"), source),
         "drive_identity": drive_identity_seeds(os.path.join(out, "drive_identity"), source),
+        "ico_file": ico_seeds(os.path.join(out, "ico_file"), source),
+        "resource_icons": resource_seeds(os.path.join(out, "resource_icons"), source),
     }
     for target, count in made.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)
         print("%s: %d seeds" % (target, count))
-    if not all(made.values()):
-        sys.exit("a target got no seed from real files")
+    # Wine's programs and libraries are always there after the set-up: a handful of PE files at least.
+    if made["image_size"] < 8 or not all(made.values()):
+        sys.exit("too few seeds from real files")
 
 
 if __name__ == "__main__":

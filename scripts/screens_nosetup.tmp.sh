@@ -80,7 +80,7 @@ run_screens() {
     driver ""
     scene driver "$dest" "$i" "$work/driver-app" "$work/driver-drives.ini" "" ok none ok ok check:1007+enter
     driver $'battery=0,1,2\r\n'
-    scene driver-refused "$dest" "$i" "$work/driver-app" "$work/driver-drives.ini" "" ok none ok
+    scene driver-refused "$dest" "$i" "$work/driver-app" "$work/driver-drives.ini" "" ok  # refused at once: its wait window may never show; the hidden OK ignores clicks
     rm -rf "$twain"
   }
 

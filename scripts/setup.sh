@@ -82,4 +82,15 @@ if [ ! -f "$WINEPREFIX/.fw-ready" ]; then
   echo disable > "$WINEPREFIX/.update-timestamp"
   touch "$WINEPREFIX/.fw-ready"
 fi
+# Chinese and Japanese texts are drawn in the dialog fonts (Tahoma under Wine), which have no CJK
+# glyphs: link Debian's WenQuanYi Micro Hei to them, as Windows links its own CJK fonts.
+if [ ! -f "$WINEPREFIX/.fw-cjk-fontlink" ]; then
+  fontlink='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+    "$FW_WINE64" reg add "$fontlink" /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
+  done
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
+  touch "$WINEPREFIX/.fw-cjk-fontlink"
+fi
 echo "setup: ready (cache $cache)"

@@ -29,7 +29,9 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
       RelaunchForGuidedUpdate(programCopy);
     });
   };
-  entries.buildPackageExecutable = BuildPackageExecutable;
+  entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
+    return BuildPackageExecutable(exe, data, output).bOutputWritten;
+  };
   return entries;
 }
 
@@ -57,7 +59,8 @@ bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeE
       entries.runGuidedUpdate(app);
       return true;
     case RunMode::kBuildPackage:
-      entries.buildPackageExecutable(argv[0], argv[2], argv[3]);
+      // A packaging script learns from the exit code whether the updater was written.
+      if (!entries.buildPackageExecutable(argv[0], argv[2], argv[3])) app.SetExitCode(1);
       return true;
     case RunMode::kNone:
       return true;

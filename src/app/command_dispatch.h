@@ -14,6 +14,7 @@ struct ModeEntries {
   std::function<void()> runDeviceList;
   std::function<bool(const std::wstring&)> hasAppendedPackage;
   std::function<std::wstring(const std::wstring&)> extractAndRelaunch;
+  // True when the output was written.
   std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&)> buildPackageExecutable;
 };
 ModeEntries ProductModeEntries(CKX_FWApp& app);

@@ -12,5 +12,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // temporary folder, where anyone could have left a DLL.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   theApp.InitInstance();
-  return 0;
+  return theApp.GetExitCode();
 }

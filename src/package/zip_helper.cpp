@@ -127,8 +127,16 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
   zlib_filefunc64_def functions = WideFileFunctions();
   m_hZip = zipOpen2_64(archivePath.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
   if (!m_hZip) return false;
+  m_bPackFailed = false;
   AddFolderContents(folder);
-  CloseArchive();
+  // Closing writes the central directory: without it the archive is useless.
+  const bool closed = zipClose(m_hZip, nullptr) == ZIP_OK;
+  m_hZip = nullptr;
+  if (m_bPackFailed || !closed) {
+    // A truncated archive must not pass for the package.
+    ::DeleteFileW(archivePath.c_str());
+    return false;
+  }
 
   WIN32_FIND_DATAW data;
   FindHandle find(::FindFirstFileW(archivePath.c_str(), &data));
@@ -136,6 +144,7 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
 }
 
 void CZipHelper::AddFolderContents(const std::wstring& folder) {
+  if (m_bPackFailed) return;  // the archive is deleted anyway
   const std::wstring base = EndsWithBackslash(folder) ? folder : folder + L'\\';
   WIN32_FIND_DATAW data;
   FindHandle find(::FindFirstFileW((base + L"*.*").c_str(), &data));
@@ -145,12 +154,12 @@ void CZipHelper::AddFolderContents(const std::wstring& folder) {
     if (name == L"." || name == L"..") continue;
     const std::wstring fullPath = base + name;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      AddFolderEntry(fullPath);
+      if (!AddFolderEntry(fullPath)) m_bPackFailed = true;
       AddFolderContents(fullPath);
-    } else {
-      AddFileEntry(fullPath);
+    } else if (!AddFileEntry(fullPath)) {
+      m_bPackFailed = true;
     }
-  } while (::FindNextFileW(find.Get(), &data));
+  } while (!m_bPackFailed && ::FindNextFileW(find.Get(), &data));
 }
 
 std::wstring CZipHelper::GetEntryName(const std::wstring& fullPath) const {
@@ -160,7 +169,7 @@ std::wstring CZipHelper::GetEntryName(const std::wstring& fullPath) const {
   return name;
 }
 
-void CZipHelper::AddFolderEntry(const std::wstring& fullPath) {
+bool CZipHelper::AddFolderEntry(const std::wstring& fullPath) {
   std::wstring name = MakeEntryName(fullPath, m_strRootPath, m_strRootName) + L'/';
   FILETIME lastWrite{};
   WIN32_FILE_ATTRIBUTE_DATA attributes{};
@@ -168,30 +177,40 @@ void CZipHelper::AddFolderEntry(const std::wstring& fullPath) {
   if (known) lastWrite = attributes.ftLastWriteTime;
   const zip_fileinfo info = EntryInfo(known ? &lastWrite : nullptr, true);
   // Folder entries are stored: no data, method 0.
-  if (zipOpenNewFileInZip4_64(m_hZip, ToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
-                              -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0) == ZIP_OK)
-    zipCloseFileInZip(m_hZip);
+  return zipOpenNewFileInZip4_64(m_hZip, ToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
+                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0) == ZIP_OK &&
+         zipCloseFileInZip(m_hZip) == ZIP_OK;
 }
 
-void CZipHelper::AddFileEntry(const std::wstring& fullPath) {
-  // A file that cannot be read is left out of the archive.
+bool CZipHelper::AddFileEntry(const std::wstring& fullPath) {
+  // A file that cannot be read fails the packing: a package without it would be incomplete.
   FileHandle source(::CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!source) return;
+  if (!source) return false;
   BY_HANDLE_FILE_INFORMATION about{};
-  ::GetFileInformationByHandle(source.Get(), &about);
+  if (!::GetFileInformationByHandle(source.Get(), &about)) return false;
   const zip_fileinfo info = EntryInfo(&about.ftLastWriteTime, false);
   const bool large = about.nFileSizeHigh != 0 || about.nFileSizeLow >= 0xFFFFFFFFu;
   const std::string name = ToUtf8(MakeEntryName(fullPath, m_strRootPath, m_strRootName));
   if (zipOpenNewFileInZip4_64(m_hZip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                               Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
                               0, large ? 1 : 0) != ZIP_OK)
-    return;
+    return false;
   std::vector<char> buffer(kCopyChunk);
-  DWORD read = 0;
-  while (::ReadFile(source.Get(), buffer.data(), DWORD(buffer.size()), &read, nullptr) && read > 0)
-    if (zipWriteInFileInZip(m_hZip, buffer.data(), read) != ZIP_OK) break;
-  zipCloseFileInZip(m_hZip);
+  bool copied = true;
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(source.Get(), buffer.data(), DWORD(buffer.size()), &read, nullptr)) {
+      copied = false;
+      break;
+    }
+    if (read == 0) break;
+    if (zipWriteInFileInZip(m_hZip, buffer.data(), read) != ZIP_OK) {
+      copied = false;
+      break;
+    }
+  }
+  return zipCloseFileInZip(m_hZip) == ZIP_OK && copied;
 }
 
 bool CZipHelper::Unpack(const std::wstring& archivePath, const std::wstring& destination) {

@@ -17,7 +17,9 @@ class CZipHelper {
   CZipHelper& operator=(const CZipHelper&) = delete;
 
   // Packs everything below `folder` into a new archive at `archivePath`, entry names rooted at
-  // the folder's own name. True when the archive file exists afterwards.
+  // the folder's own name. True when the archive file exists afterwards. When an entry cannot
+  // be added (a file that cannot be read, a failed write) or the archive cannot be closed, the
+  // partial archive is deleted and the result is false.
   bool Pack(const std::wstring& folder, const std::wstring& archivePath);
   // Unpacks every entry below `destination`. An entry whose name would lead outside it, or to
   // a device, or whose way runs through a junction or symbolic link already in the destination,
@@ -32,8 +34,8 @@ class CZipHelper {
   std::wstring GetEntryName(const std::wstring& fullPath) const;
 
  private:
-  void AddFolderEntry(const std::wstring& fullPath);
-  void AddFileEntry(const std::wstring& fullPath);
+  bool AddFolderEntry(const std::wstring& fullPath);
+  bool AddFileEntry(const std::wstring& fullPath);
   bool UnpackCurrentEntry(const std::wstring& destination, bool& refused);
   void CloseArchive();
 
@@ -44,10 +46,11 @@ class CZipHelper {
   ZPOS64_T m_nEntryCount = 0;    // number of entries of the archive being read
   std::wstring m_strRootPath;    // the packed folder without a trailing backslash
   std::wstring m_strRootName;    // its last component
+  bool m_bPackFailed = false;    // an entry of the archive being written could not be added
 };
 
-// Packs `folder` into `archivePath`; true when the archive file exists afterwards (whatever the
-// packing itself reported).
+// Packs `folder` into `archivePath`; true when the archive file exists afterwards. A packing
+// that failed part way leaves no archive behind.
 bool ZipFolder(const std::wstring& folder, const std::wstring& archivePath);
 // Unpacks `archivePath` below `destination`; true when the destination folder exists
 // afterwards (whatever the unpacking itself reported).

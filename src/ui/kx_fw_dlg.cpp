@@ -1,11 +1,342 @@
 #include "ui/kx_fw_dlg.h"
 
+#include <dbt.h>
+
+#include "catalogue/catalogue.h"
+#include "discovery/drive_probe.h"
+#include "discovery/refresh.h"
+#include "ui/device_rows.h"
 #include "ui/resources/resource.h"
+#include "update/update_through_driver.h"
+#include "win/win_app.h"
 
 namespace fw {
 
-// Only the window's template so far; its inventory, device tracking and update come with the
-// discovery and update subsystems.
-CKX_FWDlg::CKX_FWDlg() : CDialog(IDD_KX_FW_DIALOG) {}
+std::atomic<bool> g_bProbingDrives{false};
+
+const wchar_t CKX_FWDlg::kNoScannerSelected[] = L"請先選擇要更新的掃瞄器。";
+const wchar_t CKX_FWDlg::kUpdateSucceeded[] =
+    L"注意! 更新中請勿操作掃瞄器, 否則會造成無法挽回的錯誤。\n"
+    L"\n"
+    L"1. 請切換 WIFI 按鍵，準備更新 FW。\n"
+    L"2. 更新完記得把 WIFI 鍵切回關閉狀態。";
+const wchar_t CKX_FWDlg::kUpdateFailed[] = L"FW 更新失敗!!";
+
+namespace {
+
+constexpr UINT_PTR kLoadTimer = 0;
+constexpr int kImageSize = 28;
+constexpr int kIconResourceSize = 48;
+constexpr DWORD kListExtendedStyles = LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;  // 0x421
+constexpr UINT kSelectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
+
+struct ColumnLayout {
+  const wchar_t* title;
+  int width;
+};
+constexpr ColumnLayout kColumns[kDeviceColumnCount] = {
+    {L"已安裝模組", 150}, {L"公司名稱", 80}, {L"磁碟機", 80}, {L"FW 版本", 80},
+    {L"新 FW 版本", 80},  {L"新 WIFI FW 版本", 120}, {L"是否可更新", 120},
+};
+// The order in which a new row's cells are written.
+constexpr int kFillOrder[] = {kColumnModel, kColumnDrive, kColumnCompany, kColumnFwVersion,
+                              kColumnNewFwVersion, kColumnNewWifiFwVersion, kColumnUpdatable};
+// The cells a device change can alter.
+constexpr int kRefreshColumns[] = {kColumnDrive, kColumnFwVersion, kColumnUpdatable};
+// Images of the list, by index: memory card, battery low, half, full.
+constexpr int kImageIcons[] = {IDI_MEMORY_CARD, IDI_BATTERY_LOW, IDI_BATTERY_HALF, IDI_BATTERY_FULL};
+
+int ListImage(const DEVICEINFO& device) {
+  const int image = DeviceRowImageIndex(device);
+  return image == kImageNone ? I_IMAGENONE : image;
+}
+
+}  // namespace
+
+CKX_FWDlg::CKX_FWDlg()
+    : CDialog(IDD_KX_FW_DIALOG),
+      m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+
+CKX_FWDlg::~CKX_FWDlg() { StopWorkers(); }
+
+BOOL CKX_FWDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  LoadCatalogueForWindows();
+  if (CWinApp* app = AfxGetApp()) app->SetAppName(GetCatalogueText(L"IDS1"));
+  SetWindowText(L"Quorvel Firmware Tool");
+  SetDlgItemText(IDOK, GetCatalogueText(L"IDS2"));
+  SetDlgItemText(IDC_UPDATE_FW, GetCatalogueText(L"IDS4"));
+
+  m_list.Attach(GetDlgItem(IDC_LIST));
+  BuildImageList();
+  m_list.SetSmallImageList(m_ImageList.Get());
+  m_list.SetExtendedStyle(0, kListExtendedStyles);
+  InsertColumns();
+
+  ::SetTimer(m_hWnd, kLoadTimer, 1, nullptr);
+  return TRUE;
+}
+
+void CKX_FWDlg::BuildImageList() {
+  m_ImageList.Reset();
+  m_ImageList.Reset(::ImageList_Create(kImageSize, kImageSize, ILC_COLOR32, 0, 4));
+  if (!m_ImageList) return;
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  for (int id : kImageIcons) {
+    // Loaded at the icons' own size and drawn down to the list's image size.
+    OwnedIcon icon(static_cast<HICON>(
+        ::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, kIconResourceSize, kIconResourceSize, LR_DEFAULTCOLOR)));
+    ::ImageList_AddIcon(m_ImageList.Get(), icon.Get());
+  }
+}
+
+void CKX_FWDlg::InsertColumns() {
+  for (int column = 0; column < kDeviceColumnCount; ++column)
+    m_list.InsertColumn(column, kColumns[column].title, kColumns[column].width);
+}
+
+// --- Workers -----------------------------------------------------------------------------
+
+void CKX_FWDlg::PostRows(HWND window, WPARAM kind) {
+  {
+    std::lock_guard<std::mutex> lock(m_rowsMutex);
+    m_latestRows = g_arrDevices.GetAll();  // one consistent copy: every row from one entry
+  }
+  ::PostMessageW(window, WM_ROWS_READY, kind, 0);
+}
+
+void CKX_FWDlg::LoadDevicesThread(HWND window) {
+  if (m_bBusy) return;
+  std::lock_guard<std::mutex> pass(m_inventoryPass);
+  if (m_bBusy || m_bClosing) return;
+  RefreshDevices();
+  PostRows(window, kFillRows);
+}
+
+void CKX_FWDlg::DeviceChangeThread(HWND window) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
+      if (!m_bDeviceChangePending || m_bClosing) {
+        m_bDeviceChangeRunning = false;
+        return;
+      }
+      m_bDeviceChangePending = false;
+    }
+    if (m_bBusy) continue;
+    std::lock_guard<std::mutex> pass(m_inventoryPass);
+    if (m_bBusy || m_bClosing) continue;
+    if (!g_bProbingDrives.exchange(true)) {
+      ProbeDrives();
+      g_bProbingDrives = false;
+    }
+    QueryDrivers();
+    PostRows(window, kRefreshRows);
+  }
+}
+
+void CKX_FWDlg::UpdateThread(HWND window, int index) {
+  UpdateResult result = 0;
+  {
+    std::lock_guard<std::mutex> pass(m_inventoryPass);
+    try {
+      result = UpdateThroughDriver(index);
+    } catch (const CInvalidArgException&) {
+      result = 0;  // no such entry: reported as a failed update
+    }
+  }
+  m_bBusy = false;
+  ::PostMessageW(window, WM_UPDATE_FINISHED, result, 0);
+}
+
+void CKX_FWDlg::StopWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
+    m_bClosing = true;
+  }
+  m_loadWorker.Join();
+  m_deviceChangeWorker.Join();
+  m_updateWorker.Join();
+}
+
+// --- The window's thread -----------------------------------------------------------------
+
+void CKX_FWDlg::OnTimerLoad() {
+  ::KillTimer(m_hWnd, kLoadTimer);
+  if (m_bLoadStarted) return;
+  m_bLoadStarted = true;
+  SetDlgItemText(IDC_STATUS_TEXT, L"Loading...");
+  const HWND window = m_hWnd;
+  m_loadWorker.Start([this, window] { LoadDevicesThread(window); });
+}
+
+void CKX_FWDlg::OnDeviceChange() {
+  {
+    std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
+    if (m_bClosing) return;
+    m_bDeviceChangePending = true;
+    if (m_bDeviceChangeRunning) return;  // the running worker makes one more pass
+    m_bDeviceChangeRunning = true;
+  }
+  // A previous worker has made its last pass; only its return is left to wait for.
+  m_deviceChangeWorker.Join();
+  const HWND window = m_hWnd;
+  if (!m_deviceChangeWorker.Start([this, window] { DeviceChangeThread(window); })) {
+    std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
+    m_bDeviceChangeRunning = false;
+  }
+}
+
+void CKX_FWDlg::OnRowsReady(WPARAM kind) {
+  std::vector<DEVICEINFO> devices;
+  {
+    std::lock_guard<std::mutex> lock(m_rowsMutex);
+    devices = m_latestRows;
+  }
+  if (kind == kFillRows) {
+    FillDeviceList(devices);
+    SetDlgItemText(IDC_STATUS_TEXT, L"Load finish.");
+  } else {
+    RefreshDeviceRows(devices);
+  }
+  UpdateButtonState();
+}
+
+void CKX_FWDlg::FillDeviceList(const std::vector<DEVICEINFO>& devices) {
+  for (const DEVICEINFO& device : devices) {
+    const int row = m_list.InsertItem(m_list.GetItemCount(), L"", ListImage(device));
+    if (row < 0) continue;
+    for (int column : kFillOrder) m_list.SetItemText(row, column, DeviceColumnText(device, column));
+  }
+  if (m_list.GetItemCount() > 0) {
+    ::SetFocus(m_list.GetSafeHwnd());
+    m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  }
+}
+
+void CKX_FWDlg::RefreshDeviceRows(const std::vector<DEVICEINFO>& devices) {
+  const int rows = m_list.GetItemCount();
+  for (int row = 0; row < rows && row < static_cast<int>(devices.size()); ++row) {
+    const DEVICEINFO& device = devices[static_cast<size_t>(row)];
+    m_list.SetItemImage(row, ListImage(device));
+    for (int column : kRefreshColumns) m_list.SetItemText(row, column, DeviceColumnText(device, column));
+  }
+}
+
+void CKX_FWDlg::UpdateButtonState() {
+  const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
+  if (m_bBusy || row < 0) return;
+  bool enable = false;
+  try {
+    enable = CanEnableUpdate(g_arrDevices.GetAt(row));
+  } catch (const CInvalidArgException&) {
+    enable = false;
+  }
+  ::EnableWindow(GetDlgItem(IDC_UPDATE_FW), enable);
+}
+
+void CKX_FWDlg::OnUpdateFw() {
+  const int index = m_list.GetNextItem(-1, LVNI_SELECTED);
+  if (index < 0) {
+    // No row names a scanner: nothing to update, the window stays as it is.
+    AfxMessageBox(kNoScannerSelected, MB_ICONWARNING);
+    return;
+  }
+  m_bBusy = true;
+  ::EnableWindow(GetDlgItem(IDC_UPDATE_FW), FALSE);
+  const HWND window = m_hWnd;
+  if (!m_updateWorker.Start([this, window, index] { UpdateThread(window, index); })) {
+    m_bBusy = false;
+    OnUpdateFinished(0);
+  }
+}
+
+void CKX_FWDlg::OnUpdateFinished(UpdateResult result) {
+  m_updateWorker.Join();
+  if (result == kUpdateDone)
+    AfxMessageBox(kUpdateSucceeded, MB_ICONWARNING);
+  else
+    AfxMessageBox(kUpdateFailed, MB_ICONERROR);
+  // The tool ends after every update attempt: the window closes and the application returns.
+  EndDialog(IDOK);
+}
+
+void CKX_FWDlg::OnOK() {
+  if (!m_bBusy) EndDialog(IDOK);  // an update runs to its end; its result closes the window
+}
+
+void CKX_FWDlg::OnCancel() {
+  if (!m_bBusy) EndDialog(IDCANCEL);
+}
+
+bool CKX_FWDlg::OnCommand(WORD nID, WORD nNotifyCode, HWND hControl) {
+  if (nID == IDC_UPDATE_FW && nNotifyCode == BN_CLICKED) {
+    OnUpdateFw();
+    return true;
+  }
+  return CDialog::OnCommand(nID, nNotifyCode, hControl);
+}
+
+bool CKX_FWDlg::OnPaintMinimised() {
+  if (!::IsIconic(m_hWnd)) return false;
+  PAINTSTRUCT paint{};
+  HDC dc = ::BeginPaint(m_hWnd, &paint);
+  ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+  ::DrawIcon(dc, x, y, m_hIcon);
+  ::EndPaint(m_hWnd, &paint);
+  return true;
+}
+
+INT_PTR CKX_FWDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = false;
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kLoadTimer) OnTimerLoad();
+      return FALSE;  // default processing follows
+    case WM_DEVICECHANGE:
+      if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) OnDeviceChange();
+      return FALSE;  // default processing follows
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (!header || header->idFrom != IDC_LIST || header->code != LVN_ITEMCHANGED) return FALSE;
+      const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+      if (change->uNewState == kSelectedAndFocused) UpdateButtonState();
+      handled = true;
+      ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 0);
+      return TRUE;
+    }
+    case WM_ROWS_READY:
+      OnRowsReady(wParam);
+      handled = true;
+      return TRUE;
+    case WM_UPDATE_FINISHED:
+      OnUpdateFinished(static_cast<UpdateResult>(wParam));
+      handled = true;
+      return TRUE;
+    case WM_SETCURSOR:
+      if (!m_bBusy) return FALSE;
+      ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));  // the update runs
+      ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
+      handled = true;
+      return TRUE;
+    case WM_PAINT:
+      handled = OnPaintMinimised();
+      return handled ? TRUE : FALSE;
+    case WM_QUERYDRAGICON:
+      handled = true;
+      return reinterpret_cast<INT_PTR>(m_hIcon);
+    case WM_DESTROY:
+      StopWorkers();  // no worker outlives the window it posts to
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
 
 }  // namespace fw

@@ -1,13 +1,92 @@
 // The main window: the service view shown when the tool starts without arguments and without
-// a package.
+// a package. A table of every scanner of the inventory; the inventory is loaded, followed
+// through device arrival and removal, and updated on worker threads. Workers never touch a
+// control: they post to the window, whose thread fills the table. One inventory pass (load,
+// device change or update) runs at a time, and the window waits for its workers before it
+// is destroyed.
 #pragma once
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "discovery/device_info.h"
+#include "update/update_result.h"
 #include "win/dialog.h"
+#include "win/list_ctrl.h"
+#include "win/worker_thread.h"
 
 namespace fw {
+
+// Set while a device-change pass probes the drives.
+extern std::atomic<bool> g_bProbingDrives;
 
 class CKX_FWDlg : public CDialog {
  public:
   CKX_FWDlg();
+  ~CKX_FWDlg() override;
+
+  // Posted by the workers (no pointer travels: the rows wait in the window object).
+  static constexpr UINT WM_ROWS_READY = WM_APP + 1;      // wParam: kFillRows or kRefreshRows
+  static constexpr UINT WM_UPDATE_FINISHED = WM_APP + 2; // wParam: the update result
+  static constexpr WPARAM kFillRows = 0;
+  static constexpr WPARAM kRefreshRows = 1;
+
+  // Shown instead of an update when no row is selected.
+  static const wchar_t kNoScannerSelected[];
+  static const wchar_t kUpdateSucceeded[];
+  static const wchar_t kUpdateFailed[];
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnCommand(WORD nID, WORD nNotifyCode, HWND hControl) override;
+  void OnOK() override;
+  void OnCancel() override;
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+  HICON m_hIcon;
+  ImageList m_ImageList;
+  std::atomic<bool> m_bBusy{false};
+
+ private:
+  void BuildImageList();
+  void InsertColumns();
+  void OnTimerLoad();
+  void OnDeviceChange();
+  void OnUpdateFw();
+  void OnUpdateFinished(UpdateResult result);
+  void OnRowsReady(WPARAM kind);
+  bool OnPaintMinimised();
+  void StopWorkers();
+
+  // Worker bodies; `window` is this window's handle, taken on its own thread.
+  void LoadDevicesThread(HWND window);
+  void DeviceChangeThread(HWND window);
+  void UpdateThread(HWND window, int index);
+  void PostRows(HWND window, WPARAM kind);
+
+  void FillDeviceList(const std::vector<DEVICEINFO>& devices);
+  void RefreshDeviceRows(const std::vector<DEVICEINFO>& devices);
+  void UpdateButtonState();
+
+  CListCtrl m_list;
+  CWorkerThread m_loadWorker;
+  CWorkerThread m_deviceChangeWorker;
+  CWorkerThread m_updateWorker;
+  bool m_bLoadStarted = false;
+
+  // One pass over the inventory at a time: the load's refresh, a device change's probe and
+  // query, the update.
+  std::mutex m_inventoryPass;
+  std::atomic<bool> m_bClosing{false};
+
+  // Device changes that arrive while a pass runs are served by one more pass.
+  std::mutex m_deviceChangeMutex;
+  bool m_bDeviceChangePending = false;
+  bool m_bDeviceChangeRunning = false;
+
+  // The inventory as the last pass left it, for the window's thread to show.
+  std::mutex m_rowsMutex;
+  std::vector<DEVICEINFO> m_latestRows;
 };
 
 }  // namespace fw

@@ -1,5 +1,7 @@
 #include "win/dialog.h"
 
+#include "win/reflected_control.h"
+
 namespace fw {
 
 CDialog::CDialog(UINT nIDTemplate, HWND hWndParent) : m_nIDTemplate(nIDTemplate), m_hWndParent(hWndParent) {}
@@ -37,6 +39,9 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
     default: {
+      // Owner drawing and colouring of a control that has an object of its own go to that object.
+      INT_PTR reflected = 0;
+      if (ReflectToControl(m_hWnd, message, wParam, lParam, reflected)) return reflected;
       bool handled = false;
       const INT_PTR result = OnMessage(message, wParam, lParam, handled);
       return handled ? result : FALSE;

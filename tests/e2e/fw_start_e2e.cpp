@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "controls.h"
 #include "dialog_actions.h"
 #include "process.h"
+#include "../windows/test_files.h"
 #include "screenshot.h"
 #include "window_finder.h"
 #include "window_info.h"
@@ -21,17 +23,21 @@ constexpr DWORD kStartTimeoutMs = 240000;
 
 std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
 
+// Set by the smoke set of the shipped 32-bit build.
+bool ShortSmokeRun() { return GetEnvironmentVariableW(L"FW_E2E_SMOKE", nullptr, 0) > 0; }
+
 std::wstring ScreenshotPath(const wchar_t* name) {
   CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
   return fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + name + L".png";
 }
 
-fw_e2e::Process Start(const std::vector<std::wstring>& arguments) {
+// Nothing when FW.exe cannot be started; the failure is then already recorded.
+std::optional<fw_e2e::Process> Start(const std::vector<std::wstring>& arguments) {
   std::vector<std::wstring> commandLine = {FwExe()};
   commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
   auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine(commandLine));
   if (!process) ADD_FAILURE() << "cannot start " << std::string(FwExe().begin(), FwExe().end());
-  return std::move(*process);
+  return process;
 }
 
 HWND WaitForDialogOf(const fw_e2e::Process& process) {
@@ -54,15 +60,17 @@ std::wstring SystemSectionText(const wchar_t* key) {
 // Starts every command line at once (they run side by side) and expects each to end by itself
 // without ever showing a window.
 void ExpectAllEndWithoutWindow(const std::vector<std::vector<std::wstring>>& commandLines) {
-  std::vector<fw_e2e::Process> processes;
+  std::vector<std::optional<fw_e2e::Process>> processes;
   for (const auto& arguments : commandLines) processes.push_back(Start(arguments));
   for (size_t i = 0; i < processes.size(); ++i) {
+    if (!processes[i]) continue;  // its start failed, and said so
+    fw_e2e::Process& process = *processes[i];
     const std::wstring shown = commandLines[i].empty() ? L"(none)" : commandLines[i][0];
     bool sawWindow = false;
     const DWORD deadline = GetTickCount() + kStartTimeoutMs;
-    while (!processes[i].WaitForExit(200) && GetTickCount() < deadline)
-      sawWindow = sawWindow || !fw_e2e::TopLevelWindows(processes[i].Id()).empty();
-    EXPECT_FALSE(processes[i].IsRunning()) << std::string(shown.begin(), shown.end());
+    while (!process.WaitForExit(200) && GetTickCount() < deadline)
+      sawWindow = sawWindow || !fw_e2e::TopLevelWindows(process.Id()).empty();
+    EXPECT_FALSE(process.IsRunning()) << std::string(shown.begin(), shown.end());
     EXPECT_FALSE(sawWindow) << std::string(shown.begin(), shown.end());
   }
 }
@@ -76,24 +84,25 @@ TEST(FwStart, WithoutArgumentsAndWithoutPackageTheMainWindowShows) {
   const std::wstring temp = fw_e2e::ExecutableDirectory() + L"\\no-extract-temp";
   CreateDirectoryW(temp.c_str(), nullptr);
   RemoveDirectoryW((temp + L"\\ZAA_FW").c_str());
-  SetEnvironmentVariableW(L"TEMP", temp.c_str());
-  SetEnvironmentVariableW(L"TMP", temp.c_str());
-  fw_e2e::Process fw = Start({});
-  HWND window = WaitForDialogOf(fw);
+  const fw::test::ScopedTempFolder useTemp(temp);
+  auto fw = Start({});
+  ASSERT_TRUE(fw);
+  HWND window = WaitForDialogOf(*fw);
   ASSERT_NE(window, nullptr);
   const auto info = fw_e2e::DescribeWindow(window);
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->caption, L"Quorvel Firmware Update Tool");
+  EXPECT_EQ(info->caption, L"Quorvel Firmware Tool");  // the template's caption, replaced at start
   EXPECT_NE(fw_e2e::FindControlByClass(*info, L"SysListView32"), nullptr);
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"main-window"));
   ASSERT_TRUE(fw_e2e::ClickButton(window, IDOK));
-  EXPECT_TRUE(fw.WaitForExit(kStartTimeoutMs));
+  EXPECT_TRUE(fw->WaitForExit(kStartTimeoutMs));
   EXPECT_EQ(GetFileAttributesW((temp + L"\\ZAA_FW").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(FwStart, QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently) {
-  fw_e2e::Process first = Start({L"-quorvel"});
-  HWND window = WaitForDialogOf(first);
+  auto first = Start({L"-quorvel"});
+  ASSERT_TRUE(first);
+  HWND window = WaitForDialogOf(*first);
   ASSERT_NE(window, nullptr);
   const auto info = fw_e2e::DescribeWindow(window);
   ASSERT_TRUE(info);
@@ -113,11 +122,16 @@ TEST(FwStart, QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently) {
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"language-window"));
 
   // While the first instance runs, any second start ends silently, whatever its command line.
-  ExpectAllEndWithoutWindow({{L"-quorvel"}, {}, {L"-run"}});
+  // The smoke set of the shipped 32-bit file, where each start may cost a minute of emulation,
+  // tries one of them; the test build tries all three.
+  if (ShortSmokeRun())
+    ExpectAllEndWithoutWindow({{L"-run"}});
+  else
+    ExpectAllEndWithoutWindow({{L"-quorvel"}, {}, {L"-run"}});
 
   // Escape cancels the language choice: the run ends without any further window.
   ASSERT_TRUE(fw_e2e::PressEscape(window));
-  EXPECT_TRUE(first.WaitForExit(kStartTimeoutMs));
+  EXPECT_TRUE(first->WaitForExit(kStartTimeoutMs));
 }
 
 }  // namespace

@@ -59,8 +59,7 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   const std::wstring earlier = temp + L"\\ZAA_FW";
   ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links_for_e2e fixture first";
   for (const std::wstring& file : {temp + L"\\package.zip", work + L"\\Updater.exe"}) DeleteFileW(file.c_str());
-  SetEnvironmentVariableW(L"TEMP", temp.c_str());
-  SetEnvironmentVariableW(L"TMP", temp.c_str());
+  const fw::test::ScopedTempFolder useTemp(temp);
 
   // The shipped updater: FW.exe followed by the archive of the Data folder beside it.
   const std::wstring archive = work + L"\\package.zip";

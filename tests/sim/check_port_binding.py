@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """FW.exe carries the real device port and nothing of the simulator; FW_sim.exe the opposite.
 
-Usage: check_port_binding.py FW.exe FW_sim.exe
+Usage: check_port_binding.py FW.exe FW_sim.exe     (either build: 32-bit or 64-bit)
 """
 import sys
 
 import pefile
 
-SIM_MARK = "FW_SIM_DRIVES".encode("utf-16-le")  # the simulator's scenario variable
+# Every way the simulator is reached: its scenario variables, in both text widths.
+SIM_HOOKS = ["FW_SIM_DRIVES", "FW_SIM_STORAGE", "FW_SIM_"]
+# The calls only the real port makes.
+PORT_IMPORTS = ["DeviceIoControl", "GetLogicalDrives", "GetDriveTypeW", "CreateFileA"]
 
 
 def imports(path):
@@ -20,32 +23,33 @@ def imports(path):
     return names
 
 
+def holds(data, text):
+    return text.encode("ascii") in data or text.encode("utf-16-le") in data
+
+
 def main():
     product, simulator = sys.argv[1], sys.argv[2]
-    failures = []
     with open(product, "rb") as f:
-        if SIM_MARK in f.read():
-            failures.append(f"{product} holds the simulator's scenario variable")
-    checks = 2
-    product_imports = imports(product)
+        product_bytes = f.read()
     with open(simulator, "rb") as f:
-        port_in_use = SIM_MARK in f.read()
-    # The linker keeps a port only once the product's code reaches it (the refresh, from the
-    # run modes); until then neither build carries one.
-    if port_in_use:
-        checks += 4
-        for name in ("DeviceIoControl", "GetLogicalDrives", "GetDriveTypeW", "CreateFileA"):
-            if ("kernel32.dll", name) not in product_imports:
-                failures.append(f"{product} does not import {name}: the real port is not linked")
-    else:
-        print(f"note: {simulator} does not reach the device port yet; only the negative checks ran")
+        simulator_bytes = f.read()
+    product_imports, simulator_imports = imports(product), imports(simulator)
+    checks = []  # (what, passed)
+    for hook in SIM_HOOKS:
+        checks.append((f"{product} holds no simulator hook {hook}", not holds(product_bytes, hook)))
+    checks.append((f"{simulator} reads its scenario ({SIM_HOOKS[0]})", holds(simulator_bytes, SIM_HOOKS[0])))
+    for name in PORT_IMPORTS:
+        checks.append((f"{product} imports {name} (the real port is linked)", ("kernel32.dll", name) in product_imports))
+    checks.append((f"{simulator} does not import DeviceIoControl (no real port)",
+                   ("kernel32.dll", "DeviceIoControl") not in simulator_imports))
     # The version functions are loaded from the system folder at run time, never imported.
-    if any(dll == "version.dll" for dll, _ in product_imports):
-        failures.append(f"{product} imports version.dll")
-    for failure in failures:
-        print("FAIL:", failure)
-    print(f"{checks - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    for path, found in ((product, product_imports), (simulator, simulator_imports)):
+        checks.append((f"{path} does not import version.dll", all(dll != "version.dll" for dll, _ in found)))
+    failed = [what for what, passed in checks if not passed]
+    for what in failed:
+        print("FAIL:", what)
+    print(f"{len(checks) - len(failed)} passed, {len(failed)} failed")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "drive_sim.h"
 
+#include "live_drive_scenario.h"
+
 #include <cwctype>
 
 namespace fw_sim {
@@ -32,7 +34,7 @@ SimulatedDrives& SimulatedDrives::Instance() {
     auto* drives = new SimulatedDrives;
     // The simulator build of the product takes its drives from the scenario the test names.
     wchar_t path[MAX_PATH] = {};
-    if (::GetEnvironmentVariableW(L"FW_SIM_DRIVES", path, MAX_PATH) > 0) drives->LoadScenario(path);
+    if (::GetEnvironmentVariableW(L"FW_SIM_DRIVES", path, MAX_PATH) > 0) drives->FollowScenarioFile(path);
     return drives;
   }();
   return *instance;
@@ -108,7 +110,18 @@ void SimulatedDrives::ClearRecord() {
   m_record.clear();
 }
 
+void SimulatedDrives::FollowScenarioFile(const std::wstring& path) {
+  m_live = std::make_shared<LiveDriveScenario>(path);
+  m_live->Follow(*this);
+}
+
+void SimulatedDrives::FollowLiveScenario() const {
+  // Set once before any question is asked; the reload takes the drives' own lock.
+  if (m_live) m_live->Follow(const_cast<SimulatedDrives&>(*this));
+}
+
 DWORD SimulatedDrives::LogicalDrives() const {
+  FollowLiveScenario();
   std::lock_guard<std::mutex> lock(m_mutex);
   DWORD mask = 0;
   for (const SimDrive& drive : m_drives)
@@ -117,6 +130,7 @@ DWORD SimulatedDrives::LogicalDrives() const {
 }
 
 UINT SimulatedDrives::DriveType(wchar_t letter) const {
+  FollowLiveScenario();
   std::lock_guard<std::mutex> lock(m_mutex);
   for (const SimDrive& drive : m_drives)
     if (drive.letter == Upper(letter)) return drive.type;
@@ -124,6 +138,7 @@ UINT SimulatedDrives::DriveType(wchar_t letter) const {
 }
 
 bool SimulatedDrives::Find(wchar_t letter, SimDrive* found) const {
+  FollowLiveScenario();
   std::lock_guard<std::mutex> lock(m_mutex);
   for (const SimDrive& drive : m_drives) {
     if (drive.letter == Upper(letter)) {

@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace fw_sim {
+
+class LiveDriveScenario;
 
 struct SimDrive {
   wchar_t letter = L'E';
@@ -60,7 +63,13 @@ class SimulatedDrives {
   void Note(const std::string& line);
   ScsiTarget* Target() const;
 
+  // FW_sim.exe: follow the scenario file as it changes while the program runs (see
+  // live_drive_scenario.h). The port's questions then answer from the file's present content.
+  void FollowScenarioFile(const std::wstring& path);
+
  private:
+  void FollowLiveScenario() const;
+  std::shared_ptr<LiveDriveScenario> m_live;
   mutable std::mutex m_mutex;
   std::vector<SimDrive> m_drives;
   std::vector<std::string> m_record;

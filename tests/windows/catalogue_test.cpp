@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "catalogue_state.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_map.h"
 #include "dialog_driver.h"
@@ -34,6 +35,7 @@ class PackageCatalogueTest : public ::testing::Test {
     fw::g_strInfoIniPath = PackageCatalogue();
     fw::SetCatalogueSection(1033);
   }
+  const fw::test::ScopedCatalogueState m_savedCatalogue;
 };
 
 TEST_F(PackageCatalogueTest, EnglishTextsAsStored) {
@@ -69,12 +71,14 @@ TEST_F(PackageCatalogueTest, ChosenSectionRulesEveryLookup) {
 }
 
 TEST(CatalogueLookup, MissingFileGivesEmptyTexts) {
+  const fw::test::ScopedCatalogueState savedCatalogue;
   fw::g_strInfoIniPath = TempPath(L"fw-no-such-catalogue.ini");
   fw::SetCatalogueSection(1033);
   EXPECT_EQ(GetCatalogueText(L"IDS35"), L"");
 }
 
 TEST(CatalogueLookup, LongValuesAreCutAndBlanksDropped) {
+  const fw::test::ScopedCatalogueState savedCatalogue;
   const std::wstring path = TempPath(L"fw-catalogue-test.ini");
   const std::wstring longValue(600, L'x');
   WriteUtf16File(path, L"[1033]\r\n;;English - United States\t0409\t1033\r\nLONG = " + longValue +
@@ -88,6 +92,7 @@ TEST(CatalogueLookup, LongValuesAreCutAndBlanksDropped) {
 }
 
 TEST(CatalogueLoad, PathsFromTheExecutableFolderAndSectionFromTheSystemLanguage) {
+  const fw::test::ScopedCatalogueState savedCatalogue;
   fw::g_strAdditionalIniPath.clear();
   fw::LoadCatalogueForWindows();
   const std::wstring folder = fw::GetAppFolder();

@@ -65,3 +65,24 @@ TEST(CommandDispatch, EachCommandLineReachesItsEntryAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandDispatch, TheBuildersExitCodeTellsWhetherTheOutputWasWritten) {
+  for (bool written : {true, false}) {
+    fw::CKX_FWApp app;
+    Recorder recorder;
+    fw::ModeEntries entries = recorder.Entries();
+    entries.buildPackageExecutable = [written](const std::wstring&, const std::wstring&, const std::wstring&) {
+      return written;
+    };
+    EXPECT_TRUE(fw::DispatchCommandLine(app, L"FW.exe -zip Data out.exe", entries));
+    EXPECT_EQ(app.GetExitCode(), written ? 0 : 1);
+  }
+  fw::CKX_FWApp app;
+  Recorder recorder;
+  fw::DispatchCommandLine(app, L"FW.exe -run", recorder.Entries());
+  EXPECT_EQ(app.GetExitCode(), 0);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "catalogue_state.h"
 #include "catalogue/catalogue.h"
 #include "dialog_driver.h"
 #include "ui/resources/resource.h"
@@ -37,6 +38,7 @@ class SelLangDlgTest : public ::testing::Test {
     fw::g_strInfoIniPath = fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\info.ini";
     fw::SetCatalogueSection(1031);  // as chosen from a German system
   }
+  const fw::test::ScopedCatalogueState m_savedCatalogue;
 };
 
 TEST_F(SelLangDlgTest, ShowsTheSystemSectionTextsAndEnglishNamesWithEnglishPreselected) {

@@ -96,8 +96,8 @@ inline void ListTree(const std::wstring& root, const std::wstring& relative,
                      std::map<std::wstring, std::vector<char>>& out) {
   WIN32_FIND_DATAW data;
   const std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
-  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
+  fw::FindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return;
   do {
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -108,8 +108,7 @@ inline void ListTree(const std::wstring& root, const std::wstring& relative,
     } else {
       out[entry] = ReadFileBytes(root + L"\\" + entry);
     }
-  } while (::FindNextFileW(find, &data));
-  ::FindClose(find);
+  } while (::FindNextFileW(find.Get(), &data));
 }
 
 inline std::map<std::wstring, std::vector<char>> ListTree(const std::wstring& root) {

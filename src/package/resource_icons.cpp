@@ -1,0 +1,212 @@
+#include "package/resource_icons.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace fw {
+namespace {
+
+constexpr std::size_t kPeOffsetField = 0x3C;
+constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
+constexpr std::size_t kFileHeaderSize = 20;
+constexpr std::uint16_t kMagicPe32 = 0x10B;
+constexpr std::uint16_t kMagicPe32Plus = 0x20B;
+constexpr std::size_t kSectionEntrySize = 40;
+constexpr std::uint32_t kResourceDirectoryIndex = 2;
+constexpr std::size_t kDirectorySize = 16;
+constexpr std::size_t kDirectoryEntrySize = 8;
+constexpr std::size_t kDataEntrySize = 16;
+constexpr std::uint32_t kHighBit = 0x80000000u;
+constexpr std::uint16_t kRtIcon = 3;
+
+std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+bool Fits(std::size_t size, std::uint64_t offset, std::uint64_t length) {
+  return offset <= size && length <= size - offset;
+}
+
+struct Section {
+  std::uint32_t virtualAddress;
+  std::uint32_t rawSize;
+  std::uint32_t rawOffset;
+};
+
+// A span of the file: where an RVA's bytes start and how many of its section's bytes follow.
+struct FileSpan {
+  std::size_t offset;
+  std::size_t available;
+};
+
+class PeImage {
+ public:
+  PeImage(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+  // Reads the headers; false when they do not lie within the file or the magic is unknown.
+  bool ReadHeaders() {
+    if (!Fits(m_size, kPeOffsetField, 4)) return false;
+    const std::uint64_t nt = U32(m_data + kPeOffsetField);
+    if (!Fits(m_size, nt, 4 + kFileHeaderSize + 2) || U32(m_data + nt) != kPeSignature) return false;
+    const std::uint16_t sectionCount = U16(m_data + nt + 4 + 2);
+    const std::uint16_t optionalSize = U16(m_data + nt + 4 + 16);
+    const std::uint64_t optional = nt + 4 + kFileHeaderSize;
+    const std::uint16_t magic = U16(m_data + optional);
+    // The data directories follow the fields that differ in width between the two layouts.
+    std::uint64_t countField = 0;
+    if (magic == kMagicPe32)
+      countField = 92;
+    else if (magic == kMagicPe32Plus)
+      countField = 108;
+    else
+      return false;
+    if (optionalSize < countField + 4 || !Fits(m_size, optional, optionalSize)) return false;
+    const std::uint32_t directoryCount = U32(m_data + optional + countField);
+    const std::uint64_t resourceEntry = countField + 4 + 8 * kResourceDirectoryIndex;
+    if (directoryCount > kResourceDirectoryIndex && resourceEntry + 8 <= optionalSize)
+      m_resourceRva = U32(m_data + optional + resourceEntry);
+
+    const std::uint64_t table = optional + optionalSize;
+    if (!Fits(m_size, table, std::uint64_t(sectionCount) * kSectionEntrySize)) return false;
+    for (std::uint16_t i = 0; i < sectionCount; ++i) {
+      const std::uint8_t* entry = m_data + table + std::size_t(i) * kSectionEntrySize;
+      m_sections.push_back({U32(entry + 12), U32(entry + 16), U32(entry + 20)});
+    }
+    return true;
+  }
+
+  std::uint32_t ResourceRva() const { return m_resourceRva; }
+
+  // The section whose raw data holds the RVA gives its file offset; the span ends with that
+  // raw data or with the file, whichever comes first.
+  std::optional<FileSpan> Map(std::uint32_t rva) const {
+    for (const Section& s : m_sections) {
+      if (rva < s.virtualAddress || rva - s.virtualAddress >= s.rawSize) continue;
+      const std::uint64_t offset = std::uint64_t(s.rawOffset) + (rva - s.virtualAddress);
+      const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t(s.rawOffset) + s.rawSize, m_size);
+      if (offset >= end) return std::nullopt;
+      return FileSpan{std::size_t(offset), std::size_t(end - offset)};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+  std::uint32_t m_resourceRva = 0;
+  std::vector<Section> m_sections;
+};
+
+struct Patch {
+  std::size_t offset;
+  int image;
+};
+
+// The resource tree, read from its root directory; offsets inside it count from the root and
+// must stay within the root's section.
+class ResourceTree {
+ public:
+  ResourceTree(const std::uint8_t* data, const PeImage& pe, FileSpan root, const CIcoFile& icons)
+      : m_data(data), m_pe(pe), m_root(root), m_icons(icons), m_entryBudget(root.available / kDirectoryEntrySize) {}
+
+  // The entries of the directory at `offset` (from the root), or nothing when it does not fit
+  // or was reached before (a loop).
+  std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> Entries(std::uint32_t offset) {
+    if (!m_visited.insert(offset).second) return std::nullopt;
+    if (!Fits(m_root.available, offset, kDirectorySize)) return std::nullopt;
+    const std::uint8_t* directory = m_data + m_root.offset + offset;
+    const std::size_t count = std::size_t(U16(directory + 12)) + U16(directory + 14);
+    // A sound tree's entries never overlap, so there cannot be more of them than fit in it.
+    if (count > m_entryBudget) return std::nullopt;
+    m_entryBudget -= count;
+    if (!Fits(m_root.available, std::uint64_t(offset) + kDirectorySize, count * kDirectoryEntrySize))
+      return std::nullopt;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries(count);
+    const std::uint8_t* entry = directory + kDirectorySize;
+    for (std::size_t i = 0; i < count; ++i, entry += kDirectoryEntrySize) entries[i] = {U32(entry), U32(entry + 4)};
+    return entries;
+  }
+
+  // Every data entry below the one given, in table order, without recursion (a damaged tree
+  // may be deep). False when anything lies outside its buffer or the tree loops.
+  bool CollectImages(std::uint32_t offsetToData, std::vector<Patch>& patches) {
+    std::vector<std::uint32_t> pending{offsetToData};
+    while (!pending.empty()) {
+      const std::uint32_t next = pending.back();
+      pending.pop_back();
+      if (next & kHighBit) {
+        auto entries = Entries(next & ~kHighBit);
+        if (!entries) return false;
+        for (auto it = entries->rbegin(); it != entries->rend(); ++it) pending.push_back(it->second);
+      } else if (!CollectImage(next, patches)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool CollectImage(std::uint32_t dataEntry, std::vector<Patch>& patches) {
+    if (!Fits(m_root.available, dataEntry, kDataEntrySize)) return false;
+    const std::uint8_t* entry = m_data + m_root.offset + dataEntry;
+    const std::uint32_t rva = U32(entry);
+    const std::uint32_t size = U32(entry + 4);
+    const auto bytes = m_pe.Map(rva);
+    if (!bytes || size > bytes->available) return false;
+    if (size < kBitmapInfoHeaderSize) return true;  // holds no image header: left alone
+    const IconImageHeader header = ReadIconImageHeader(m_data + bytes->offset);
+    const int image = m_icons.FindImage(header.biWidth, header.biHeight, header.biBitCount);
+    // An .ico image larger than the resource (a longer colour table) is not written.
+    if (image >= 0 && m_icons.GetImage(image).ResourceSize() <= size) patches.push_back({bytes->offset, image});
+    return true;
+  }
+
+  const std::uint8_t* m_data;
+  const PeImage& m_pe;
+  FileSpan m_root;
+  const CIcoFile& m_icons;
+  std::size_t m_entryBudget;
+  std::unordered_set<std::uint32_t> m_visited;
+};
+
+void WriteImage(std::uint8_t* at, const CIcoFile::Image& image) {
+  for (const std::vector<std::uint8_t>* part : {&image.pHeader, &image.pXorBits, &image.pAndBits}) {
+    if (!part->empty()) std::memcpy(at, part->data(), part->size());
+    at += part->size();
+  }
+}
+
+}  // namespace
+
+IconPatchResult ReplaceIconImages(std::uint8_t* exe, std::size_t size, const CIcoFile& icons) {
+  PeImage pe(exe, size);
+  if (!pe.ReadHeaders()) return {IconPatchStatus::kDamaged, 0};
+  if (pe.ResourceRva() == 0) return {IconPatchStatus::kNoResources, 0};
+  const auto root = pe.Map(pe.ResourceRva());
+  if (!root) return {IconPatchStatus::kDamaged, 0};
+
+  ResourceTree tree(exe, pe, *root, icons);
+  const auto types = tree.Entries(0);
+  if (!types) return {IconPatchStatus::kDamaged, 0};
+  const std::pair<std::uint32_t, std::uint32_t>* iconType = nullptr;
+  for (const auto& entry : *types) {
+    if (!(entry.first & kHighBit) && (entry.first & 0xFFFF) == kRtIcon) {
+      iconType = &entry;
+      break;
+    }
+  }
+  if (!iconType) return {IconPatchStatus::kNoIcons, 0};
+  if (!(iconType->second & kHighBit)) return {IconPatchStatus::kDamaged, 0};
+
+  std::vector<Patch> patches;
+  if (!tree.CollectImages(iconType->second, patches)) return {IconPatchStatus::kDamaged, 0};
+  for (const Patch& patch : patches) WriteImage(exe + patch.offset, icons.GetImage(patch.image));
+  return {IconPatchStatus::kPatched, int(patches.size())};
+}
+
+}  // namespace fw

@@ -1,0 +1,74 @@
+#include "ui/device_rows.h"
+
+#include <cwctype>
+
+#include "discovery/version_compare.h"
+#include "ui/resources/resource.h"
+
+namespace fw {
+
+namespace {
+std::wstring Trim(const std::wstring& text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && std::iswspace(text[first])) ++first;
+  while (last > first && std::iswspace(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+}  // namespace
+
+std::wstring UpdatableText(const DEVICEINFO& device) {
+  const bool updatable = !device.strFwVersion.empty() && IsUpdatable(device.strFwVersion, device.strNewFwVersion);
+  return updatable ? L"可更新" : L"N/A";
+}
+
+std::wstring DeviceColumnText(const DEVICEINFO& device, int column) {
+  switch (column) {
+    case kColumnModel: return device.strModel;
+    case kColumnCompany: return device.strCompany;
+    case kColumnDrive: return device.strDrive;
+    case kColumnFwVersion: return device.strFwVersion;
+    case kColumnNewFwVersion: return device.strNewFwVersion;
+    case kColumnNewWifiFwVersion: return device.strNewWifiFwVersion;
+    case kColumnUpdatable: return UpdatableText(device);
+    default: return {};
+  }
+}
+
+int DeviceRowImageIndex(const DEVICEINFO& device) {
+  const int image = device.bBatteryInfo != 0 ? static_cast<int>(device.byBatteryLevel) : static_cast<int>(kImageMemoryCard);
+  return image <= kImageBatteryFull ? image : kImageNone;
+}
+
+bool CanEnableUpdate(const DEVICEINFO& device) {
+  if (!IsUpdatable(device.strFwVersion, device.strNewFwVersion)) return false;
+  return !device.strFwVersion.empty() && !device.strNewFwVersion.empty();
+}
+
+bool IsListedInDeviceList(const DEVICEINFO& device) { return !device.strFwVersion.empty(); }
+
+std::wstring DeviceListEntryText(const DEVICEINFO& device) {
+  return device.strModel + L" (" + device.strFwVersion + L" --> " + device.strNewFwVersion + L")";
+}
+
+int DeviceListIconId(const DEVICEINFO& device) {
+  switch (device.byBatteryLevel) {
+    case 1: return IDI_BATTERY_LOW;
+    case 2: return IDI_BATTERY_HALF;
+    default: return IDI_BATTERY_FULL;
+  }
+}
+
+std::wstring ModelFromLabel(const std::wstring& label) {
+  const size_t bracket = label.find(L'(');
+  if (bracket == std::wstring::npos) return label;
+  return Trim(label.substr(0, bracket));
+}
+
+int FindDeviceByModel(const std::vector<DEVICEINFO>& devices, const std::wstring& model) {
+  for (size_t i = 0; i < devices.size(); ++i)
+    if (devices[i].strModel == model) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace fw

@@ -1,0 +1,54 @@
+// What the two service windows show for an inventory entry: the main window's row (cell
+// texts, image, whether "Update FW" may be enabled) and the device list window's entry (text,
+// icon), and how a device list label leads back to an inventory entry. Pure code.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "discovery/device_info.h"
+
+namespace fw {
+
+// Columns of the main window's table, in display order.
+enum DeviceColumn {
+  kColumnModel = 0,
+  kColumnCompany = 1,
+  kColumnDrive = 2,
+  kColumnFwVersion = 3,
+  kColumnNewFwVersion = 4,
+  kColumnNewWifiFwVersion = 5,
+  kColumnUpdatable = 6,
+  kDeviceColumnCount = 7,
+};
+
+// Images of the main window's image list, in the order they are added.
+enum DeviceRowImage {
+  kImageMemoryCard = 0,
+  kImageBatteryLow = 1,
+  kImageBatteryHalf = 2,
+  kImageBatteryFull = 3,
+  kImageNone = -1,  // a battery level outside the list: the row shows no image
+};
+
+// "可更新" when the installed version is known and not above the package's, else "N/A".
+std::wstring UpdatableText(const DEVICEINFO& device);
+std::wstring DeviceColumnText(const DEVICEINFO& device, int column);
+// The battery level when the scanner reports its battery, else the memory card.
+int DeviceRowImageIndex(const DEVICEINFO& device);
+// "Update FW" of the main window for this entry: both versions known and the package's not
+// older than the installed one.
+bool CanEnableUpdate(const DEVICEINFO& device);
+
+// The device list window lists only entries with a known installed version.
+bool IsListedInDeviceList(const DEVICEINFO& device);
+// "<model> (<installed> --> <package>)".
+std::wstring DeviceListEntryText(const DEVICEINFO& device);
+// Icon resource of the entry: battery low for level 1, half for 2, full for any other level.
+int DeviceListIconId(const DEVICEINFO& device);
+
+// The model name a device list label stands for: the part before the first "(", trimmed.
+std::wstring ModelFromLabel(const std::wstring& label);
+// The first entry whose model equals `model` exactly, or -1.
+int FindDeviceByModel(const std::vector<DEVICEINFO>& devices, const std::wstring& model);
+
+}  // namespace fw

@@ -1,0 +1,101 @@
+#include "ui/list_box_ch.h"
+
+#include <cwchar>
+
+#include "ui/ext_item_layout.h"
+
+namespace fw {
+
+namespace {
+RECT ToRect(const ItemRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+ItemRect FromRect(const RECT& r) { return ItemRect{r.left, r.top, r.right, r.bottom}; }
+
+void FillSolid(HDC hDC, const RECT& rect, COLORREF colour) {
+  GdiObject brush(::CreateSolidBrush(colour));
+  if (brush) ::FillRect(hDC, &rect, static_cast<HBRUSH>(brush.Get()));
+}
+}  // namespace
+
+CListBoxCH::CListBoxCH()
+    : m_crBkgnd(::GetSysColor(COLOR_WINDOW)),
+      m_brBkgnd(::CreateSolidBrush(m_crBkgnd)),
+      m_crSelected(kSelectedGround),
+      m_crNormal(::GetSysColor(COLOR_WINDOW)),
+      m_crSelectedText(kSelectedTextColour) {}
+
+// The records go with the object; the control itself is gone with its dialog by then, so no
+// entry can point at a freed record any more.
+CListBoxCH::~CListBoxCH() = default;
+
+void CListBoxCH::Attach(HWND hWnd) {
+  CListBox::Attach(hWnd);
+  BindReflection(hWnd);
+}
+
+int CListBoxCH::AddItem(const std::wstring& text, HICON hIcon) {
+  auto record = std::make_unique<CExtItem>();
+  const size_t length = text.size() < 255 ? text.size() : 255;
+  std::wmemcpy(record->szText, text.c_str(), length);
+  record->szText[length] = L'\0';
+  record->hIcon = hIcon;
+  CExtItem* data = record.get();
+  m_itemList.push_back(std::move(record));
+  const int index = AddString(L"");
+  if (index >= 0) SetItemData(index, reinterpret_cast<LRESULT>(data));
+  return index;
+}
+
+const CExtItem* CListBoxCH::RecordAt(int index) const {
+  const LRESULT data = GetItemData(index);
+  if (data == LB_ERR || data == 0) return nullptr;
+  return reinterpret_cast<const CExtItem*>(data);
+}
+
+std::wstring CListBoxCH::GetItemLabel(int index) const {
+  const CExtItem* record = RecordAt(index);
+  return record ? std::wstring(record->szText) : std::wstring();
+}
+
+bool CListBoxCH::OnMeasureItem(MEASUREITEMSTRUCT& measure) {
+  measure.itemWidth = kExtItemWidth;
+  measure.itemHeight = kExtItemHeight;
+  return true;
+}
+
+HBRUSH CListBoxCH::OnCtlColor(HDC hDC) {
+  ::SetBkColor(hDC, m_crBkgnd);
+  return static_cast<HBRUSH>(m_brBkgnd.Get());
+}
+
+void CListBoxCH::DrawLook(HDC hDC, const RECT& item, const CExtItem& record, bool selected) const {
+  const ItemRect area = FromRect(item);
+  if (selected) {
+    FillSolid(hDC, ToRect(ExtItemSelectedGround(area)), m_crSelected);
+  } else {
+    FillSolid(hDC, item, m_crNormal);
+    if (m_bSeparator) {
+      RECT edge = item;
+      ::DrawEdge(hDC, &edge, EDGE_SUNKEN, BF_BOTTOM);
+    }
+  }
+  const ItemPoint icon = ExtItemIconOrigin(area);
+  if (record.hIcon) ::DrawIcon(hDC, icon.x, icon.y, record.hIcon);
+  RECT text = ToRect(ExtItemTextRect(area));
+  ::SetTextColor(hDC, selected ? m_crSelectedText : RGB(0, 0, 0));
+  ::DrawTextW(hDC, record.szText, -1, &text, DT_SINGLELINE);
+}
+
+bool CListBoxCH::OnDrawItem(const DRAWITEMSTRUCT& draw) {
+  const ExtItemDrawPlan plan = PlanExtItemDraw(draw.itemAction, draw.itemState);
+  // An empty list asks for its focus rectangle with no entry: there is no record to draw.
+  const CExtItem* record = draw.itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const CExtItem*>(draw.itemData);
+  if (!record || (!plan.unselectedLook && !plan.selectedLook)) return true;
+  const int saved = ::SaveDC(draw.hDC);
+  ::SetBkMode(draw.hDC, TRANSPARENT);
+  if (plan.unselectedLook) DrawLook(draw.hDC, draw.rcItem, *record, false);
+  if (plan.selectedLook) DrawLook(draw.hDC, draw.rcItem, *record, true);
+  ::RestoreDC(draw.hDC, saved);
+  return true;
+}
+
+}  // namespace fw

@@ -1,0 +1,216 @@
+// The whole shipped cycle: FW.exe -zip builds an updater from a Data folder, into a model's
+// folder, with a blank, an ampersand and non-ASCII characters in the paths; the updater started
+// without arguments unpacks itself into %TEMP%\ZAA_FW and its copy shows the language window.
+// The FW.exe under test comes from FW_EXE, so the same test runs on either build.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../windows/test_files.h"
+#include "catalogue/language_map.h"
+#include "dialog_actions.h"
+#include "message_box.h"
+#include "package/package_test.h"
+#include "process.h"
+#include "screenshot.h"
+#include "window_finder.h"
+
+namespace {
+
+constexpr DWORD kStartTimeoutMs = 300000;
+
+using fw::test::Exists;
+using fw::test::ListTree;
+using fw::test::ReadFileBytes;
+using fw::test::WriteFileBytes;
+using Chars = std::vector<char>;
+
+std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
+std::wstring FwFolder() { return FwExe().substr(0, FwExe().find_last_of(L'\\')); }
+
+void CopyTree(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  for (const auto& [relative, bytes] : ListTree(from)) {
+    if (!relative.empty() && relative.back() == L'\\')
+      CreateDirectoryW((to + L"\\" + relative).c_str(), nullptr);
+    else
+      WriteFileBytes(to + L"\\" + relative, bytes);
+  }
+}
+
+// Runs FW.exe -zip and returns its exit code (or 999 when it did not end in time). `onBox`
+// is called with each message box it shows, which is then closed with OK.
+DWORD RunBuilder(const std::wstring& data, const std::wstring& output, std::vector<fw_e2e::MessageBoxInfo>* boxes) {
+  auto builder = fw_e2e::Process::Start(fw_e2e::JoinCommandLine({FwExe(), L"-zip", data, output}));
+  if (!builder) return 998;
+  const DWORD deadline = GetTickCount() + kStartTimeoutMs;
+  while (!builder->WaitForExit(100) && GetTickCount() < deadline) {
+    for (const fw_e2e::MessageBoxInfo& box : fw_e2e::ListMessageBoxes({builder->Id()})) {
+      if (boxes) boxes->push_back(box);
+      fw_e2e::PostCommand(box.handle, IDOK);
+      fw_e2e::WaitForWindowGone(box.handle, 10000);
+    }
+  }
+  return builder->ExitCode().value_or(999);
+}
+
+std::wstring SystemSectionText(const std::wstring& infoIni, const wchar_t* key) {
+  const std::wstring section = std::to_wstring(fw::MapLanguageToSection(GetSystemDefaultLangID()));
+  wchar_t text[520] = {};
+  GetPrivateProfileStringW(section.c_str(), key, L"", text, 520, infoIni.c_str());
+  return text;
+}
+
+BOOL CALLBACK TakeIcon(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
+  HRSRC found = FindResourceW(module, name, type);
+  const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+  if (data) reinterpret_cast<std::vector<Chars>*>(param)->emplace_back(data, data + SizeofResource(module, found));
+  return TRUE;
+}
+
+// The RT_ICON images of a program, through the system's resource loader.
+std::vector<Chars> ResourceIcons(const std::wstring& exe) {
+  std::vector<Chars> icons;
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return icons;
+  EnumResourceNamesW(module, MAKEINTRESOURCEW(3), TakeIcon, LONG_PTR(&icons));
+  FreeLibrary(module);
+  return icons;
+}
+
+// The one image of the model's exe.ico.
+Chars ModelImage(const std::wstring& ico) {
+  const Chars bytes = ReadFileBytes(ico);
+  if (bytes.size() < 22) return {};
+  DWORD size = 0, offset = 0;
+  memcpy(&size, bytes.data() + 14, 4);
+  memcpy(&offset, bytes.data() + 18, 4);
+  if (offset > bytes.size() || size > bytes.size() - offset) return {};
+  return Chars(bytes.begin() + offset, bytes.begin() + offset + size);
+}
+
+struct EndIfRunning {
+  DWORD id = 0;
+  ~EndIfRunning() {
+    if (!id) return;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    if (!process) return;
+    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+    CloseHandle(process);
+  }
+};
+
+class PackageBuilderCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = fw_e2e::ExecutableDirectory() + L"\\builder e2e & \u00e9";
+    fw::test::RemoveTree(work_);
+    CreateDirectoryW(work_.c_str(), nullptr);
+    CreateDirectoryW((work_ + L"\\in & \u65e5").c_str(), nullptr);
+    data_ = work_ + L"\\in & \u65e5\\Data";
+    CopyTree(FwFolder() + L"\\Data", data_);
+  }
+  std::wstring work_;
+  std::wstring data_;
+};
+
+TEST_F(PackageBuilderCycle, TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow) {
+  const std::wstring outFolder = work_ + L"\\out \u00e9t\u00e9 & co";
+  CreateDirectoryW(outFolder.c_str(), nullptr);
+  CreateDirectoryW((outFolder + L"\\Quorvel KX-310").c_str(), nullptr);
+  const std::wstring updater = outFolder + L"\\Quorvel KX-310\\Updater.exe";
+
+  std::vector<fw_e2e::MessageBoxInfo> boxes;
+  EXPECT_EQ(RunBuilder(data_, updater, &boxes), 0u);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_TRUE(Exists(updater));
+  EXPECT_TRUE(fw::HasAppendedPackage(updater));
+  // Only the updater is in its folder: no partial or .Modified file.
+  EXPECT_EQ(ListTree(outFolder + L"\\Quorvel KX-310").size(), 1u);
+
+  // The model's icon, read back through the system's resource loader.
+  const Chars model = ModelImage(data_ + L"\\FW\\Quorvel KX-310\\exe.ico");
+  ASSERT_EQ(model.size(), 16936u);
+  int withModelImage = 0;
+  for (const Chars& image : ResourceIcons(updater)) withModelImage += image == model ? 1 : 0;
+  EXPECT_EQ(withModelImage, 1);
+  // The host's wrestool and pefile read it too (tests/peers/check_built_updater.py).
+  const std::wstring peerCopy = fw_e2e::ExecutableDirectory() + L"\\built-updater\\Quorvel KX-310";
+  CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\built-updater").c_str(), nullptr);
+  CreateDirectoryW(peerCopy.c_str(), nullptr);
+  EXPECT_TRUE(WriteFileBytes(peerCopy + L"\\Updater.exe", ReadFileBytes(updater)));
+
+  // The updater, started without arguments, with a %TEMP% of its own.
+  const std::wstring temp = work_ + L"\\temp \u00e9";
+  CreateDirectoryW(temp.c_str(), nullptr);
+  fw::test::ScopedTempFolder scopedTemp(temp);
+  auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
+  ASSERT_TRUE(extractor);
+  const DWORD deadline = GetTickCount() + kStartTimeoutMs;
+  while (!extractor->WaitForExit(100) && GetTickCount() < deadline) {
+  }
+  ASSERT_FALSE(extractor->IsRunning());
+
+  const std::wstring extracted = temp + L"\\ZAA_FW";
+  const std::wstring caption = SystemSectionText(data_ + L"\\info.ini", L"IDS35");
+  ASSERT_FALSE(caption.empty());
+  fw_e2e::WindowQuery query;
+  query.className = L"#32770";
+  query.captionEquals = caption;
+  HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
+  EndIfRunning copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
+  ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
+  EXPECT_NE(copyProcess.id, extractor->Id());
+  CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
+  fw_e2e::SaveWindowScreenshot(window, fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\built-updater-language.png");
+
+  // The copy is the updater's program part, with the model's icon; the Data tree beside it.
+  const Chars built = ReadFileBytes(updater);
+  const Chars copy = ReadFileBytes(extracted + L"\\FW.exe");
+  ASSERT_EQ(copy.size(), fw::GetImageSize(updater));
+  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), built.begin()));
+  EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(data_));
+  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
+
+  ASSERT_TRUE(fw_e2e::PressEscape(window));
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, copyProcess.id);
+  if (process) {
+    EXPECT_EQ(WaitForSingleObject(process, kStartTimeoutMs), WAIT_OBJECT_0);
+    CloseHandle(process);
+  }
+}
+
+TEST_F(PackageBuilderCycle, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {
+  const std::wstring outFolder = work_ + L"\\Other & \u00e9";
+  CreateDirectoryW(outFolder.c_str(), nullptr);
+  const std::wstring updater = outFolder + L"\\Updater.exe";
+  EXPECT_EQ(RunBuilder(data_, updater, nullptr), 0u);
+  const Chars built = ReadFileBytes(updater);
+  const Chars tool = ReadFileBytes(FwExe());
+  ASSERT_GT(built.size(), tool.size());
+  EXPECT_TRUE(std::equal(tool.begin(), tool.end(), built.begin()));
+  EXPECT_EQ(fw::GetImageSize(updater), tool.size());
+}
+
+TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxWritesNothingAndFails) {
+  const std::wstring updater = work_ + L"\\Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(updater, Chars{'o', 'l', 'd'}));
+  // Held open without sharing by this process, the image cannot be read by the builder.
+  const std::wstring image = data_ + L"\\FW\\Quorvel KX-310\\QuorvelKX310_FW_V0.40.bin";
+  HANDLE held = CreateFileW(image.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::vector<fw_e2e::MessageBoxInfo> boxes;
+  const DWORD exitCode = RunBuilder(data_, updater, &boxes);
+  CloseHandle(held);
+  EXPECT_NE(exitCode, 0u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Zip File Failed!");
+  EXPECT_EQ(boxes[0].caption, L"Quorvel Firmware Tool");
+  EXPECT_TRUE(boxes[0].hasIcon);
+  EXPECT_FALSE(Exists(updater));
+}
+
+}  // namespace

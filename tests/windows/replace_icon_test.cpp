@@ -1,0 +1,207 @@
+// ReplaceIcon on real files: the built FW.exe (PE32 in the shipped build, PE32+ in the 64-bit
+// test build) and the sample package's model icon, read back through the system's own resource
+// loader; synthetic and damaged files for the refusals.
+#include "package/replace_icon.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <tuple>
+
+#include "../native/icon_bytes.h"
+#include "dialog_driver.h"
+#include "test_files.h"
+
+namespace {
+
+using fw::test::Exists;
+using fw::test::ReadFileBytes;
+using fw::test::ScratchFolder;
+using fw::test::WriteFileBytes;
+using Chars = std::vector<char>;
+
+std::wstring FwExe() { return fw::test::EnvironmentValue(L"FW_EXE"); }
+std::wstring ModelIcon() {
+  return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\FW\\Quorvel KX-310\\exe.ico";
+}
+
+Chars ToChars(const fw::test::Bytes& b) { return Chars(b.begin(), b.end()); }
+
+// The images of an .ico file by (width, doubled height, bit count): the bytes a resource holds.
+std::map<std::tuple<int, int, int>, Chars> IcoImages(const Chars& ico) {
+  std::map<std::tuple<int, int, int>, Chars> images;
+  const auto* b = reinterpret_cast<const unsigned char*>(ico.data());
+  const int count = b[4] | b[5] << 8;
+  for (int i = 0; i < count; ++i) {
+    DWORD size = 0, offset = 0;
+    memcpy(&size, b + 6 + 16 * i + 8, 4);
+    memcpy(&offset, b + 6 + 16 * i + 12, 4);
+    LONG width = 0, height = 0;
+    WORD bits = 0;
+    memcpy(&width, b + offset + 4, 4);
+    memcpy(&height, b + offset + 8, 4);
+    memcpy(&bits, b + offset + 14, 2);
+    images[{width, height, bits}] = Chars(ico.begin() + offset, ico.begin() + offset + size);
+  }
+  return images;
+}
+
+BOOL CALLBACK TakeIcon(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
+  HRSRC found = FindResourceW(module, name, type);
+  const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+  if (data) reinterpret_cast<std::vector<Chars>*>(param)->emplace_back(data, data + SizeofResource(module, found));
+  return TRUE;
+}
+
+// Every RT_ICON image of an executable, as the system's resource loader gives it, in ID order.
+std::vector<Chars> ResourceIcons(const std::wstring& exe) {
+  std::vector<Chars> icons;
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return icons;
+  EnumResourceNamesW(module, MAKEINTRESOURCEW(3), TakeIcon, LONG_PTR(&icons));
+  FreeLibrary(module);
+  return icons;
+}
+
+std::tuple<int, int, int> Triple(const Chars& image) {
+  LONG width = 0, height = 0;
+  WORD bits = 0;
+  memcpy(&width, image.data() + 4, 4);
+  memcpy(&height, image.data() + 8, 4);
+  memcpy(&bits, image.data() + 14, 2);
+  return {width, height, bits};
+}
+
+TEST(ReplaceIcon, TheModelsImageGoesIntoTheToolsOwn64x64ImageAndNothingElseChanges) {
+  ScratchFolder scratch(L"replace-icon-model");
+  const std::wstring exe = scratch / L"KX-310.exe";
+  const Chars original = ReadFileBytes(FwExe());
+  ASSERT_TRUE(WriteFileBytes(exe, original));
+  const Chars model = ReadFileBytes(ModelIcon());
+  const auto modelImages = IcoImages(model);
+  ASSERT_EQ(modelImages.size(), 1u);
+  ASSERT_EQ(modelImages.begin()->second.size(), 16936u);
+
+  ASSERT_TRUE(fw::ReplaceIcon(ModelIcon(), exe));
+  EXPECT_FALSE(Exists(exe + L".Modified"));
+
+  const std::vector<Chars> before = ResourceIcons(FwExe());
+  const std::vector<Chars> after = ResourceIcons(exe);
+  ASSERT_EQ(before.size(), 5u);
+  ASSERT_EQ(after.size(), 5u);
+  int replaced = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (Triple(before[i]) == std::make_tuple(64, 128, 32)) {
+      EXPECT_EQ(after[i], modelImages.begin()->second);
+      ++replaced;
+    } else {
+      EXPECT_EQ(after[i], before[i]) << i;  // the four 48x48 images stay
+    }
+  }
+  EXPECT_EQ(replaced, 1);
+  // Nothing moved: the file differs from the original in at most the image's bytes.
+  const Chars patched = ReadFileBytes(exe);
+  ASSERT_EQ(patched.size(), original.size());
+  std::size_t first = 0, last = 0, differing = 0;
+  for (std::size_t i = 0; i < patched.size(); ++i)
+    if (patched[i] != original[i]) {
+      if (!differing++) first = i;
+      last = i;
+    }
+  EXPECT_GT(differing, 0u);
+  EXPECT_LT(last - first, 16936u);
+}
+
+TEST(ReplaceIcon, AnIconWithNothingInCommonGivesTheSameBytesAndTrue) {
+  ScratchFolder scratch(L"replace-icon-none");
+  const std::wstring exe = scratch / L"tool.exe";
+  const std::wstring icon = scratch / L"small.ico";
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  ASSERT_TRUE(WriteFileBytes(icon, ToChars(fw::test::MakeIco({fw::test::MakeIconImage({16, 16, 4})}))));
+  EXPECT_TRUE(fw::ReplaceIcon(icon, exe));
+  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
+  EXPECT_FALSE(Exists(exe + L".Modified"));
+}
+
+TEST(ReplaceIcon, APngImageInTheIconIsSkippedAndTheNextOneUsed) {
+  ScratchFolder scratch(L"replace-icon-png");
+  const std::wstring exe = scratch / L"tool.exe";
+  const std::wstring icon = scratch / L"with-png.ico";
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  const fw::test::Bytes image = fw::test::MakeIconImage({64, 64, 32, 0, 0, 0x6E});
+  ASSERT_TRUE(WriteFileBytes(icon, ToChars(fw::test::MakeIco({fw::test::MakePngImage(), image}, {8}))));
+  ASSERT_TRUE(fw::ReplaceIcon(icon, exe));
+  int found = 0;
+  for (const Chars& resource : ResourceIcons(exe)) found += resource == ToChars(image) ? 1 : 0;
+  EXPECT_EQ(found, 1);
+}
+
+TEST(ReplaceIcon, RefusalsLeaveTheExecutableUntouchedAndWriteNothing) {
+  ScratchFolder scratch(L"replace-icon-refusals");
+  const std::wstring icon = scratch / L"model.ico";
+  ASSERT_TRUE(WriteFileBytes(icon, ReadFileBytes(ModelIcon())));
+  using fw::test::BuildResourceSection;
+  using fw::test::IconTree;
+  using fw::test::MakePe;
+  fw::test::ResNode groupsOnly;
+  groupsOnly.children.push_back({14, {{128, {{1033, {}, fw::test::Bytes(20, 1)}}, {}}}, {}});
+  fw::test::Bytes loop = MakePe(0x10B, BuildResourceSection(IconTree({fw::test::MakeIconImage({64, 64, 32})}), 0x1000, nullptr));
+  fw::test::PutU32(loop, 0x200 + 24 + 16 + 8 + 16 + 4, 0x80000000u);  // the language directory's entry leads back to the root
+  Chars truncatedExe = ReadFileBytes(FwExe());
+  truncatedExe.resize(truncatedExe.size() / 2);  // the resources lie at the end
+
+  struct Case { const wchar_t* what; Chars exe; };
+  const Case cases[] = {
+      {L"no resources", ToChars(MakePe(0x10B, fw::test::Bytes(64, 0), false))},
+      {L"no icons", ToChars(MakePe(0x10B, BuildResourceSection(groupsOnly, 0x1000, nullptr)))},
+      {L"a loop in the tree", ToChars(loop)},
+      {L"a truncated program", truncatedExe},
+      {L"not a program", Chars(5000, 'x')},
+  };
+  for (const Case& c : cases) {
+    const std::wstring exe = scratch / L"target.exe";
+    ASSERT_TRUE(WriteFileBytes(exe, c.exe));
+    EXPECT_FALSE(fw::ReplaceIcon(icon, exe)) << fw::test::Narrow(c.what);
+    EXPECT_EQ(ReadFileBytes(exe), c.exe) << fw::test::Narrow(c.what);
+    EXPECT_FALSE(Exists(exe + L".Modified")) << fw::test::Narrow(c.what);
+  }
+
+  // A damaged icon, a missing icon, a missing program.
+  const std::wstring exe = scratch / L"tool.exe";
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  Chars cut = ReadFileBytes(ModelIcon());
+  cut.resize(cut.size() - 100);
+  ASSERT_TRUE(WriteFileBytes(scratch / L"cut.ico", cut));
+  EXPECT_FALSE(fw::ReplaceIcon(scratch / L"cut.ico", exe));
+  EXPECT_FALSE(fw::ReplaceIcon(scratch / L"missing.ico", exe));
+  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
+  EXPECT_FALSE(fw::ReplaceIcon(icon, scratch / L"missing.exe"));
+  EXPECT_FALSE(Exists(scratch / L"missing.exe.Modified"));
+}
+
+TEST(ReplaceIcon, WhenTheModifiedFileCannotBeWrittenNothingReachesTheExecutable) {
+  ScratchFolder scratch(L"replace-icon-unwritable");
+  const std::wstring exe = scratch / L"tool.exe";
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  // A folder where the .Modified file would go: it cannot be created.
+  ASSERT_TRUE(CreateDirectoryW((exe + L".Modified").c_str(), nullptr));
+  EXPECT_FALSE(fw::ReplaceIcon(ModelIcon(), exe));
+  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
+  RemoveDirectoryW((exe + L".Modified").c_str());
+}
+
+TEST(ReplaceIcon, WhenTheExecutableCannotBeReplacedTheModifiedFileStaysBesideIt) {
+  ScratchFolder scratch(L"replace-icon-held");
+  const std::wstring exe = scratch / L"tool.exe";
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  // Held open by someone who lets others read it but not replace or delete it.
+  HANDLE held = CreateFileW(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(fw::ReplaceIcon(ModelIcon(), exe));
+  CloseHandle(held);
+  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
+  EXPECT_TRUE(Exists(exe + L".Modified"));
+}
+
+}  // namespace
