@@ -21,4 +21,6 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/update/image_transfer.cpp
   ${CMAKE_SOURCE_DIR}/src/update/model_name.cpp
   ${CMAKE_SOURCE_DIR}/src/update/pass_through_block.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/msg_layout.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/progress_segments.cpp
 )

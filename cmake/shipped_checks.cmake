@@ -22,8 +22,10 @@ if(TARGET e2e_tests)
     FwStart.WithoutArgumentsAndWithoutPackageTheMainWindowShows
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
     PackageBuilderCycle.TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow
-    ServiceWindows.DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
+    ServiceWindows.DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne
+    GuidedUpdate.StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox)
   list(JOIN FW_SHIPPED_SMOKE ":" FW_SHIPPED_SMOKE_FILTER)
+  string(REPLACE "/" "\\" FW_SHIPPED_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
   # A copy of the end-to-end binary in a folder of its own, so what the smoke set leaves beside
   # it (screenshots, the built updater) never mixes with the 64-bit run's.
   set(FW_SHIPPED_E2E_DIR ${CMAKE_BINARY_DIR}/tests/e2e/shipped32)
@@ -36,7 +38,7 @@ if(TARGET e2e_tests)
     WORKING_DIRECTORY ${FW_SHIPPED_E2E_DIR})
   set_tests_properties(shipped32_e2e_smoke PROPERTIES
     LABELS shipped32 TIMEOUT 1500 RESOURCE_LOCK fw_display COST 10000
-    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1"
+    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN}"
     FIXTURES_SETUP shipped32_built_updater)
   add_test(NAME shipped32_built_updater_peers
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_built_updater.py

@@ -100,8 +100,8 @@ JAPANESE = {
     "MSG7": "「OK」をクリックした後、ファームウェアのアップグレードの準備に約30秒かかります。続行しますか？",
     "MSG8": "ファームウェアのアップグレードに失敗しました。\n"
             "次の点を確認してから、もう一度お試しください：\n\n"
-            "- SDカードが本機に挿入されている。挿入されていない場合は、SDカードを本機に挿入してください。\n"
-            "- バッテリー残量が少ない可能性があります。ファームウェアをアップグレードできるよう、バッテリーを充電してください。",
+            "- SDカードが挿入されている。されていない場合は、挿入してください。\n"
+            "- バッテリー残量が少ない可能性があります。充電してください。",
     "MSG9": "重要！\n\n"
             "本機の故障を防ぐため、ファームウェアの更新中は次の操作を行わないでください：\n"
             "1)USBケーブルを抜く。\n"
@@ -148,8 +148,8 @@ FRENCH = {
             "micrologiciel prend environ 30 secondes. Continuer ?",
     "MSG8": "Échec de la mise à niveau du micrologiciel.\n"
             "Vérifiez les points suivants, puis réessayez :\n\n"
-            "- La carte SD est insérée dans l'appareil. Si ce n'est pas le cas, insérez la carte SD dans l'appareil.\n"
-            "- La batterie est peut-être faible. Chargez la batterie pour pouvoir mettre à niveau le micrologiciel.",
+            "- La carte SD est insérée. Sinon, insérez-la dans l'appareil.\n"
+            "- La batterie est peut-être faible. Chargez-la, puis réessayez.",
     "MSG9": "Important !\n\n"
             "Pour éviter toute panne de l'appareil, n'effectuez aucune des opérations suivantes "
             "pendant la mise à jour du micrologiciel :\n"
@@ -196,9 +196,8 @@ GERMAN = {
             "Firmware-Aktualisierung etwa 30 Sekunden. Fortfahren?",
     "MSG8": "Die Firmware konnte nicht aktualisiert werden.\n"
             "Überprüfen Sie die folgenden Punkte und versuchen Sie es erneut:\n\n"
-            "- Die SD-Karte ist in das Gerät eingesetzt. Falls nicht, setzen Sie die SD-Karte in das Gerät ein.\n"
-            "- Der Akku ist möglicherweise schwach. Laden Sie den Akku, damit die Firmware "
-            "aktualisiert werden kann.",
+            "- Die SD-Karte ist eingesetzt. Falls nicht, setzen Sie sie ein.\n"
+            "- Der Akku ist vielleicht schwach. Laden Sie ihn auf.",
     "MSG9": "Wichtig!\n\n"
             "Um einen Geräteausfall zu vermeiden, führen Sie während der Firmware-Aktualisierung "
             "keinen der folgenden Schritte aus:\n"
@@ -212,12 +211,11 @@ GERMAN = {
              "Überprüfen Sie nach Abschluss der Firmware-Aktualisierung die Version, um "
              "sicherzustellen, dass die Aktualisierung erfolgreich war.\n"
              "Einzelheiten finden Sie im Benutzerhandbuch.\n\n"
-             "Stellen Sie den Wi-Fi-Schalter nach der Verwendung des Geräts wieder auf Off.",
+             "Stellen Sie danach den Wi-Fi-Schalter wieder auf Off.",
     "MSG11": "Wichtig!\n\n"
-             "Nach dem Zurücksetzen der Wi-Fi-Einstellungen des Geräts wird ein "
-             "Sicherheitsschlüssel aus 8 Buchstaben benötigt, um ein Wi-Fi-fähiges Gerät damit "
-             "zu verbinden.\n"
-             "Bitte notieren Sie sich den Sicherheitsschlüssel und halten Sie ihn bereit.\n\n"
+             "Nach dem Zurücksetzen der Wi-Fi-Einstellungen ist ein Sicherheitsschlüssel aus "
+             "8 Buchstaben nötig, um ein Wi-Fi-Gerät zu verbinden.\n"
+             "Notieren Sie sich den Schlüssel und halten Sie ihn bereit.\n\n"
              "Sicherheitsschlüssel: " + WIFI_KEY,
     "MSG12": "Firmware-Aktualisierung fehlgeschlagen!",
     "MSG13": "Firmware-Aktualisierung abgeschlossen!",
@@ -246,8 +244,8 @@ ITALIAN = {
             "richiede circa 30 secondi. Continuare?",
     "MSG8": "Impossibile aggiornare il firmware.\n"
             "Verificare i seguenti punti e riprovare:\n\n"
-            "- La scheda SD è inserita nel dispositivo. In caso contrario, inserire la scheda SD nel dispositivo.\n"
-            "- La batteria potrebbe essere scarica. Caricare la batteria per poter aggiornare il firmware.",
+            "- La scheda SD è inserita. In caso contrario, inserirla.\n"
+            "- La batteria potrebbe essere scarica. Caricarla e riprovare.",
     "MSG9": "Importante!\n\n"
             "Per evitare guasti al dispositivo, non eseguire nessuna delle seguenti operazioni "
             "durante l'aggiornamento del firmware:\n"
@@ -293,8 +291,8 @@ SPANISH = {
             "firmware tarda unos 30 segundos. ¿Desea continuar?",
     "MSG8": "No se pudo actualizar el firmware.\n"
             "Compruebe los siguientes puntos e inténtelo de nuevo:\n\n"
-            "- La tarjeta SD está insertada en el equipo. Si no es así, inserte la tarjeta SD en el equipo.\n"
-            "- Es posible que la batería esté baja. Cargue la batería para poder actualizar el firmware.",
+            "- La tarjeta SD está insertada. Si no es así, insértela.\n"
+            "- Puede que la batería esté baja. Cárguela y vuelva a intentarlo.",
     "MSG9": "¡Importante!\n\n"
             "Para evitar averías en el equipo, no realice ninguna de las siguientes acciones "
             "durante la actualización del firmware:\n"
@@ -340,8 +338,8 @@ DUTCH = {
             "firmware-upgrade voor te bereiden. Doorgaan?",
     "MSG8": "Kan de firmware niet upgraden.\n"
             "Controleer de volgende punten en probeer het opnieuw:\n\n"
-            "- De SD-kaart is in het apparaat geplaatst. Zo niet, plaats de SD-kaart dan in het apparaat.\n"
-            "- De batterij is mogelijk bijna leeg. Laad de batterij op om de firmware te kunnen upgraden.",
+            "- De SD-kaart is geplaatst. Zo niet, plaats de kaart.\n"
+            "- De batterij is mogelijk bijna leeg. Laad de batterij op.",
     "MSG9": "Belangrijk!\n\n"
             "Voer tijdens de firmware-update geen van de volgende handelingen uit om storingen "
             "aan het apparaat te voorkomen:\n"
@@ -388,8 +386,8 @@ PORTUGUESE = {
             "30 segundos. Continuar?",
     "MSG8": "Falha ao atualizar o firmware.\n"
             "Verifique os seguintes pontos e tente novamente:\n\n"
-            "- O cartão SD está inserido no equipamento. Caso contrário, insira o cartão SD no equipamento.\n"
-            "- A bateria pode estar fraca. Carregue a bateria para poder atualizar o firmware.",
+            "- O cartão SD está inserido. Caso contrário, insira-o.\n"
+            "- A bateria pode estar fraca. Carregue-a e tente novamente.",
     "MSG9": "Importante!\n\n"
             "Para evitar avarias no equipamento, não efetue nenhuma das seguintes ações durante a "
             "atualização do firmware:\n"
@@ -400,8 +398,7 @@ PORTUGUESE = {
             "e a atualização do firmware será iniciada.",
     "MSG10": "A atualizar o firmware do equipamento\n\n"
              "Aguarde até que o ecrã LCD do equipamento apresente «0».\n\n"
-             "Depois de concluída a atualização do firmware, verifique a versão para se certificar "
-             "de que a atualização foi bem-sucedida.\n"
+             "Depois da atualização, verifique a versão para se certificar de que foi bem-sucedida.\n"
              "Consulte o Manual do Utilizador para obter mais informações.\n\n"
              "Depois de utilizar o equipamento, volte a colocar o interruptor Wi-Fi em Off.",
     "MSG11": "Importante!\n\n"
@@ -531,8 +528,8 @@ DANISH = {
             "firmwareopgraderingen. Vil du fortsætte?",
     "MSG8": "Firmwaren kunne ikke opgraderes.\n"
             "Kontrollér følgende punkter, og prøv igen:\n\n"
-            "- SD-kortet er sat i maskinen. Hvis ikke, skal du sætte SD-kortet i maskinen.\n"
-            "- Batteriet er muligvis næsten afladet. Oplad batteriet, så firmwaren kan opgraderes.",
+            "- SD-kortet er sat i. Hvis ikke, så sæt det i maskinen.\n"
+            "- Batteriet er muligvis afladet. Oplad det, og prøv igen.",
     "MSG9": "Vigtigt!\n\n"
             "Undgå fejl på maskinen ved ikke at gøre noget af følgende under "
             "firmwareopdateringen:\n"

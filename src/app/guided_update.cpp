@@ -1,14 +1,100 @@
 #include "app/guided_update.h"
 
+#include <windows.h>
+
+#include "app/fw_app.h"
+#include "app/wait_window_run.h"
 #include "catalogue/catalogue.h"
+#include "discovery/device_info.h"
+#include "discovery/ready_devices.h"
+#include "discovery/refresh.h"
+#include "ui/msg_dlg.h"
 #include "ui/sel_lang_dlg.h"
+#include "update/update_through_driver.h"
+#include "update/update_through_storage.h"
+#include "win/win_app.h"
 
 namespace fw {
 
-void RunGuidedUpdate(CKX_FWApp&) {
+namespace {
+
+// One message of the run: its catalogue key, buttons and text area (pixels at 96 DPI).
+struct RunMessage {
+  const wchar_t* key;
+  int nButtons;
+  int nTextWidth;
+  int nTextHeight;
+  bool bConfirm;
+};
+
+constexpr RunMessage kNoScannerMode1{L"MSG5", 0, 430, 120, false};
+constexpr RunMessage kNoScanner{L"MSG6", 0, 430, 150, false};
+constexpr RunMessage kAskBeforeDriverUpdate{L"MSG7", 1, 320, 40, false};
+constexpr RunMessage kFilesHandedOver{L"MSG9", 0, 380, 160, false};
+constexpr RunMessage kScannerUpdating{L"MSG10", 0, 350, 150, false};
+constexpr RunMessage kNoteSecurityKey{L"MSG11", 0, 350, 110, true};
+constexpr RunMessage kCardOrBattery{L"MSG8", 0, 420, 80, false};
+
+constexpr int kWarningIcon = 32515;  // IDI_WARNING
+
+INT_PTR Show(CMsgDlg& dialog, const RunMessage& message) {
+  dialog.m_nIconId = kWarningIcon;
+  dialog.m_strMessage = GetCatalogueText(message.key);
+  dialog.m_nButtons = message.nButtons;
+  dialog.m_nTextWidth = message.nTextWidth;
+  dialog.m_nTextHeight = message.nTextHeight;
+  dialog.m_bConfirm = message.bConfirm;
+  return dialog.DoModal();
+}
+
+void RunStorageUpdate(CKX_FWApp& app, int index) {
+  const WaitWindowRunResult run = RunBehindWaitWindow(&app, [index] { return UpdateThroughStorage(index); });
+  ClearDevices();
+  AfxMessageBox(GetCatalogueText(run.result == kUpdateDone ? L"MSG13" : L"MSG12"), MB_OK);
+}
+
+void RunDriverUpdate(CKX_FWApp& app, CMsgDlg& dialog, int index) {
+  if (Show(dialog, kAskBeforeDriverUpdate) != IDOK) return;  // Cancel or the close box
+  const WaitWindowRunResult run = RunBehindWaitWindow(&app, [index] { return UpdateThroughDriver(index); });
+  switch (run.result) {
+    case kUpdateDone:
+      Show(dialog, kFilesHandedOver);
+      Show(dialog, kScannerUpdating);
+      Show(dialog, kNoteSecurityKey);
+      break;
+    case kUpdateBatteryLow:
+    case kUpdateCardNotReady:
+      Show(dialog, kCardOrBattery);
+      break;
+    default:
+      break;  // the other failures have no message
+  }
+  ClearDevices();
+}
+
+}  // namespace
+
+void RunGuidedUpdate(CKX_FWApp& app) {
   LoadCatalogue();
   if (!ChooseLanguage()) return;  // cancelled: the run ends without a message
-  // Finding the scanner and updating it follow once discovery and the update procedures exist.
+
+  CMsgDlg dialog;
+  ClearDevices();
+  RefreshDevices();  // no window while the inventory is built
+
+  if (CountReadyDevices() == 0) {
+    const UINT updateMode =
+        ::GetPrivateProfileIntW(L"attribute", L"UpdateMode", 0, g_strAdditionalIniPath.c_str());
+    Show(dialog, updateMode == 1 ? kNoScannerMode1 : kNoScanner);
+    return;
+  }
+
+  const int index = FindFirstReadyDevice();
+  if (index < 0) return;  // cannot happen while an entry counts as ready
+  if (g_arrDevices.GetAt(index).bStorageMode == 1)
+    RunStorageUpdate(app, index);
+  else
+    RunDriverUpdate(app, dialog, index);
 }
 
 }  // namespace fw

@@ -6,12 +6,15 @@
 #include "discovery/driver_interface.h"
 #include "discovery/driver_library.h"
 #include "update/card_files.h"
+#include "update/keep_awake.h"
 #include "win/device_port.h"
 
 namespace fw {
 
 UpdateResult UpdateThroughDriver(int index) {
   const DEVICEINFO device = g_arrDevices.GetAt(index);
+  // From the prepare-update command to the last copied file the scanner must not lose its PC.
+  KeepAwakeWhileWriting keepAwake;
   if (device.strFwVersion.empty()) return kUpdateNoFirmwareVersion;
   if (device.byBatteryLevel < device.byBatteryMinLevel) return kUpdateBatteryLow;
 

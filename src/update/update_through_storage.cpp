@@ -10,6 +10,7 @@
 #include "discovery/device_info.h"
 #include "update/card_files.h"
 #include "update/image_transfer.h"
+#include "update/keep_awake.h"
 #include "update/volume_scsi.h"
 #include "win/clock.h"
 #include "win/device_port.h"
@@ -44,6 +45,8 @@ bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std:
 
 UpdateResult UpdateThroughStorage(int index) {
   const DEVICEINFO device = g_arrDevices.GetAt(index);
+  // A sleeping PC in the middle of the image transfer can leave the scanner unusable.
+  KeepAwakeWhileWriting keepAwake;
 
   DeviceVolume volume;
   if (!volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE)) return kUpdateStorageFailed;

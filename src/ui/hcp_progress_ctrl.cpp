@@ -1,0 +1,175 @@
+#include "ui/hcp_progress_ctrl.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+#include <optional>
+
+namespace fw {
+
+namespace {
+constexpr UINT_PTR kSubclassId = 0x48435043;  // one subclass of ours per control
+
+COLORREF ToColorRef(std::uint32_t colour) { return static_cast<COLORREF>(colour); }
+
+// A solid rectangle without a brush object, as the plain fill of a memory bitmap wants it.
+void FillSolid(HDC dc, int x, int y, int cx, int cy, COLORREF colour) {
+  if (cx <= 0 || cy <= 0) return;
+  ::SetBkColor(dc, colour);
+  const RECT rect{x, y, x + cx, y + cy};
+  ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+}
+
+// A one-pixel 3-D frame: top and left in one colour, bottom and right in the other.
+void Draw3dFrame(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight) {
+  const int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
+  FillSolid(dc, x, y, cx - 1, 1, topLeft);
+  FillSolid(dc, x, y, 1, cy - 1, topLeft);
+  FillSolid(dc, x + cx - 1, y, 1, cy, bottomRight);
+  FillSolid(dc, x, y + cy - 1, cx, 1, bottomRight);
+}
+
+}  // namespace
+
+CHcpProgressCtrl::CHcpProgressCtrl()
+    : m_wLangId(::GetSystemDefaultLangID()),
+      m_crBar(::GetSysColor(COLOR_ACTIVECAPTION)),
+      m_crText(::GetSysColor(COLOR_WINDOWTEXT)) {
+  std::wcsncpy(m_logFont.lfFaceName, m_strFontFace.c_str(), LF_FACESIZE - 1);
+  m_font.Reset(::CreateFontIndirectW(&m_logFont));
+}
+
+CHcpProgressCtrl::~CHcpProgressCtrl() { UnsubclassWindow(); }
+
+bool CHcpProgressCtrl::SubclassDlgItem(int id, HWND dialog) {
+  UnsubclassWindow();
+  HWND control = ::GetDlgItem(dialog, id);
+  if (!control || !::SetWindowSubclass(control, &CHcpProgressCtrl::SubclassProc, kSubclassId,
+                                       reinterpret_cast<DWORD_PTR>(this)))
+    return false;
+  m_hWnd = control;
+  m_nLastPixel = -1;
+  return true;
+}
+
+void CHcpProgressCtrl::UnsubclassWindow() {
+  if (!m_hWnd) return;
+  ::RemoveWindowSubclass(m_hWnd, &CHcpProgressCtrl::SubclassProc, kSubclassId);
+  m_hWnd = nullptr;
+}
+
+void CHcpProgressCtrl::SetRange(int nMin, int nMax) {
+  m_nMin = nMin;
+  m_nMax = nMax;
+  m_nLastPixel = -1;
+}
+
+int CHcpProgressCtrl::SetPosition(int nPos) {
+  if (!m_hWnd) return -1;
+  const int previous = m_nPos;
+  m_nPos = WrapPosition(m_nStyle, nPos, m_nMax);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const int pixel = PixelOffset(m_nPos, m_nMin, m_nMax, client.right - client.left);
+  if (pixel != m_nLastPixel) {
+    m_nLastPixel = pixel;
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
+  return previous;
+}
+
+void CHcpProgressCtrl::SetStyle(int nStyle) {
+  m_nStyle = nStyle;
+  Invalidate();
+}
+
+void CHcpProgressCtrl::SetBarColour(COLORREF crBar) {
+  m_crBar = crBar;
+  Invalidate();
+}
+
+void CHcpProgressCtrl::Invalidate() {
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CHcpProgressCtrl::Draw(HDC dc, const RECT& client) {
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  FillSolid(dc, client.left, client.top, width, height, ToColorRef(kWhite));
+
+  if (m_nStyle == HPS_WAIT) {
+    for (const BarSegment& segment : WaitSegments(m_nPos, m_nMin, m_nMax, width, m_crBar))
+      FillSolid(dc, client.left + segment.left, client.top, segment.right - segment.left, height,
+                ToColorRef(segment.colour));
+  } else if (m_nStyle == HPS_BAR) {
+    FillSolid(dc, client.left, client.top, PlainBarEnd(m_nPos, m_nMin, m_nMax, width), height, m_crBar);
+  }
+
+  if (m_bShowText && !m_strCaption.empty()) {
+    m_strText = m_strCaption;
+    if (m_nStyle == HPS_BAR && m_bShowPercent) {
+      wchar_t percent[32];
+      std::swprintf(percent, 32, L" %d%%", PlainBarPercent(m_nPos, m_nMin, m_nMax));
+      m_strText += percent;
+    }
+  }
+  if (m_bShowText) {
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, m_crText);
+    // A Japanese system keeps the device context's default font.
+    std::optional<SelectionScope> font;
+    if (m_wLangId != 1041) font.emplace(dc, m_font.Get());
+    RECT rect = client;
+    ::DrawTextW(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &rect,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+
+  Draw3dFrame(dc, client, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_3DDKSHADOW));
+}
+
+void CHcpProgressCtrl::OnPaint() {
+  PAINTSTRUCT paint{};
+  HDC screen = ::BeginPaint(m_hWnd, &paint);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  MemoryDc memory(::CreateCompatibleDC(screen));
+  GdiObject bitmap(::CreateCompatibleBitmap(screen, client.right, client.bottom));
+  if (memory && bitmap) {
+    {
+      SelectionScope selected(memory.Get(), bitmap.Get());
+      Draw(memory.Get(), client);
+      ::BitBlt(screen, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+    }
+  }
+  ::EndPaint(m_hWnd, &paint);
+}
+
+LRESULT CALLBACK CHcpProgressCtrl::SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                DWORD_PTR data) {
+  auto* self = reinterpret_cast<CHcpProgressCtrl*>(data);
+  switch (message) {
+    case WM_PAINT:
+      self->OnPaint();
+      return 0;
+    case WM_PRINTCLIENT: {
+      // Printing (screenshots, PrintWindow) gets the same picture as the screen.
+      RECT client{};
+      ::GetClientRect(hWnd, &client);
+      self->Draw(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel
+    case WM_SIZE: {
+      const LRESULT result = ::DefSubclassProc(hWnd, message, wParam, lParam);
+      self->m_nLastPixel = -1;
+      return result;
+    }
+    case WM_NCDESTROY:
+      self->UnsubclassWindow();
+      return ::DefSubclassProc(hWnd, message, wParam, lParam);
+    default:
+      return ::DefSubclassProc(hWnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace fw

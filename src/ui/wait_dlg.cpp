@@ -1,0 +1,107 @@
+#include "ui/wait_dlg.h"
+
+#include "catalogue/catalogue.h"
+#include "ui/resources/resource.h"
+#include "ui/window_caption.h"
+#include "ui/window_placement.h"
+
+namespace fw {
+
+namespace {
+// Posted by RequestClose; handled on the window's own thread.
+constexpr UINT kCloseWaitMessage = WM_APP + 0x57;
+}  // namespace
+
+std::atomic<CWaitDlg*> g_pWaitDlg{nullptr};
+
+CWaitDlg::CWaitDlg() : CDialog(IDD_WAIT_DIALOG) {}
+
+BOOL CWaitDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_ctrlProgress.SubclassDlgItem(IDC_PROGRESS, m_hWnd);
+  CentreWindow(m_hWnd);
+  SetWindowText(kToolWindowCaption);
+  SetDlgItemText(IDC_STATUS_TEXT, GetCatalogueText(L"IDS5"));
+
+  m_ctrlProgress.SetRange(0, 100);
+  m_ctrlProgress.SetPosition(0);
+  m_ctrlProgress.SetStyle(HPS_WAIT);
+  m_ctrlProgress.SetBarColour(kWaitBarColour);
+  ::SetTimer(m_hWnd, kWaitTimerId, kWaitTimerMilliseconds, nullptr);
+
+  // From here on a close request reaches this window; one made earlier is carried out now.
+  bool closeNow = false;
+  {
+    std::lock_guard<std::mutex> lock(m_closeMutex);
+    m_hWndForClose = m_hWnd;
+    closeNow = m_bCloseRequested;
+  }
+  if (closeNow) CloseOnOwnThread();
+  return TRUE;
+}
+
+INT_PTR CWaitDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kWaitTimerId) m_ctrlProgress.SetPosition(m_ctrlProgress.GetPosition() + 1);
+      handled = false;  // default processing as well
+      return FALSE;
+    case kCloseWaitMessage:
+      CloseOnOwnThread();
+      handled = true;
+      return TRUE;
+    case WM_DESTROY: {
+      std::lock_guard<std::mutex> lock(m_closeMutex);
+      m_hWndForClose = nullptr;
+      handled = false;
+      return FALSE;
+    }
+    default:
+      return CDialog::OnMessage(message, wParam, lParam, handled);
+  }
+}
+
+void CWaitDlg::CloseOnOwnThread() {
+  ::KillTimer(m_hWnd, kWaitTimerId);
+  EndDialog(IDCANCEL);
+}
+
+void CWaitDlg::RequestClose() {
+  HWND window = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_closeMutex);
+    m_bCloseRequested = true;
+    window = m_hWndForClose;
+  }
+  if (window) ::PostMessageW(window, kCloseWaitMessage, 0, 0);
+}
+
+unsigned long RunWaitWindow(void* pParam) {
+  if (!pParam || g_pWaitDlg.load()) return 0;
+  auto* dialog = new CWaitDlg;
+  dialog->m_bInModalRun = true;
+  CWaitDlg* none = nullptr;
+  if (!g_pWaitDlg.compare_exchange_strong(none, dialog)) {
+    delete dialog;  // another wait window came first
+    return 0;
+  }
+  dialog->DoModal();
+  // The last touch of the object on this thread: from here on it may be deleted.
+  dialog->m_bInModalRun = false;
+  return 0;
+}
+
+void CloseWaitWindow() {
+  if (CWaitDlg* dialog = g_pWaitDlg.load()) dialog->RequestClose();
+}
+
+bool DeleteWaitWindow() {
+  CWaitDlg* dialog = g_pWaitDlg.load();
+  if (!dialog) return true;
+  if (dialog->IsInModalRun()) return false;
+  g_pWaitDlg = nullptr;
+  delete dialog;
+  return true;
+}
+
+}  // namespace fw

@@ -1,0 +1,526 @@
+// The guided update ("-quorvel") of FW_sim.exe, the product built with the simulated device
+// port, driven through its real windows against the scanner simulator: every branch of the run,
+// each checked by what the simulated scanner received as well as by what was shown.
+//
+// Each run gets a folder of its own beside this binary: a copy of FW_sim.exe with a package
+// (the sample package, its model list changed where the case needs it) and the scanner's
+// scenario files. A scanner behind its driver is a test driver library in %windir%\twain_32
+// whose storage card is the prefix's C: drive.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialog_actions.h"
+#include "win/handles.h"
+#include "message_box.h"
+#include "process.h"
+#include "screenshot.h"
+#include "window_finder.h"
+#include "window_info.h"
+#include "window_settle.h"
+
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 180000;  // watchdog of one run (a run takes seconds)
+constexpr int kIdList = 1001, kIdMsgText = 1005, kIdProgress = 1006, kIdConfirmed = 1007;
+constexpr wchar_t kCaption[] = L"Quorvel Firmware Tool";
+constexpr wchar_t kModel[] = L"Quorvel KX-310";
+constexpr wchar_t kImageName[] = L"QuorvelKX310_FW_V0.40.bin";
+
+std::wstring SourceDir() { return fw_e2e::PathFromEnvironment(L"FW_SOURCE_DIR"); }
+
+std::vector<char> ReadBytes(const std::wstring& path) {
+  std::vector<char> bytes;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(::GetFileSize(file, nullptr));
+  DWORD read = 0;
+  if (!bytes.empty()) ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+  ::CloseHandle(file);
+  bytes.resize(read);
+  return bytes;
+}
+std::string ReadText(const std::wstring& path) {
+  const std::vector<char> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+bool WriteText(const std::wstring& path, const std::string& text) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  ::WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  ::CloseHandle(file);
+  return written == text.size();
+}
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
+      else ::DeleteFileW(path.c_str());
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+void CopyTree(const std::wstring& from, const std::wstring& to) {
+  ::CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileW((from + L"\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CopyTree(from + L"\\" + name, to + L"\\" + name);
+    else ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+  } while (::FindNextFileW(find, &entry));
+  ::FindClose(find);
+}
+
+// A catalogue text of the package's English section, line feeds for its "\n" pairs.
+std::wstring CatalogueText(const std::wstring& infoIni, const wchar_t* key) {
+  wchar_t buffer[520] = {};
+  ::GetPrivateProfileStringW(L"1033", key, L"", buffer, 520, infoIni.c_str());
+  std::wstring text = buffer;
+  for (size_t at = 0; (at = text.find(L"\\n", at)) != std::wstring::npos;) text.replace(at, 2, L"\n"), ++at;
+  return text;
+}
+
+int Dpi() {
+  return ::GetDeviceCaps(fw::WindowDc(nullptr).Get(), LOGPIXELSY);
+}
+int Scale(int value) { return ::MulDiv(value, Dpi(), 96); }
+
+enum class Kind { kLanguage, kMessage, kWait, kMessageBox, kOther };
+
+// One window the run showed, as found.
+struct Shown {
+  Kind kind = Kind::kOther;
+  HWND handle = nullptr;
+  std::wstring caption;
+  std::wstring text;        // message text, or the message box's
+  SIZE textArea{};          // the message window's text control
+  bool hasIcon = false;
+  int buttons = 0;          // visible buttons of a message box
+  bool okEnabled = false;
+  bool cancelVisible = false;
+  bool confirmVisible = false;
+  std::string Describe() const {
+    const char* names[] = {"language", "message", "wait", "message box", "other"};
+    return std::string(names[int(kind)]) + ": " + Narrow(text.substr(0, 40));
+  }
+};
+
+Shown Read(HWND window) {
+  Shown shown;
+  shown.handle = window;
+  auto info = fw_e2e::DescribeWindow(window);
+  if (!info) return shown;
+  shown.caption = info->caption;
+  if (fw_e2e::FindControl(*info, kIdProgress)) {
+    shown.kind = Kind::kWait;
+  } else if (const fw_e2e::ControlInfo* text = fw_e2e::FindControl(*info, kIdMsgText)) {
+    shown.kind = Kind::kMessage;
+    shown.text = text->text;
+    shown.textArea = {text->rect.right - text->rect.left, text->rect.bottom - text->rect.top};
+    const fw_e2e::ControlInfo* ok = fw_e2e::FindControl(*info, IDOK);
+    const fw_e2e::ControlInfo* cancel = fw_e2e::FindControl(*info, IDCANCEL);
+    const fw_e2e::ControlInfo* confirm = fw_e2e::FindControl(*info, kIdConfirmed);
+    shown.okEnabled = ok && ok->enabled;
+    shown.cancelVisible = cancel && cancel->visible;
+    shown.confirmVisible = confirm && confirm->visible;
+  } else if (fw_e2e::FindControl(*info, kIdList)) {
+    shown.kind = Kind::kLanguage;
+  } else if (auto box = fw_e2e::ReadMessageBox(window)) {
+    shown.kind = Kind::kMessageBox;
+    shown.text = box->text;
+    shown.hasIcon = box->hasIcon;
+    shown.buttons = int(box->buttons.size());
+  }
+  return shown;
+}
+
+// How the test answers a window: it may act on it and returns when done.
+using Answer = std::function<void(const Shown&)>;
+
+// One FW_sim.exe run in a folder of its own.
+class GuidedRun {
+ public:
+  explicit GuidedRun(const std::wstring& name) : m_name(name) {
+    m_folder = fw_e2e::ExecutableDirectory() + L"\\guided\\" + name;
+    RemoveTree(m_folder);
+    ::CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\guided").c_str(), nullptr);
+    ::CreateDirectoryW(m_folder.c_str(), nullptr);
+    ::CopyFileW(fw_e2e::PathFromEnvironment(L"FW_SIM_EXE").c_str(), (m_folder + L"\\FW_sim.exe").c_str(), FALSE);
+    CopyTree(SourceDir() + L"\\data\\Data", m_folder + L"\\Data");
+    wchar_t windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    m_twain = std::wstring(windows) + L"\\twain_32";
+    m_cardFilesBefore = CardFiles();
+  }
+  ~GuidedRun() {
+    RemoveTree(m_twain + L"\\" + m_name);
+    for (const std::wstring& name : CardFiles())
+      if (std::find(m_cardFilesBefore.begin(), m_cardFilesBefore.end(), name) == m_cardFilesBefore.end())
+        ::DeleteFileW((L"C:\\" + name).c_str());
+    ::SetEnvironmentVariableW(L"FW_SIM_DRIVES", nullptr);
+    ::SetEnvironmentVariableW(L"FW_SIM_STORAGE", nullptr);
+  }
+
+  const std::wstring& Folder() const { return m_folder; }
+  std::wstring InfoIni() const { return m_folder + L"\\Data\\info.ini"; }
+  std::wstring PackageModel() const { return m_folder + L"\\Data\\FW\\" + kModel; }
+
+  void SetModelList(const std::string& content) { WriteText(m_folder + L"\\Data\\additional.ini", content); }
+  void RemoveModelList() { ::DeleteFileW((m_folder + L"\\Data\\additional.ini").c_str()); }
+
+  // A scanner in storage mode on Q: (its drive reports the model), answering the vendor protocol.
+  void AddStorageScanner(const std::string& extraScenario = "") {
+    m_drives += "[drive.Q]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310  \"\r\n";
+    WriteText(m_folder + L"\\storage.ini", "[scanner]\r\ndrive=Q\r\nstatus_polls=1\r\nreceived_image=" +
+                                               Narrow(ReceivedImagePath()) + "\r\nrecord=" + Narrow(RequestLogPath()) +
+                                               "\r\n" + extraScenario);
+  }
+  // A scanner behind its driver: the test driver library in %windir%\twain_32\<name>, its storage
+  // card on C:.
+  void AddDriverScanner(const std::string& driverScenario = "") {
+    const std::wstring folder = m_twain + L"\\" + m_name;
+    ::CreateDirectoryW(m_twain.c_str(), nullptr);
+    RemoveTree(folder);
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    ::CopyFileW((fw_e2e::PathFromEnvironment(L"FW_TEST_DRIVERS") + L"\\kx310_storage.dll").c_str(),
+                (folder + L"\\kx310_storage.dll").c_str(), FALSE);
+    WriteText(folder + L"\\driver_scenario.ini", "[driver]\r\nversion=0.30\r\n" + driverScenario);
+    m_drives += "[drive.C]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310\"\r\n";
+  }
+  std::wstring DriverLibrary() const { return m_twain + L"\\" + m_name + L"\\kx310_storage.dll"; }
+  std::string DriverCalls() const { return ReadText(m_twain + L"\\" + m_name + L"\\driver_calls.log"); }
+  bool PrepareUpdateSent() const { return DriverCalls().find("GeneralOperation 2 16426 ") != std::string::npos; }
+
+  std::wstring ReceivedImagePath() const { return m_folder + L"\\received.bin"; }
+  std::wstring RequestLogPath() const { return m_folder + L"\\requests.log"; }
+  std::string Requests() const { return ReadText(RequestLogPath()); }
+
+  // Files in the card's root (C:\) that came with this run.
+  std::vector<std::wstring> NewCardFiles() const {
+    std::vector<std::wstring> added;
+    for (const std::wstring& name : CardFiles())
+      if (std::find(m_cardFilesBefore.begin(), m_cardFilesBefore.end(), name) == m_cardFilesBefore.end())
+        added.push_back(name);
+    std::sort(added.begin(), added.end());
+    return added;
+  }
+
+  // Starts the run and answers each window it shows until the process ends. Every window is
+  // saved as a screenshot. The language window gets OK (English first) unless `answer` acts.
+  std::vector<Shown> Run(const Answer& answer) {
+    const std::wstring drives = m_folder + L"\\drives.ini";
+    WriteText(drives, m_drives);
+    ::SetEnvironmentVariableW(L"FW_SIM_DRIVES", drives.c_str());
+    ::SetEnvironmentVariableW(L"FW_SIM_STORAGE",
+                              Exists(m_folder + L"\\storage.ini") ? (m_folder + L"\\storage.ini").c_str() : nullptr);
+    std::vector<Shown> shown;
+    auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine({m_folder + L"\\FW_sim.exe", L"-quorvel"}));
+    if (!process) {
+      ADD_FAILURE() << "FW_sim.exe did not start";
+      return shown;
+    }
+    const DWORD deadline = ::GetTickCount() + kRunTimeoutMs;
+    std::vector<HWND> handled;
+    while (!process->WaitForExit(20)) {
+      if (::GetTickCount() > deadline) {
+        ADD_FAILURE() << Narrow(m_name) << ": the run did not end";
+        process->Terminate();
+        break;
+      }
+      for (HWND window : fw_e2e::TopLevelWindows(process->Id())) {
+        if (std::find(handled.begin(), handled.end(), window) != handled.end()) continue;
+        handled.push_back(window);
+        fw_e2e::WaitUntilPainted(window, 200, 5000);
+        Shown seen = Read(window);
+        fw_e2e::SaveWindowScreenshot(window, m_folder + L"\\" + std::to_wstring(shown.size() + 1) + L".png");
+        shown.push_back(seen);
+        answer(seen);
+      }
+    }
+    m_exitCode = process->ExitCode().value_or(~0u);
+    return shown;
+  }
+  DWORD ExitCode() const { return m_exitCode; }
+
+ private:
+  std::vector<std::wstring> CardFiles() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = ::FindFirstFileW(L"C:\\*", &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+    return names;
+  }
+
+  std::wstring m_name, m_folder, m_twain;
+  std::string m_drives;
+  std::vector<std::wstring> m_cardFilesBefore;
+  DWORD m_exitCode = 0;
+};
+
+// The model list of a package whose scanners all come through their drivers: the sample list
+// without the KX-310, whose drive would otherwise make it a storage-mode entry first.
+constexpr char kModelListWithoutKx310[] =
+    "[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-410D\r\nitem1 = Quorvel Inc., Quorvel LX-310\r\n\r\n"
+    "[attribute]\r\nUpdateMode = 1\r\n";
+
+// A user's answers: OK everywhere (language English), the wait window left alone.
+void AnswerOk(const Shown& shown) {
+  if (shown.kind == Kind::kWait) return;
+  fw_e2e::ClickButton(shown.handle, IDOK);
+}
+
+std::vector<Kind> Kinds(const std::vector<Shown>& shown) {
+  std::vector<Kind> kinds;
+  for (const Shown& s : shown) kinds.push_back(s.kind);
+  return kinds;
+}
+// An update that ends at once may end before its wait window was ever shown: the window is then
+// closed as it is created and nobody sees it.
+std::vector<Kind> KindsBesidesWait(const std::vector<Shown>& shown) {
+  std::vector<Kind> kinds;
+  for (const Shown& s : shown)
+    if (s.kind != Kind::kWait) kinds.push_back(s.kind);
+  return kinds;
+}
+std::string Sequence(const std::vector<Shown>& shown) {
+  std::string out;
+  for (const Shown& s : shown) out += "[" + s.Describe() + "] ";
+  return out;
+}
+
+TEST(GuidedUpdate, CancellingTheLanguageEndsTheRunWithoutScanningOrShowingAnything) {
+  GuidedRun run(L"language-cancelled");
+  run.AddDriverScanner();
+  const auto shown = run.Run([](const Shown& s) { fw_e2e::PressEscape(s.handle); });
+  EXPECT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage})) << Sequence(shown);
+  EXPECT_EQ(run.DriverCalls(), "");  // the driver was never even loaded
+}
+
+TEST(GuidedUpdate, NoScannerShowsTheMessageThePackagesUpdateModeChooses) {
+  struct Case {
+    const char* what;
+    const char* modelList;  // null: no Additional.ini
+    const wchar_t* key;
+    int height;
+  };
+  const Case cases[] = {
+      {"UpdateMode 1", "[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310\r\n[attribute]\r\nUpdateMode = 1\r\n", L"MSG5", 120},
+      {"UpdateMode 0", "[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310\r\n[attribute]\r\nUpdateMode = 0\r\n", L"MSG6", 150},
+      {"no Additional.ini", nullptr, L"MSG6", 150},
+  };
+  for (const Case& c : cases) {
+    GuidedRun run(std::wstring(L"no-scanner-") + c.key + (c.modelList ? L"" : L"-no-list"));
+    if (c.modelList) run.SetModelList(c.modelList);
+    else run.RemoveModelList();
+    const auto shown = run.Run(AnswerOk);
+    ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << c.what << " " << Sequence(shown);
+    EXPECT_EQ(shown[1].caption, kCaption) << c.what;
+    EXPECT_EQ(shown[1].text, CatalogueText(run.InfoIni(), c.key)) << c.what;
+    EXPECT_FALSE(shown[1].text.empty()) << c.what;
+    EXPECT_EQ(shown[1].textArea.cx, Scale(430)) << c.what;
+    EXPECT_EQ(shown[1].textArea.cy, Scale(c.height)) << c.what;
+    EXPECT_FALSE(shown[1].cancelVisible) << c.what;
+  }
+}
+
+TEST(GuidedUpdate, StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox) {
+  GuidedRun run(L"storage-success");
+  // Busy answers before each chunk keep the transfer going long enough to be seen.
+  run.AddStorageScanner("busy_before_chunk=3,3,3,3,3,3,3,3,3,3,3\r\n");
+  std::string requestsWhileWaitShown = "unread";
+  bool waitGoneBeforeResult = false;
+  HWND wait = nullptr;
+  const auto shown = run.Run([&](const Shown& s) {
+    if (s.kind == Kind::kWait) {
+      wait = s.handle;
+      requestsWhileWaitShown = run.Requests();  // the record is written at the finish command
+      return;
+    }
+    if (s.kind == Kind::kMessageBox) waitGoneBeforeResult = wait && !::IsWindow(wait);
+    AnswerOk(s);
+  });
+  ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kWait, Kind::kMessageBox})) << Sequence(shown);
+  EXPECT_EQ(requestsWhileWaitShown, "");  // the window came while the transfer ran...
+  EXPECT_TRUE(waitGoneBeforeResult);      // ...and went before the result was told
+  EXPECT_EQ(shown[2].caption, kCaption);
+  EXPECT_EQ(shown[2].text, CatalogueText(run.InfoIni(), L"MSG13"));
+  EXPECT_TRUE(shown[2].hasIcon);
+  EXPECT_EQ(shown[2].buttons, 1);
+
+  const std::vector<char> image = ReadBytes(run.PackageModel() + L"\\" + kImageName);
+  std::vector<char> received = ReadBytes(run.ReceivedImagePath());
+  ASSERT_GE(received.size(), image.size());
+  received.resize(image.size());
+  EXPECT_TRUE(received == image) << "the scanner did not receive the image byte for byte";
+  const std::string requests = run.Requests();
+  EXPECT_NE(requests.find("c6 len=4"), std::string::npos) << requests;
+}
+
+TEST(GuidedUpdate, StorageTransferFailureShowsUpdateFailedAndSendsNoFinish) {
+  GuidedRun run(L"storage-failure");
+  run.AddStorageScanner("fault=write,2,command\r\n");
+  const auto shown = run.Run(AnswerOk);
+  ASSERT_EQ(Kinds(shown).back(), Kind::kMessageBox) << Sequence(shown);
+  EXPECT_EQ(shown.back().caption, kCaption);
+  EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG12"));
+  EXPECT_TRUE(shown.back().hasIcon);
+  const std::string requests = run.Requests();
+  EXPECT_EQ(requests.find("c6 len=4"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("c5 len=65536"), std::string::npos) << requests;
+}
+
+TEST(GuidedUpdate, DriverQuestionCancelledOrClosedStartsNoUpdate) {
+  struct Case {
+    const char* what;
+    void (*answer)(HWND);
+  };
+  const Case cases[] = {
+      {"Cancel", [](HWND w) { fw_e2e::ClickButton(w, IDCANCEL); }},
+      {"close box", [](HWND w) { fw_e2e::CloseWindowBy(w, fw_e2e::CloseMethod::SystemCommand); }},
+  };
+  for (const Case& c : cases) {
+    GuidedRun run(std::wstring(L"driver-question-") + (c.answer == cases[0].answer ? L"cancel" : L"close"));
+    run.SetModelList(kModelListWithoutKx310);
+    run.AddDriverScanner();
+    const auto shown = run.Run([&](const Shown& s) {
+      if (s.kind == Kind::kMessage) c.answer(s.handle);
+      else AnswerOk(s);
+    });
+    ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << c.what << " " << Sequence(shown);
+    EXPECT_EQ(shown[1].text, CatalogueText(run.InfoIni(), L"MSG7")) << c.what;
+    EXPECT_EQ(shown[1].textArea.cx, Scale(320)) << c.what;
+    EXPECT_EQ(shown[1].textArea.cy, Scale(40)) << c.what;
+    EXPECT_TRUE(shown[1].cancelVisible) << c.what;
+    EXPECT_FALSE(run.PrepareUpdateSent()) << c.what;
+    EXPECT_NE(run.DriverCalls().find("GeneralOperation"), std::string::npos) << c.what;  // it was asked for its version
+    EXPECT_TRUE(run.NewCardFiles().empty()) << c.what;
+  }
+}
+
+TEST(GuidedUpdate, DriverUpdateCopiesTheFilesThenThreeNoticesTheLastOnlyAfterConfirming) {
+  for (const bool closeLastByCloseBox : {false, true}) {
+    GuidedRun run(closeLastByCloseBox ? L"driver-success-closed" : L"driver-success");
+    run.SetModelList(kModelListWithoutKx310);
+    run.AddDriverScanner();
+    bool okRefusedBeforeTicking = false;
+    int messages = 0;
+    const auto shown = run.Run([&](const Shown& s) {
+      if (s.kind != Kind::kMessage) return AnswerOk(s);
+      if (++messages < 4) return AnswerOk(s);
+      // The third notice: OK cannot be clicked until "Confirmed" is ticked.
+      okRefusedBeforeTicking = !s.okEnabled && !fw_e2e::ClickButton(s.handle, IDOK);
+      if (closeLastByCloseBox) {
+        fw_e2e::CloseWindowBy(s.handle, fw_e2e::CloseMethod::SystemCommand);
+        return;
+      }
+      fw_e2e::SetCheckByClick(s.handle, kIdConfirmed, true, 5000);
+      fw_e2e::ClickButton(s.handle, IDOK);
+    });
+    const char* what = closeLastByCloseBox ? "closed by its close box" : "confirmed";
+    ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kWait, Kind::kMessage,
+                                               Kind::kMessage, Kind::kMessage}))
+        << what << " " << Sequence(shown);
+    EXPECT_EQ(shown[1].text, CatalogueText(run.InfoIni(), L"MSG7"));
+    EXPECT_EQ(shown[3].text, CatalogueText(run.InfoIni(), L"MSG9"));
+    EXPECT_EQ(shown[4].text, CatalogueText(run.InfoIni(), L"MSG10"));
+    EXPECT_EQ(shown[5].text, CatalogueText(run.InfoIni(), L"MSG11"));
+    EXPECT_EQ(shown[3].textArea.cx, Scale(380));
+    EXPECT_EQ(shown[3].textArea.cy, Scale(160));
+    EXPECT_EQ(shown[4].textArea.cx, Scale(350));
+    EXPECT_EQ(shown[5].textArea.cy, Scale(110));
+    EXPECT_FALSE(shown[3].confirmVisible);
+    EXPECT_TRUE(shown[5].confirmVisible);
+    EXPECT_FALSE(shown[5].cancelVisible);
+    EXPECT_TRUE(okRefusedBeforeTicking) << what;
+    EXPECT_EQ(run.ExitCode(), 0u) << what;
+
+    // The scanner was told to prepare, and its card holds the model's files, byte for byte.
+    EXPECT_TRUE(run.PrepareUpdateSent());
+    EXPECT_EQ(run.NewCardFiles(), (std::vector<std::wstring>{kImageName, L"exe.ico"}));
+    for (const wchar_t* name : {kImageName, L"exe.ico"})
+      EXPECT_TRUE(ReadBytes(std::wstring(L"C:\\") + name) == ReadBytes(run.PackageModel() + L"\\" + name)) << Narrow(name);
+  }
+}
+
+TEST(GuidedUpdate, DriverRefusalsForBatteryAndCardShowTheCardOrBatteryMessage) {
+  struct Case {
+    const char* what;
+    std::string scenario;
+    bool prepareSent;
+  };
+  const Case cases[] = {
+      {"battery below its minimum (3)", "battery=0,1,2\r\n", false},
+      {"scanner not ready (5)", "ready=0\r\n", false},
+  };
+  for (const Case& c : cases) {
+    GuidedRun run(std::wstring(L"driver-refused-") + (c.prepareSent ? L"x" : L"") + (c.scenario[0] == 'b' ? L"battery" : L"ready"));
+    run.SetModelList(kModelListWithoutKx310);
+    run.AddDriverScanner(c.scenario);
+    const auto shown = run.Run(AnswerOk);
+    ASSERT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kMessage}))
+        << c.what << " " << Sequence(shown);
+    EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG8")) << c.what;
+    EXPECT_EQ(shown.back().textArea.cx, Scale(420)) << c.what;
+    EXPECT_EQ(shown.back().textArea.cy, Scale(80)) << c.what;
+    EXPECT_EQ(run.PrepareUpdateSent(), c.prepareSent) << c.what;
+    EXPECT_TRUE(run.NewCardFiles().empty()) << c.what;
+  }
+}
+
+TEST(GuidedUpdate, DriverFailuresWithoutAMessageEndTheRunSilently) {
+  // 4: the library is gone by the time OK is clicked; 6: so is the package's model folder.
+  for (const bool libraryGone : {true, false}) {
+    GuidedRun run(libraryGone ? L"driver-library-gone" : L"driver-model-folder-gone");
+    run.SetModelList(kModelListWithoutKx310);
+    run.AddDriverScanner();
+    const auto shown = run.Run([&](const Shown& s) {
+      if (s.kind == Kind::kMessage) {
+        if (libraryGone) ::DeleteFileW(run.DriverLibrary().c_str());
+        else RemoveTree(run.PackageModel());
+      }
+      AnswerOk(s);
+    });
+    const char* what = libraryGone ? "library gone (4)" : "model folder gone (6)";
+    EXPECT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << what << " " << Sequence(shown);
+    EXPECT_EQ(run.PrepareUpdateSent(), !libraryGone) << what;
+    EXPECT_TRUE(run.NewCardFiles().empty()) << what;
+  }
+}
+
+TEST(GuidedUpdate, TwoScannersOnlyTheFirstReadyOneIsUpdated) {
+  // The model list comes first in the inventory: the scanner in storage mode is updated, the
+  // one behind its driver is left alone.
+  GuidedRun run(L"two-scanners");
+  run.AddStorageScanner();
+  run.AddDriverScanner();
+  const auto shown = run.Run(AnswerOk);
+  ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kWait, Kind::kMessageBox})) << Sequence(shown);
+  EXPECT_EQ(shown[2].text, CatalogueText(run.InfoIni(), L"MSG13"));
+  EXPECT_NE(run.Requests().find("c6 len=4"), std::string::npos);
+  EXPECT_FALSE(run.PrepareUpdateSent());
+  EXPECT_TRUE(run.NewCardFiles().empty());
+}
+
+}  // namespace
