@@ -13,16 +13,14 @@ add_test(NAME shipped32_device_port_binding
 set_tests_properties(shipped32_fw_exe_peers shipped32_device_port_binding PROPERTIES LABELS shipped32 TIMEOUT 120)
 
 if(TARGET e2e_tests)
-  # Start-up dispatch (main window without a package; the guided run's language window with a
-  # second start ending silently), the whole shipped cycle (FW.exe -zip builds an updater, which
-  # unpacks itself and whose copy shows the language window), and FW_sim.exe's device list window
-  # listing a simulated scanner behind a 32-bit test driver and updating it (its records are read
-  # across the bitness).
+  # Start-up dispatch (the guided run's language window with a second start ending silently), the
+  # whole shipped cycle (FW.exe -zip builds an updater, which unpacks itself and whose copy shows
+  # the language window), and FW_sim.exe's guided update of a storage-mode scanner behind the wait
+  # window. Each start costs about a minute where 32-bit code runs emulated; the service windows
+  # are left to the test build.
   set(FW_SHIPPED_SMOKE
-    FwStart.WithoutArgumentsAndWithoutPackageTheMainWindowShows
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
     PackageBuilderCycle.TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow
-    ServiceWindows.DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne
     GuidedUpdate.StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox)
   list(JOIN FW_SHIPPED_SMOKE ":" FW_SHIPPED_SMOKE_FILTER)
   string(REPLACE "/" "\\" FW_SHIPPED_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
@@ -34,7 +32,7 @@ if(TARGET e2e_tests)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:e2e_tests> ${FW_SHIPPED_E2E_DIR}/e2e_tests.exe)
   add_dependencies(shipped32_e2e_binary e2e_tests)
   add_test(NAME shipped32_e2e_smoke
-    COMMAND ${FW_SHIPPED_E2E_DIR}/e2e_tests.exe --gtest_filter=${FW_SHIPPED_SMOKE_FILTER}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run ${FW_SHIPPED_E2E_DIR}/e2e_tests.exe --gtest_filter=${FW_SHIPPED_SMOKE_FILTER}
     WORKING_DIRECTORY ${FW_SHIPPED_E2E_DIR})
   set_tests_properties(shipped32_e2e_smoke PROPERTIES
     LABELS shipped32 TIMEOUT 1500 RESOURCE_LOCK fw_display COST 10000

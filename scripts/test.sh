@@ -28,8 +28,10 @@ layer "native build" bash -c "cmake --preset native -DCMAKE_C_COMPILER=clang -DC
 layer "native tests and fuzzing" ctest --preset native -j "$jobs"
 layer "win32 build (shipped files)" bash -c "cmake --preset win32 >/dev/null && cmake --build --preset win32 -j $jobs --target FW FW_sim fw_test_drivers"
 layer "win64 build (test build)" bash -c "cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs"
-# One session for every Windows test: the 64-bit tests run beside the slow 32-bit smoke set.
-layer "Windows tests (win64 + shipped32)" scripts/with-wine-session.sh ctest --preset win64 -j "$jobs"
+# One session for every Windows test, one test at a time: nearly all of them show windows (and
+# hold the display lock anyway), and two Wine programs that start the session's desktop at the
+# same moment can leave a window on a desktop that goes away.
+layer "Windows tests (win64 + shipped32)" scripts/with-wine-session.sh ctest --preset win64
 
 # A CI log shows only the head and the end of a long run: repeat the end of each failed test.
 if [ "$status" != 0 ]; then
