@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "win/handles.h"
 #include "message_box.h"
@@ -33,61 +34,14 @@ constexpr wchar_t kImageName[] = L"QuorvelKX310_FW_V0.40.bin";
 
 std::wstring SourceDir() { return fw_e2e::PathFromEnvironment(L"FW_SOURCE_DIR"); }
 
-std::vector<char> ReadBytes(const std::wstring& path) {
-  std::vector<char> bytes;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(::GetFileSize(file, nullptr));
-  DWORD read = 0;
-  if (!bytes.empty()) ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-  ::CloseHandle(file);
-  bytes.resize(read);
-  return bytes;
-}
-std::string ReadText(const std::wstring& path) {
-  const std::vector<char> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-bool WriteText(const std::wstring& path, const std::string& text) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  ::WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
-  ::CloseHandle(file);
-  return written == text.size();
-}
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using fw::test::CopyTree;
+using fw::test::Exists;
+using fw::test::ReadText;
+using fw::test::RemoveTree;
+using fw::test::WriteText;
+
+std::vector<char> ReadBytes(const std::wstring& path) { return fw::test::ReadFileBytes(path); }
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW entry;
-  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = folder + L"\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-      else ::DeleteFileW(path.c_str());
-    } while (::FindNextFileW(find, &entry));
-    ::FindClose(find);
-  }
-  ::RemoveDirectoryW(folder.c_str());
-}
-
-void CopyTree(const std::wstring& from, const std::wstring& to) {
-  ::CreateDirectoryW(to.c_str(), nullptr);
-  WIN32_FIND_DATAW entry;
-  HANDLE find = ::FindFirstFileW((from + L"\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CopyTree(from + L"\\" + name, to + L"\\" + name);
-    else ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
-  } while (::FindNextFileW(find, &entry));
-  ::FindClose(find);
-}
 
 // A catalogue text of the package's English section, line feeds for its "\n" pairs.
 std::wstring CatalogueText(const std::wstring& infoIni, const wchar_t* key) {

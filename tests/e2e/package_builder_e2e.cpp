@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../windows/resource_icon_images.h"
 #include "../windows/test_files.h"
 #include "catalogue/language_map.h"
 #include "dialog_actions.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr DWORD kStartTimeoutMs = 300000;
 
+using fw::test::CopyTree;
 using fw::test::Exists;
 using fw::test::ListTree;
 using fw::test::ReadFileBytes;
@@ -30,16 +32,6 @@ using Chars = std::vector<char>;
 
 std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
 std::wstring FwFolder() { return FwExe().substr(0, FwExe().find_last_of(L'\\')); }
-
-void CopyTree(const std::wstring& from, const std::wstring& to) {
-  CreateDirectoryW(to.c_str(), nullptr);
-  for (const auto& [relative, bytes] : ListTree(from)) {
-    if (!relative.empty() && relative.back() == L'\\')
-      CreateDirectoryW((to + L"\\" + relative).c_str(), nullptr);
-    else
-      WriteFileBytes(to + L"\\" + relative, bytes);
-  }
-}
 
 // Runs FW.exe -zip and returns its exit code (or 999 when it did not end in time). `onBox`
 // is called with each message box it shows, which is then closed with OK.
@@ -64,22 +56,7 @@ std::wstring SystemSectionText(const std::wstring& infoIni, const wchar_t* key) 
   return text;
 }
 
-BOOL CALLBACK TakeIcon(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
-  HRSRC found = FindResourceW(module, name, type);
-  const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
-  if (data) reinterpret_cast<std::vector<Chars>*>(param)->emplace_back(data, data + SizeofResource(module, found));
-  return TRUE;
-}
-
-// The RT_ICON images of a program, through the system's resource loader.
-std::vector<Chars> ResourceIcons(const std::wstring& exe) {
-  std::vector<Chars> icons;
-  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  if (!module) return icons;
-  EnumResourceNamesW(module, MAKEINTRESOURCEW(3), TakeIcon, LONG_PTR(&icons));
-  FreeLibrary(module);
-  return icons;
-}
+using fw::test::ResourceIcons;
 
 // The one image of the model's exe.ico.
 Chars ModelImage(const std::wstring& ico) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "live_drive_scenario_file.h"
 #include "message_box.h"
@@ -53,22 +54,8 @@ std::wstring ScreenshotPath(const wchar_t* name) {
   return fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + name + L".png";
 }
 
-bool WriteText(const std::wstring& path, const std::string& text) {
-  fw::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  return file && WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr) && written == text.size();
-}
-
-std::string ReadText(const std::wstring& path) {
-  fw::FileHandle file(
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return {};
-  std::string text(GetFileSize(file.Get(), nullptr), '\0');
-  DWORD read = 0;
-  if (!text.empty() && !ReadFile(file.Get(), text.data(), DWORD(text.size()), &read, nullptr)) read = 0;
-  text.resize(read);
-  return text;
-}
+using fw::test::ReadText;
+using fw::test::WriteText;
 
 // Plain files and the folder itself (the tests' driver folders hold no sub-folders).
 void RemoveFolder(const std::wstring& folder) {

@@ -14,6 +14,7 @@
 
 namespace {
 
+using fw::test::CopyTree;
 using fw::test::Exists;
 using fw::test::ListTree;
 using fw::test::ReadFileBytes;
@@ -23,17 +24,6 @@ using Chars = std::vector<char>;
 
 std::wstring FwExe() { return fw::test::EnvironmentValue(L"FW_EXE"); }
 std::wstring SampleData() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data"; }
-
-// Copies a folder tree (files and folders only).
-void CopyTree(const std::wstring& from, const std::wstring& to) {
-  CreateDirectoryW(to.c_str(), nullptr);
-  for (const auto& [relative, bytes] : ListTree(from)) {
-    if (!relative.empty() && relative.back() == L'\\')
-      CreateDirectoryW((to + L"\\" + relative).c_str(), nullptr);
-    else
-      WriteFileBytes(to + L"\\" + relative, bytes);
-  }
-}
 
 // The program part and the package part of a built updater; the package unpacked.
 struct BuiltUpdater {

@@ -11,6 +11,7 @@
 
 #include "../native/icon_bytes.h"
 #include "dialog_driver.h"
+#include "resource_icon_images.h"
 #include "test_files.h"
 
 namespace {
@@ -47,22 +48,7 @@ std::map<std::tuple<int, int, int>, Chars> IcoImages(const Chars& ico) {
   return images;
 }
 
-BOOL CALLBACK TakeIcon(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
-  HRSRC found = FindResourceW(module, name, type);
-  const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
-  if (data) reinterpret_cast<std::vector<Chars>*>(param)->emplace_back(data, data + SizeofResource(module, found));
-  return TRUE;
-}
-
-// Every RT_ICON image of an executable, as the system's resource loader gives it, in ID order.
-std::vector<Chars> ResourceIcons(const std::wstring& exe) {
-  std::vector<Chars> icons;
-  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  if (!module) return icons;
-  EnumResourceNamesW(module, MAKEINTRESOURCEW(3), TakeIcon, LONG_PTR(&icons));
-  FreeLibrary(module);
-  return icons;
-}
+using fw::test::ResourceIcons;
 
 std::tuple<int, int, int> Triple(const Chars& image) {
   LONG width = 0, height = 0;

@@ -117,6 +117,19 @@ inline std::map<std::wstring, std::vector<char>> ListTree(const std::wstring& ro
   return out;
 }
 
+// Copies the files and folders below `from` into `to` (made where missing).
+inline void CopyTree(const std::wstring& from, const std::wstring& to) {
+  ::CreateDirectoryW(to.c_str(), nullptr);
+  for (const auto& [relative, bytes] : ListTree(from)) {
+    if (!relative.empty() && relative.back() == L'\\')
+      ::CreateDirectoryW((to + L"\\" + relative).c_str(), nullptr);
+    else
+      WriteFileBytes(to + L"\\" + relative, bytes);
+  }
+}
+
+inline std::string ReadText(const std::wstring& path) { return ReadFileBytes<std::string>(path); }
+
 // Points %TEMP% and %TMP% of this process at `folder` for the life of the object.
 class ScopedTempFolder {
  public:
