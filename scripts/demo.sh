@@ -13,14 +13,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
 
-# The shipped 32-bit build where this machine runs 32-bit x86 code itself; elsewhere (32-bit
-# Wine would run under qemu, a minute per program start) its 64-bit twin, built from the same
-# sources.
-if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
-  preset=win64
+source scripts/wine-env.sh
+preset=$(program_preset)
+if [ "$preset" = win64 ]; then
   echo "demo: this machine runs no 32-bit code natively: using the 64-bit build (build/win64)"
 else
-  preset=win32
   echo "demo: using the shipped 32-bit build (build/win32)"
 fi
 cmake --preset "$preset" >/dev/null

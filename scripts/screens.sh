@@ -15,11 +15,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
 
-if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
-  preset=win64
-else
-  preset=win32
-fi
+source scripts/wine-env.sh
+preset=$(program_preset)
 echo "screens: build/$preset"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j2 --target FW_sim fwwalk fw_test_drivers

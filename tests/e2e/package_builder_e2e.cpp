@@ -69,16 +69,7 @@ Chars ModelImage(const std::wstring& ico) {
   return Chars(bytes.begin() + offset, bytes.begin() + offset + size);
 }
 
-struct EndIfRunning {
-  DWORD id = 0;
-  ~EndIfRunning() {
-    if (!id) return;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-    if (!process) return;
-    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
-    CloseHandle(process);
-  }
-};
+using fw_e2e::StrayProcessGuard;
 
 class PackageBuilderCycle : public ::testing::Test {
  protected:
@@ -138,7 +129,7 @@ TEST_F(PackageBuilderCycle, TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLangua
   query.className = L"#32770";
   query.captionEquals = caption;
   HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
-  EndIfRunning copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
+  StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
   EXPECT_NE(copyProcess.id, extractor->Id());
   CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);

@@ -37,17 +37,7 @@ std::wstring SystemSectionText(const wchar_t* key) {
   return text;
 }
 
-// Ends a process that the test found but does not own (the relaunched copy), if it still runs.
-struct EndIfRunning {
-  DWORD id = 0;
-  ~EndIfRunning() {
-    if (!id) return;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-    if (!process) return;
-    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
-    CloseHandle(process);
-  }
-};
+using fw_e2e::StrayProcessGuard;
 
 TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow) {
   // A private %TEMP% for the updater and the copy it starts (both inherit it). The folder_links
@@ -97,7 +87,7 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   query.className = L"#32770";
   query.captionEquals = caption;
   HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
-  EndIfRunning copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
+  StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the relaunched copy showed no language window";
   EXPECT_NE(copyProcess.id, extractor->Id());
   CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);

@@ -8,7 +8,7 @@ namespace {
 
 using fw::CIcoFile;
 using fw::test::Bytes;
-using fw::test::IconImageSpec;
+using fw::test::IconImageShape;
 using fw::test::MakeIco;
 using fw::test::MakeIconImage;
 using fw::test::MakePngImage;
@@ -31,7 +31,7 @@ TEST(IcoFile, ColourTableEntriesByBitCountCompressionAndColoursUsed) {
 }
 
 TEST(IcoFile, StridesAndSizesOfEachImage) {
-  struct Case { IconImageSpec spec; int colors, xorStride, andStride; };
+  struct Case { IconImageShape shape; int colors, xorStride, andStride; };
   const Case cases[] = {
       {{64, 64, 32}, 0, 256, 8},  // the model's icon: 40 + 16,384 + 512 = 16,936 bytes
       {{32, 32, 4}, 16, 16, 4},   {{32, 32, 8}, 256, 32, 4}, {{16, 16, 1}, 2, 4, 4},
@@ -39,15 +39,15 @@ TEST(IcoFile, StridesAndSizesOfEachImage) {
   };
   for (const Case& c : cases) {
     CIcoFile ico;
-    ASSERT_TRUE(Load(ico, MakeIco({MakeIconImage(c.spec)})));
+    ASSERT_TRUE(Load(ico, MakeIco({MakeIconImage(c.shape)})));
     const CIcoFile::Image& image = ico.GetImage(0);
     EXPECT_EQ(image.nColors, c.colors);
     EXPECT_EQ(image.nXorStride, c.xorStride);
     EXPECT_EQ(image.nAndStride, c.andStride);
-    EXPECT_EQ(image.nXorSize, c.spec.height * c.xorStride);
-    EXPECT_EQ(image.nAndSize, c.spec.height * c.andStride);
+    EXPECT_EQ(image.nXorSize, c.shape.height * c.xorStride);
+    EXPECT_EQ(image.nAndSize, c.shape.height * c.andStride);
     EXPECT_EQ(image.pHeader.size(), 40u + 4u * unsigned(c.colors));
-    EXPECT_EQ(image.ResourceSize(), MakeIconImage(c.spec).size());
+    EXPECT_EQ(image.ResourceSize(), MakeIconImage(c.shape).size());
   }
   CIcoFile model;
   ASSERT_TRUE(Load(model, MakeIco({MakeIconImage({64, 64, 32})})));

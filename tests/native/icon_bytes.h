@@ -21,7 +21,7 @@ inline std::uint32_t GetU32(const Bytes& b, std::size_t at) {
          std::uint32_t(b[at + 3]) << 24;
 }
 
-struct IconImageSpec {
+struct IconImageShape {
   std::int32_t width;
   std::int32_t height;  // the icon's height; the header holds twice this
   std::uint16_t bitCount;
@@ -31,7 +31,7 @@ struct IconImageSpec {
 };
 
 // Header, colour table, XOR and AND bitmaps of one icon image, by the stride rules.
-inline Bytes MakeIconImage(const IconImageSpec& s) {
+inline Bytes MakeIconImage(const IconImageShape& s) {
   int colors = 0;
   switch (s.bitCount) {
     case 1: colors = 2; break;

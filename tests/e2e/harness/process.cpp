@@ -208,4 +208,10 @@ std::wstring PathFromEnvironment(const wchar_t* name) {
     return value;
 }
 
+StrayProcessGuard::~StrayProcessGuard() {
+    if (!id) return;
+    fw::KernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) TerminateProcess(process.Get(), 1);
+}
+
 }  // namespace fw_e2e

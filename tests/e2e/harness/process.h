@@ -74,4 +74,11 @@ std::wstring ExecutableDirectory();
 // backslashes; empty if the variable is not set.
 std::wstring PathFromEnvironment(const wchar_t* name);
 
+// Ends, when it goes, a process the test found but does not own (a program's relaunched copy),
+// if that process still runs.
+struct StrayProcessGuard {
+    DWORD id = 0;
+    ~StrayProcessGuard();
+};
+
 }  // namespace fw_e2e
