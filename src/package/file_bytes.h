@@ -1,4 +1,5 @@
-// Whole-file reads and checked writes for the builder and the icon replacement.
+// Whole-file reads and checked writes: the builder, the icon replacement, the self-extraction and
+// the firmware image of the storage update.
 #pragma once
 #include <cstdint>
 #include <optional>

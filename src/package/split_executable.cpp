@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
+#include "package/file_bytes.h"
 #include "package/package_test.h"
 #include "package/temp_file_name.h"
 #include "win/handles.h"
@@ -26,18 +28,10 @@ std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring
   const std::uint32_t image = GetImageSize(source);
   const std::uint32_t length = GetFileLength(source);
 
-  FileHandle input(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!input) return L"";
   // The whole file as it is now, which may differ from the length measured above.
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(input.Get(), &size) || size.HighPart != 0) return L"";
-  std::vector<std::uint8_t> bytes(size.LowPart);
-  DWORD read = 0;
-  if (!bytes.empty() && (!::ReadFile(input.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) ||
-                         read != bytes.size()))
-    return L"";
-  input.Reset();
+  const std::optional<std::vector<std::uint8_t>> whole = ReadWholeFile(source);
+  if (!whole) return L"";
+  const std::vector<std::uint8_t>& bytes = *whole;
 
   // A file shorter than its image carries no package; the buffer must also hold what is written.
   if (length < image || image > bytes.size() || length > bytes.size()) return L"";

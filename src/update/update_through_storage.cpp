@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <limits>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "discovery/device_info.h"
+#include "package/file_bytes.h"
 #include "update/card_files.h"
 #include "update/image_transfer.h"
 #include "update/keep_awake.h"
@@ -22,21 +24,15 @@ namespace {
 // The image followed by its zero tail; false when the file cannot be opened or read whole.
 bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std::uint32_t& size) {
   if (path.empty()) return false;
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  size = ::GetFileSize(file.Get(), nullptr);
-  if (size == INVALID_FILE_SIZE || size > std::numeric_limits<std::size_t>::max() - kImageZeroTail) return false;
   try {
-    buffer.assign(std::size_t(size) + kImageZeroTail, 0);
+    // A short read would send a damaged image: only the whole file is sent.
+    std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+    if (!bytes) return false;
+    size = std::uint32_t(bytes->size());
+    bytes->resize(bytes->size() + kImageZeroTail, 0);
+    buffer = std::move(*bytes);
   } catch (const std::bad_alloc&) {
     return false;
-  }
-  // A short read would send a damaged image: only the whole file is sent.
-  std::uint32_t done = 0;
-  while (done < size) {
-    DWORD read = 0;
-    if (!::ReadFile(file.Get(), buffer.data() + done, size - done, &read, nullptr) || read == 0) return false;
-    done += read;
   }
   return true;
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/language_map.h"
 #include "controls.h"
 #include "dialog_actions.h"
 #include "process.h"
+#include "system_section_text.h"
 #include "../windows/test_files.h"
 #include "screenshot.h"
 #include "window_finder.h"
@@ -50,11 +50,7 @@ HWND WaitForDialogOf(const fw_e2e::Process& process) {
 // The text the catalogue beside FW.exe holds for a key in the system language's section.
 std::wstring SystemSectionText(const wchar_t* key) {
   const std::wstring exe = FwExe();
-  const std::wstring ini = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"Data\\info.ini";
-  const std::wstring section = std::to_wstring(fw::MapLanguageToSection(GetSystemDefaultLangID()));
-  wchar_t text[520] = {};
-  GetPrivateProfileStringW(section.c_str(), key, L"", text, 520, ini.c_str());
-  return text;
+  return fw_e2e::SystemSectionText(exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"Data\\info.ini", key);
 }
 
 // Starts every command line at once (they run side by side) and expects each to end by itself

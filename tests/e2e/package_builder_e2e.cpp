@@ -11,11 +11,11 @@
 
 #include "../windows/resource_icon_images.h"
 #include "../windows/test_files.h"
-#include "catalogue/language_map.h"
 #include "dialog_actions.h"
 #include "message_box.h"
 #include "package/package_test.h"
 #include "process.h"
+#include "system_section_text.h"
 #include "screenshot.h"
 #include "window_finder.h"
 
@@ -49,12 +49,7 @@ DWORD RunBuilder(const std::wstring& data, const std::wstring& output, std::vect
   return builder->ExitCode().value_or(999);
 }
 
-std::wstring SystemSectionText(const std::wstring& infoIni, const wchar_t* key) {
-  const std::wstring section = std::to_wstring(fw::MapLanguageToSection(GetSystemDefaultLangID()));
-  wchar_t text[520] = {};
-  GetPrivateProfileStringW(section.c_str(), key, L"", text, 520, infoIni.c_str());
-  return text;
-}
+using fw_e2e::SystemSectionText;
 
 using fw::test::ResourceIcons;
 

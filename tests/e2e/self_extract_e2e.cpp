@@ -10,10 +10,10 @@
 
 #include "../windows/folder_link.h"
 #include "../windows/test_files.h"
-#include "catalogue/language_map.h"
 #include "dialog_actions.h"
 #include "package/zip_helper.h"
 #include "process.h"
+#include "system_section_text.h"
 #include "screenshot.h"
 #include "window_finder.h"
 
@@ -31,10 +31,7 @@ std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
 std::wstring FwFolder() { return FwExe().substr(0, FwExe().find_last_of(L'\\')); }
 
 std::wstring SystemSectionText(const wchar_t* key) {
-  const std::wstring section = std::to_wstring(fw::MapLanguageToSection(GetSystemDefaultLangID()));
-  wchar_t text[520] = {};
-  GetPrivateProfileStringW(section.c_str(), key, L"", text, 520, (FwFolder() + L"\\Data\\info.ini").c_str());
-  return text;
+  return fw_e2e::SystemSectionText(FwFolder() + L"\\Data\\info.ini", key);
 }
 
 using fw_e2e::StrayProcessGuard;

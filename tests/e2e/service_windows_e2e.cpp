@@ -57,19 +57,6 @@ std::wstring ScreenshotPath(const wchar_t* name) {
 using fw::test::ReadText;
 using fw::test::WriteText;
 
-// Plain files and the folder itself (the tests' driver folders hold no sub-folders).
-void RemoveFolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW entry{};
-  fw::FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
-  if (find) {
-    do {
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
-    } while (FindNextFileW(find.Get(), &entry));
-  }
-  find.Reset();
-  RemoveDirectoryW(folder.c_str());
-}
-
 // The simulated world of one test: driver folders under %windir%\twain_32, the drive scenario
 // FW_sim.exe follows while it runs, and the storage card's files on C:.
 class ServiceWindows : public ::testing::Test {
@@ -85,7 +72,7 @@ class ServiceWindows : public ::testing::Test {
     RemoveCardFiles();
   }
   void TearDown() override {
-    for (const std::wstring& folder : m_folders) RemoveFolder(folder);
+    for (const std::wstring& folder : m_folders) fw::test::RemoveTree(folder);
     SetEnvironmentVariableW(L"FW_SIM_DRIVES", nullptr);
     DeleteFileW(m_drives.c_str());
     RemoveCardFiles();
@@ -94,7 +81,7 @@ class ServiceWindows : public ::testing::Test {
   // A test driver in a folder of its own, answering `scenario`.
   std::wstring AddDriver(const wchar_t* name, const wchar_t* variant, const std::string& scenario) {
     const std::wstring folder = m_twain + L"\\e2e-" + name;
-    RemoveFolder(folder);
+    fw::test::RemoveTree(folder);
     CreateDirectoryW(folder.c_str(), nullptr);
     m_folders.push_back(folder);
     const std::wstring driver = ProductFolder() + L"tests\\sim\\drivers\\" + variant + L".dll";
