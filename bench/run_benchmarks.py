@@ -19,6 +19,7 @@ from pathlib import Path
 
 MIB = 1024 * 1024
 RUNS = 5  # every figure: minimum and median of at least five runs
+PHASE_RUNS = 3  # the steps of a figure, for its remarks
 DESCRIBED_EXE_SIZE = 1_817_600  # the size of the described tool's executable
 
 
@@ -98,12 +99,12 @@ def compressible(rng, size):
 
 
 def make_data_tree(root, total, random_share, seed):
-    """The sample package plus bulk files of `total` bytes under Data/Bulk: `random_share` of them
-    incompressible, the rest compressible; sizes from 16 KiB to 4 MiB."""
+    """A tree of `total` bytes: the sample package plus bulk files under Data/Bulk, `random_share`
+    of them incompressible, the rest compressible; sizes from 16 KiB to 4 MiB."""
     remove(root)
     shutil.copytree(bench.source / "data" / "Data", root)
     rng = random.Random(seed)
-    written = 0
+    written = tree_bytes(root)
     index = 0
     while written < total:
         size = min(total - written, rng.choice([16 * 1024, 64 * 1024, 300 * 1024, MIB, 4 * MIB]))
@@ -163,7 +164,11 @@ def bench_p2():
             ours.append(report["ms"])
             peer.append(peer_ms)
     our_archive = output.stat().st_size - package_offset(output, bench.fw64)
+    phases = [bench.wine(bench.bin / "bench_package_phases.exe", "build", win(bench.fw64), win(data), win(output))
+              for _ in range(PHASE_RUNS)]
     result = {
+        "zip_folder_ms": summary([p["zip_folder_ms"] for p in phases]),
+        "builder_ms": summary([p["builder_ms"] for p in phases]),
         "tree_bytes": tree_bytes(data),
         "ours_ms": summary(ours), "peer_ms": summary(peer),
         "ours_archive": our_archive, "peer_archive": peer_zip.stat().st_size,
@@ -217,7 +222,7 @@ def bench_p1():
     remove(work)
     work.mkdir(parents=True)
     # Mostly incompressible, so that the package itself is about 64 MiB.
-    updater = build_updater(work, 68 * MIB, 0.85, seed=1, with_product_builder=True)
+    updater = build_updater(work, 66 * MIB, 0.85, seed=1, with_product_builder=True)
     package = updater.stat().st_size - package_offset(updater, bench.fw64)
     archive = split_package(updater, bench.fw64, work / "package.zip")
 
@@ -233,7 +238,19 @@ def bench_p1():
         if run:
             peer.append((time.perf_counter() - start) * 1000.0)
     remove(target)
+    phases = []
+    for _ in range(PHASE_RUNS):
+        phases.append(bench.wine(bench.bin / "bench_package_phases.exe", "extract", win(updater)))
+    remove(bench.host_path(phases[-1]["folder"]))
+    unzip_alone = []
+    for _ in range(PHASE_RUNS):
+        remove(target)
+        unzip_alone.append(timed(["unzip", "-q", str(archive), "-d", str(target)]))
+    remove(target)
     result = {
+        "split_ms": summary([p["split_ms"] for p in phases]),
+        "unpack_ms": summary([p["unpack_ms"] for p in phases]),
+        "unzip_alone_ms": summary(unzip_alone),
         "package_bytes": package,
         "ours_ms": summary([r["relaunch_ms"] for r in reports]),
         "peer_ms": summary(peer),
@@ -333,8 +350,11 @@ def bench_p5():
         if r["_exit"] != 0:
             raise RuntimeError(f"wait window did not show: {r}")
     share = [100.0 * r["cpu_ms"] / r["wall_ms"] for r in reports]
+    # What the ticking alone costs: the same template with a timer of the same period, drawing nothing.
+    floor = [bench.wine(bench.bin / "bench_wait_window.exe", "--floor", "--seconds", 5) for _ in range(PHASE_RUNS)]
     result = {"cpu_ms": summary([r["cpu_ms"] for r in reports]), "wall_ms": summary([r["wall_ms"] for r in reports]),
-              "share_percent": summary(share)}
+              "share_percent": summary(share),
+              "timer_only_percent": summary([100.0 * r["cpu_ms"] / r["wall_ms"] for r in floor])}
     bench.raw["P5"] = result
     return result
 
@@ -392,36 +412,57 @@ def row(id_, what, ours, peer, ratio_value, goal, met, remarks):
     return f"| {id_} | {what} | {ours} | {peer} | {ratio_text} | {goal} | {verdict} | {remarks} |"
 
 
-def table(r, wall_seconds):
+def med(s):
+    return f"{s['median']:.0f} ms"
+
+
+def table(r, wall_seconds, load):
     rows = []
     p1 = r["P1"]
     q = ratio(p1["ours_ms"], p1["peer_ms"])
+    remark = (f"steps (median of {PHASE_RUNS}): split {med(p1['split_ms'])} (the whole updater read, then the program "
+              f"copy and a temporary archive written), unpack {med(p1['unpack_ms'])}; Wine's own process start "
+              f"{med(p1['bare_process_ms'])}; the peer unpacks straight from the archive (unzip alone "
+              f"{med(p1['unzip_alone_ms'])}), natively, with no split")
+    if q > 1.25:
+        remark += ("; missed: the split copies the whole package once more before the unpacking (read and "
+                   "write of the package size) and Wine's process start is counted on our side only")
     rows.append(row("P1", f"self-extraction of a {mib(p1['package_bytes'])} package, start to relaunch",
-                    ms(p1["ours_ms"]), ms(p1["peer_ms"]), q, "≤ 1.25x", q <= 1.25,
-                    f"a bare process of ours takes {ms(p1['bare_process_ms'])} from its creation to its first "
-                    f"line under Wine; peer: unzip -q of the split-off archive + copy of FW.exe, natively"))
+                    ms(p1["ours_ms"]), ms(p1["peer_ms"]), q, "≤ 1.25x", q <= 1.25, remark))
     big = r["P1m512"]
     for label, package, peak in (("64 MiB", p1["package_bytes"], p1["peak_working_set"]),
                                  ("512 MiB", big["package_bytes"], big["peak_working_set"])):
         q = peak["median"] / package
+        met = peak["median"] <= 64 * MIB
+        remark = (f"peak working set (GetProcessMemoryInfo) of the extracting process; a bare process of ours: "
+                  f"{mib(p1['bare_peak_working_set'])}")
+        if not met:
+            remark += ("; missed: the split reads the whole updater into one buffer, so the peak is a bare "
+                       "process plus the package")
         rows.append(row("P1m", f"peak memory of the self-extraction, {label} package ({mib(package)})",
-                        f"{mib(peak['min'])} / {mib(peak['median'])}", mib(package), q, "≤ 64 MiB",
-                        peak["median"] <= 64 * MIB,
-                        f"peak working set (GetProcessMemoryInfo); a bare process: {mib(p1['bare_peak_working_set'])}"))
+                        f"{mib(peak['min'])} / {mib(peak['median'])}", mib(package), q, "≤ 64 MiB", met, remark))
     p2 = r["P2"]
     q = ratio(p2["ours_ms"], p2["peer_ms"])
+    builder = p2["builder_ms"]["median"]
+    zipping = p2["zip_folder_ms"]["median"]
+    remark = (f"whole FW.exe process from start to end; steps in one process (median of {PHASE_RUNS}): ZipFolder "
+              f"{zipping:.0f} ms ({zipping / p2['peer_ms']['median']:.2f}x the peer), the whole builder {builder:.0f} ms "
+              f"(join, flush to disk and icon: {builder - zipping:.0f} ms), so process start and exit "
+              f"{p2['ours_ms']['median'] - builder:.0f} ms; peer zip -q -r -6 natively")
+    if q > 1.15:
+        remark += "; missed: see the steps"
     rows.append(row("P2", f"FW.exe -zip of a {mib(p2['tree_bytes'])} Data tree: time",
-                    ms(p2["ours_ms"]), ms(p2["peer_ms"]), q, "≤ 1.15x", q <= 1.15,
-                    "whole process from start to end; peer zip -q -r -6 natively"))
+                    ms(p2["ours_ms"]), ms(p2["peer_ms"]), q, "≤ 1.15x", q <= 1.15, remark))
     q = p2["ours_archive"] / p2["peer_archive"]
     rows.append(row("P2", "FW.exe -zip: archive size", f"{p2['ours_archive']:,} B", f"{p2['peer_archive']:,} B", q,
-                    "≤ 1.01x", q <= 1.01, "the archive part of the built updater"))
+                    "≤ 1.01x", q <= 1.01, "the archive part of the built updater against zip's archive"))
     for name, label in (("sample", "sample image"), ("16MiB", "16 MiB image")):
         p3 = r["P3"][name]
         q = ratio(p3["ours_ms"], p3["peer_ms"])
         rows.append(row("P3", f"storage-mode transfer, {label} ({p3['chunks']} chunks)", ms(p3["ours_ms"]),
                         ms(p3["peer_ms"]), q, "≤ 1.1x", q <= 1.1,
-                        "simulated scanner answering at once, real clock; peer: the protocol's sleeps alone"))
+                        "UpdateThroughStorage to a simulated scanner answering at once, real clock; peer: the "
+                        "protocol's sleeps alone, same process"))
     p4 = r["P4"]
     smallest = min(p4, key=int)
     per_file_small = p4[smallest]["ours_ms"]["median"] / int(smallest)
@@ -431,20 +472,26 @@ def table(r, wall_seconds):
         linear = growth <= 1.5
         rows.append(row("P4", f"RefreshDevices, twain_32 tree of {int(count):,} files ({p['libraries']} libraries)",
                         ms(p["ours_ms"]), ms(p["peer_ms"]), q, "linear; ≤ 2x", q <= 2 and linear,
-                        f"time per file {growth:.2f}x that at {int(smallest):,} files; {p['entries']} inventory entries; "
-                        "peer: walk + version reads in the same process"))
+                        f"time per file {growth:.2f}x that at {int(smallest):,} files; {p['entries']} inventory "
+                        "entries; peer: walk + version reads, same process"))
     p5 = r["P5"]
     share = p5["share_percent"]
+    met = share["median"] <= 5.0
+    remark = "GetProcessTimes over the 10 s the window was on screen"
+    if "timer_only_percent" in p5:
+        remark += (f"; the same dialog template with the same 10 ms timer drawing nothing: "
+                   f"{p5['timer_only_percent']['median']:.1f} % (median of {PHASE_RUNS} runs of 5 s)")
     rows.append(row("P5", "wait window animating 10 s: CPU of the process",
                     f"{p5['cpu_ms']['min']:.0f} / {p5['cpu_ms']['median']:.0f} ms CPU "
                     f"({share['min']:.1f} / {share['median']:.1f} %)",
                     f"one core: {p5['wall_ms']['median']:.0f} ms", share["median"] / 100.0, "≤ 5% of one core",
-                    share["median"] <= 5.0, "GetProcessTimes over the 10 s the window was on screen"))
+                    met, remark))
     p6 = r["P6"]
+    met = p6["ours_ms"]["median"] <= 300
+    remark = (f"FW.exe -quorvel, from CreateProcess to the window visible; the harness's bare dialog program "
+              f"takes {ms(p6['floor_ms'])} under the same Wine")
     rows.append(row("P6", f"first window after start (\"{p6['caption']}\", warm)", ms(p6["ours_ms"]), "—", None,
-                    "≤ 300 ms", p6["ours_ms"]["median"] <= 300,
-                    f"FW.exe -quorvel, from CreateProcess to the window visible; a bare dialog program of the harness "
-                    f"takes {ms(p6['floor_ms'])} under the same Wine"))
+                    "≤ 300 ms", met, remark))
     p7 = r["P7"]
     q = p7["bytes"] / DESCRIBED_EXE_SIZE
     rows.append(row("P7", "size of the shipped 32-bit FW.exe", f"{p7['bytes']:,} B", f"{DESCRIBED_EXE_SIZE:,} B", q,
@@ -456,11 +503,15 @@ def table(r, wall_seconds):
         "",
         f"One run of `scripts/bench.sh`, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}: the 64-bit build "
         f"under 64-bit Wine (P7: the shipped 32-bit file), {RUNS} runs per figure after a warm-up run, "
-        f"{os.cpu_count()} cores shared with whatever else runs on the machine. Ratios are median over median. "
-        f"Benchmarks took {wall_seconds / 60:.1f} min.",
+        f"{os.cpu_count()} cores shared with whatever else ran (load average {load[0]} at the start, {load[1]} at "
+        f"the end). Ratios are median over median. The benchmarks took {wall_seconds / 60:.1f} min.",
         "",
     ]
     return "\n".join(intro + header + rows) + "\n"
+
+
+def load_average():
+    return Path("/proc/loadavg").read_text().split()[0]
 
 
 def main():
@@ -475,6 +526,7 @@ def main():
     remove(bench.work)
     bench.work.mkdir(parents=True)
     started = time.time()
+    load_at_start = load_average()
     steps = [("P7", bench_p7), ("P3", bench_p3), ("P4", bench_p4), ("P5", bench_p5), ("P6", bench_p6),
              ("P2", bench_p2), ("P1", bench_p1), ("P1m", bench_p1m_large)]
     if arguments.only:
@@ -488,7 +540,7 @@ def main():
         print(json.dumps(bench.raw, indent=1))
         return
     (bench.out / "results.json").write_text(json.dumps(bench.raw, indent=1))
-    text = table(bench.raw, time.time() - started)
+    text = table(bench.raw, time.time() - started, (load_at_start, load_average()))
     (bench.out / "results.md").write_text(text)
     print(text)
 

@@ -16,7 +16,7 @@ done
 [ -d "$cache/wineprefix64" ] || { echo "bench: no Wine prefix in $cache: run scripts/setup.sh first" >&2; exit 1; }
 
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j2 --target fw_bench sample_dialog_app
+cmake --build --preset win64 -j2 --target fw_bench
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j2 --target FW
 built=$(date +%s)

@@ -1,0 +1,66 @@
+// Where the time of P1 and P2 goes: the steps of the self-extraction and of the package builder
+// timed one by one in one process, so the whole-process figures can be taken apart.
+//
+//   bench_package_phases extract UPDATER   delete the earlier folder, split, unpack
+//   bench_package_phases build PROGRAM DATA OUTPUT
+//                                          ZipFolder alone, then the whole builder
+//
+// Prints the milliseconds of each step.
+#include <windows.h>
+
+#include <string>
+
+#include "bench_support.h"
+#include "package/delete_folder_tree.h"
+#include "package/package_builder.h"
+#include "package/self_extract.h"
+#include "package/split_executable.h"
+#include "package/temp_file_name.h"
+#include "package/zip_helper.h"
+
+namespace {
+
+template <typename Step>
+double Timed(Step step) {
+  const double start = fw_bench::NowMs();
+  step();
+  return fw_bench::NowMs() - start;
+}
+
+int Extract(const std::wstring& updater) {
+  const std::wstring folder = fw::ExtractionFolder();
+  const std::wstring copy = folder + L"\\FW.exe";
+  fw_bench::Report report;
+  report.Add("delete_ms", Timed([&] { fw::DeleteFolderTree(folder); }));
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  std::wstring archive;
+  report.Add("split_ms", Timed([&] { archive = fw::SplitExecutable(copy, updater); }));
+  if (archive.empty()) return 1;
+  bool unpacked = false;
+  report.Add("unpack_ms", Timed([&] { unpacked = fw::UnzipArchive(archive, folder); }));
+  ::DeleteFileW(archive.c_str());
+  report.Add("folder", folder).Print();
+  return unpacked ? 0 : 1;
+}
+
+int Build(const std::wstring& program, const std::wstring& data, const std::wstring& output) {
+  const std::wstring archive = fw::MakeTempFileName();
+  bool zipped = false;
+  fw_bench::Report report;
+  report.Add("zip_folder_ms", Timed([&] { zipped = fw::ZipFolder(data, archive); }));
+  ::DeleteFileW(archive.c_str());
+  bool built = false;
+  report.Add("builder_ms", Timed([&] { built = fw::BuildPackageExecutable(program, data, output).bOutputWritten; }));
+  report.Print();
+  return zipped && built ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  fw_bench::Watchdog watchdog(600000, "package steps");
+  const std::wstring mode = argc > 1 ? argv[1] : L"";
+  if (mode == L"extract" && argc == 3) return Extract(argv[2]);
+  if (mode == L"build" && argc == 5) return Build(argv[2], argv[3], argv[4]);
+  return 2;
+}
