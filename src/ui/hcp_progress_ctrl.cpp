@@ -8,8 +8,6 @@
 namespace fw {
 
 namespace {
-constexpr UINT_PTR kSubclassId = 0x48435043;  // one subclass of ours per control
-
 COLORREF ToColorRef(std::uint32_t colour) { return static_cast<COLORREF>(colour); }
 
 // A solid rectangle without a brush object, as the plain fill of a memory bitmap wants it.
@@ -44,17 +42,24 @@ CHcpProgressCtrl::~CHcpProgressCtrl() { UnsubclassWindow(); }
 bool CHcpProgressCtrl::SubclassDlgItem(int id, HWND dialog) {
   UnsubclassWindow();
   HWND control = ::GetDlgItem(dialog, id);
-  if (!control || !::SetWindowSubclass(control, &CHcpProgressCtrl::SubclassProc, kSubclassId,
-                                       reinterpret_cast<DWORD_PTR>(this)))
+  if (!control || ::GetWindowLongPtrW(control, GWLP_USERDATA) != 0) return false;
+  ::SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  m_previousProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CHcpProgressCtrl::WindowProc)));
+  if (!m_previousProc) {
+    ::SetWindowLongPtrW(control, GWLP_USERDATA, 0);
     return false;
+  }
   m_hWnd = control;
   m_nLastPixel = -1;
   return true;
 }
 
 void CHcpProgressCtrl::UnsubclassWindow() {
+  ReleaseBuffer();
   if (!m_hWnd) return;
-  ::RemoveWindowSubclass(m_hWnd, &CHcpProgressCtrl::SubclassProc, kSubclassId);
+  ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+  ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
   m_hWnd = nullptr;
 }
 
@@ -112,7 +117,9 @@ void CHcpProgressCtrl::Draw(HDC dc, const RECT& client) {
       m_strText += percent;
     }
   }
-  if (m_bShowText) {
+  // An empty text draws nothing; the wait window's bar has none, and skipping the font selection
+  // spares each of its hundred paints a second the font set-up of the display driver.
+  if (m_bShowText && !m_strText.empty()) {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, m_crText);
     // A Japanese system keeps the device context's default font.
@@ -126,26 +133,49 @@ void CHcpProgressCtrl::Draw(HDC dc, const RECT& client) {
   Draw3dFrame(dc, client, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_3DDKSHADOW));
 }
 
+bool CHcpProgressCtrl::PrepareBuffer(HDC screen, const RECT& client) {
+  if (m_bufferSelection && m_bufferSize.cx == client.right && m_bufferSize.cy == client.bottom) return true;
+  ReleaseBuffer();
+  m_bufferDc.Reset(::CreateCompatibleDC(screen));
+  m_bufferBitmap.Reset(::CreateCompatibleBitmap(screen, client.right, client.bottom));
+  if (!m_bufferDc || !m_bufferBitmap) {
+    ReleaseBuffer();
+    return false;
+  }
+  m_bufferSelection.emplace(m_bufferDc.Get(), m_bufferBitmap.Get());
+  if (!m_bufferSelection->Ok()) {
+    ReleaseBuffer();
+    return false;
+  }
+  m_bufferSize = SIZE{client.right, client.bottom};
+  return true;
+}
+
+void CHcpProgressCtrl::ReleaseBuffer() {
+  m_bufferSelection.reset();
+  m_bufferDc.Reset();
+  m_bufferBitmap.Reset();
+  m_bufferSize = SIZE{};
+}
+
 void CHcpProgressCtrl::OnPaint() {
   PAINTSTRUCT paint{};
   HDC screen = ::BeginPaint(m_hWnd, &paint);
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  MemoryDc memory(::CreateCompatibleDC(screen));
-  GdiObject bitmap(::CreateCompatibleBitmap(screen, client.right, client.bottom));
-  if (memory && bitmap) {
-    {
-      SelectionScope selected(memory.Get(), bitmap.Get());
-      Draw(memory.Get(), client);
-      ::BitBlt(screen, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
-    }
+  if (PrepareBuffer(screen, client)) {
+    Draw(m_bufferDc.Get(), client);
+    ::BitBlt(screen, 0, 0, client.right, client.bottom, m_bufferDc.Get(), 0, 0, SRCCOPY);
   }
   ::EndPaint(m_hWnd, &paint);
 }
 
-LRESULT CALLBACK CHcpProgressCtrl::SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                                DWORD_PTR data) {
-  auto* self = reinterpret_cast<CHcpProgressCtrl*>(data);
+LRESULT CALLBACK CHcpProgressCtrl::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<CHcpProgressCtrl*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+  if (!self)  // no longer ours: the control's own class procedure
+    return ::CallWindowProcW(reinterpret_cast<WNDPROC>(::GetClassLongPtrW(hWnd, GCLP_WNDPROC)), hWnd, message, wParam,
+                             lParam);
+  const WNDPROC previous = self->m_previousProc;
   switch (message) {
     case WM_PAINT:
       self->OnPaint();
@@ -160,15 +190,15 @@ LRESULT CALLBACK CHcpProgressCtrl::SubclassProc(HWND hWnd, UINT message, WPARAM 
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_SIZE: {
-      const LRESULT result = ::DefSubclassProc(hWnd, message, wParam, lParam);
+      const LRESULT result = ::CallWindowProcW(previous, hWnd, message, wParam, lParam);
       self->m_nLastPixel = -1;
       return result;
     }
     case WM_NCDESTROY:
       self->UnsubclassWindow();
-      return ::DefSubclassProc(hWnd, message, wParam, lParam);
+      return ::CallWindowProcW(previous, hWnd, message, wParam, lParam);
     default:
-      return ::DefSubclassProc(hWnd, message, wParam, lParam);
+      return ::CallWindowProcW(previous, hWnd, message, wParam, lParam);
   }
 }
 

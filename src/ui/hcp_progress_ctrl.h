@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "ui/progress_segments.h"
@@ -22,7 +23,8 @@ class CHcpProgressCtrl {
   CHcpProgressCtrl(const CHcpProgressCtrl&) = delete;
   CHcpProgressCtrl& operator=(const CHcpProgressCtrl&) = delete;
 
-  // Takes over the drawing of control `id` of `dialog`; false when there is no such control.
+  // Takes over the drawing of control `id` of `dialog`; false when there is no such control or
+  // another object draws it already.
   bool SubclassDlgItem(int id, HWND dialog);
   // Gives the control back its own drawing (also done when the control is destroyed).
   void UnsubclassWindow();
@@ -58,12 +60,26 @@ class CHcpProgressCtrl {
   int m_nStyle = HPS_BAR;
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
+  // The control's procedure while it is ours; the object is in the control's GWLP_USERDATA. A
+  // procedure of our own rather than the common controls' subclass chain, which looks its data up
+  // in a window property at every message: under Wine a request to the window server, several
+  // times for each of the animation's hundred paints a second.
+  static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
   void Invalidate();
+  // The off-screen picture, made once for the control's size and kept from paint to paint: the
+  // animation paints a hundred times a second.
+  bool PrepareBuffer(HDC screen, const RECT& client);
+  void ReleaseBuffer();
 
   HWND m_hWnd = nullptr;
+  WNDPROC m_previousProc = nullptr;  // the control's own procedure, called for what we leave to it
+  // Declared in the order they are made, so they go in reverse: the bitmap is put out of the DC,
+  // the DC deleted, then the bitmap.
+  GdiObject m_bufferBitmap;
+  MemoryDc m_bufferDc;
+  std::optional<SelectionScope> m_bufferSelection;
+  SIZE m_bufferSize{};
 };
 
 }  // namespace fw

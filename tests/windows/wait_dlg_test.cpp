@@ -72,6 +72,31 @@ TEST(HcpProgressCtrl, HalfWayThePaintShowsTheHeadItsFadingTailAndWhiteAhead) {
   EXPECT_EQ(::GetPixel(dc.Get(), 200, kBarHeight / 2), kWhiteColour);
 }
 
+// The off-screen picture is kept from paint to paint: a resized bar must paint at its new width,
+// and a released control must be drawn by its own class again.
+TEST(HcpProgressCtrl, AResizedBarPaintsAtItsNewWidthAndAReleasedControlIsItsOwnAgain) {
+  BarHost host;
+  const HWND bar = host.Bar().GetSafeHwnd();
+  // Narrower, then back to the full width: a picture kept at the narrow size would cut off the
+  // head and the frame.
+  for (const int width : {200, kBarWidth}) {
+    ::SetWindowPos(bar, nullptr, 0, 0, width, kBarHeight, SWP_NOMOVE | SWP_NOZORDER);
+    host.Bar().SetPosition(50);
+    ::UpdateWindow(bar);
+    fw::WindowDc dc(bar);
+    EXPECT_EQ(::GetPixel(dc.Get(), width / 2 - 1, kBarHeight / 2), kHead) << width;
+    EXPECT_EQ(::GetPixel(dc.Get(), width / 2 + 1, kBarHeight / 2), kWhiteColour) << width;
+    EXPECT_EQ(::GetPixel(dc.Get(), width - 1, kBarHeight / 2), ::GetSysColor(COLOR_3DDKSHADOW)) << width;
+  }
+
+  const LONG_PTR classProc = ::GetClassLongPtrW(bar, GCLP_WNDPROC);
+  EXPECT_NE(::GetWindowLongPtrW(bar, GWLP_WNDPROC), classProc);
+  host.Bar().UnsubclassWindow();
+  EXPECT_EQ(::GetWindowLongPtrW(bar, GWLP_WNDPROC), classProc);
+  EXPECT_EQ(host.Bar().SetPosition(10), -1);
+  EXPECT_TRUE(host.Bar().SubclassDlgItem(IDC_PROGRESS, ::GetParent(bar)));
+}
+
 TEST(HcpProgressCtrl, AtTheStartAndTheEndOfASweepOnlyWhiteShowsAndThePositionWraps) {
   BarHost host;
   for (int position : {0, 190}) {
