@@ -166,9 +166,13 @@ def bench_p2():
     our_archive = output.stat().st_size - package_offset(output, bench.fw64)
     phases = [bench.wine(bench.bin / "bench_package_phases.exe", "build", win(bench.fw64), win(data), win(output))
               for _ in range(PHASE_RUNS)]
+    # The same process with nothing to pack (a Data folder that is not there): its start and end alone.
+    empty = [bench.wine(bench.bin / "bench_launch.exe", "exit", win(bench.fw64), "-zip", win(work / "NoData"),
+                        win(work / "none.exe"))["ms"] for _ in range(PHASE_RUNS)]
     result = {
         "zip_folder_ms": summary([p["zip_folder_ms"] for p in phases]),
         "builder_ms": summary([p["builder_ms"] for p in phases]),
+        "nothing_to_pack_ms": summary(empty),
         "tree_bytes": tree_bytes(data),
         "ours_ms": summary(ours), "peer_ms": summary(peer),
         "ours_archive": our_archive, "peer_archive": peer_zip.stat().st_size,
@@ -222,7 +226,7 @@ def bench_p1():
     remove(work)
     work.mkdir(parents=True)
     # Mostly incompressible, so that the package itself is about 64 MiB.
-    updater = build_updater(work, 66 * MIB, 0.85, seed=1, with_product_builder=True)
+    updater = build_updater(work, 67 * MIB, 0.85, seed=1, with_product_builder=True)
     package = updater.stat().st_size - package_offset(updater, bench.fw64)
     archive = split_package(updater, bench.fw64, work / "package.zip")
 
@@ -294,7 +298,7 @@ def bench_p3():
         if report["_exit"] != 0:
             raise RuntimeError(f"storage transfer failed: {report}")
         result[name] = {"ours_ms": summary(report["ours_ms"]), "peer_ms": summary(report["peer_ms"]),
-                        "chunks": report["chunks"]}
+                        "ours_slept_ms": summary(report["ours_slept_ms"]), "chunks": report["chunks"]}
     bench.raw["P3"] = result
     return result
 
@@ -448,9 +452,14 @@ def table(r, wall_seconds, load):
     remark = (f"whole FW.exe process from start to end; steps in one process (median of {PHASE_RUNS}): ZipFolder "
               f"{zipping:.0f} ms ({zipping / p2['peer_ms']['median']:.2f}x the peer), the whole builder {builder:.0f} ms "
               f"(join, flush to disk and icon: {builder - zipping:.0f} ms), so process start and exit "
-              f"{p2['ours_ms']['median'] - builder:.0f} ms; peer zip -q -r -6 natively")
+              f"{p2['ours_ms']['median'] - builder:.0f} ms (FW.exe -zip of a missing folder, start and end alone: "
+              f"{med(p2['nothing_to_pack_ms'])}); peer zip -q -r -6 natively")
     if q > 1.15:
-        remark += "; missed: see the steps"
+        if zipping / p2["peer_ms"]["median"] <= 1.15:
+            remark += ("; missed: the packing alone is within the goal; the difference is the join (a second "
+                       "copy of the archive, flushed to disk) and the process's start and end under Wine")
+        else:
+            remark += "; missed: the packing itself is slower than the peer's"
     rows.append(row("P2", f"FW.exe -zip of a {mib(p2['tree_bytes'])} Data tree: time",
                     ms(p2["ours_ms"]), ms(p2["peer_ms"]), q, "≤ 1.15x", q <= 1.15, remark))
     q = p2["ours_archive"] / p2["peer_archive"]
@@ -461,8 +470,10 @@ def table(r, wall_seconds, load):
         q = ratio(p3["ours_ms"], p3["peer_ms"])
         rows.append(row("P3", f"storage-mode transfer, {label} ({p3['chunks']} chunks)", ms(p3["ours_ms"]),
                         ms(p3["peer_ms"]), q, "≤ 1.1x", q <= 1.1,
-                        "UpdateThroughStorage to a simulated scanner answering at once, real clock; peer: the "
-                        "protocol's sleeps alone, same process"))
+                        f"UpdateThroughStorage to a simulated scanner answering at once, real clock; of our median "
+                        f"run, {med(p3['ours_slept_ms'])} in the protocol's sleeps (counted at the clock) and "
+                        f"{p3['ours_ms']['median'] - p3['ours_slept_ms']['median']:.0f} ms of work (image read, "
+                        f"requests, the simulator's recording); peer: the sleeps alone, same process"))
     p4 = r["P4"]
     smallest = min(p4, key=int)
     per_file_small = p4[smallest]["ours_ms"]["median"] / int(smallest)

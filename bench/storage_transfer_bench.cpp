@@ -8,10 +8,12 @@
 //
 // With --size, a model folder NAME with an image of that many bytes (a fixed pattern) is made
 // beside the program for the run and removed afterwards; without, NAME is a model folder of the
-// package beside the program. Prints {"ours_ms": [...], "peer_ms": [...], "chunks", "image_bytes"}.
+// package beside the program. Prints {"ours_ms": [...], "ours_slept_ms": [...] (the part of each
+// run spent in the product's sleeps), "peer_ms": [...], "chunks", "image_bytes"}.
 #include <windows.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -22,18 +24,36 @@
 #include "storage_scsi_target.h"
 #include "update/image_transfer.h"
 #include "update/update_through_storage.h"
+#include "win/clock.h"
 
 namespace {
 
 constexpr wchar_t kScannerLetter = L'Q';
 
+// The system's sleep, as the product's own clock does it, with the time the sleeps took added up:
+// what of a transfer is waiting and what is work.
+class CountingClock final : public fw::Clock {
+ public:
+  void Sleep(std::uint32_t milliseconds) override {
+    const double start = fw_bench::NowMs();
+    ::Sleep(milliseconds);
+    m_sleptMs += fw_bench::NowMs() - start;
+  }
+  std::uint64_t NowMilliseconds() override { return ::GetTickCount64(); }
+  double TakeSleptMs() { return std::exchange(m_sleptMs, 0.0); }
+
+ private:
+  double m_sleptMs = 0;
+};
+
 struct TransferRun {
   double ms = 0;
+  double sleptMs = 0;
   std::size_t chunks = 0;
   bool done = false;
 };
 
-TransferRun TransferOnce(const std::wstring& model) {
+TransferRun TransferOnce(const std::wstring& model, CountingClock& clock) {
   fw::ClearDevices();
   fw::DEVICEINFO device;
   device.strModel = model;
@@ -44,9 +64,11 @@ TransferRun TransferOnce(const std::wstring& model) {
   fw_sim::StorageScanner scanner;  // answers at once: ready, and done at the first status poll
   fw_sim::StorageScsiTarget target(kScannerLetter, scanner);
   TransferRun run;
+  clock.TakeSleptMs();
   const double start = fw_bench::NowMs();
   run.done = fw::UpdateThroughStorage(0) == fw::kUpdateDone;
   run.ms = fw_bench::NowMs() - start;
+  run.sleptMs = clock.TakeSleptMs();
   run.done = run.done && scanner.Finished();
   run.chunks = scanner.Chunks().size();
   fw::ClearDevices();
@@ -83,18 +105,22 @@ int wmain(int argc, wchar_t** argv) {
   drive.type = DRIVE_REMOVABLE;
   fw_sim::SimulatedDrives::Instance().Add(drive);
 
-  std::vector<double> ours, peer;
+  CountingClock clock;
+  fw::ScopedClockOverride useCountingClock(clock);
+  std::vector<double> ours, oursSlept, peer;
   std::size_t chunks = 0;
-  TransferOnce(model);  // warm: the image file in the system's cache
+  TransferOnce(model, clock);  // warm: the image file in the system's cache
   for (int i = 0; i < runs; ++i) {
-    const TransferRun run = TransferOnce(model);
+    const TransferRun run = TransferOnce(model, clock);
     if (!run.done) return 1;
     chunks = run.chunks;
     ours.push_back(run.ms);
+    oursSlept.push_back(run.sleptMs);
     peer.push_back(ProtocolWaits(chunks));
   }
   fw_bench::Report()
       .Add("ours_ms", ours)
+      .Add("ours_slept_ms", oursSlept)
       .Add("peer_ms", peer)
       .Add("chunks", std::uint64_t(chunks))
       .Add("image_bytes", std::uint64_t(size))
