@@ -7,39 +7,26 @@
 // After the two above, which bring the declarations it builds on.
 #include <iowin32.h>
 
+#include <optional>
 #include <vector>
 
 #include "package/entry_name.h"
 #include "package/folder_chain.h"
+#include "win/folder_entries.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
+#include "win/text_conversion.h"
 
 namespace fw {
 namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
 
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(std::size_t(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), length, nullptr, nullptr);
-  return out;
-}
-
 // Names are written as UTF-8 without bit 11; older archivers wrote the DOS code page. A name
 // that is not valid UTF-8 is read as code page 437.
 std::wstring FromEntryName(const std::string& name) {
-  if (name.empty()) return {};
-  for (UINT codePage : {UINT(CP_UTF8), UINT(437)}) {
-    const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-    const int length = ::MultiByteToWideChar(codePage, flags, name.data(), int(name.size()), nullptr, 0);
-    if (length <= 0) continue;
-    std::wstring out(std::size_t(length), L'\0');
-    ::MultiByteToWideChar(codePage, flags, name.data(), int(name.size()), out.data(), length);
-    return out;
-  }
-  return {};
+  if (std::optional<std::wstring> utf8 = StrictCodePageToWide(CP_UTF8, name)) return *utf8;
+  return CodePageToWide(437, name);
 }
 
 zlib_filefunc64_def WideFileFunctions() {
@@ -149,7 +136,7 @@ bool AddFolderEntry(PackRun& run, const std::wstring& fullPath) {
   if (known) lastWrite = attributes.ftLastWriteTime;
   const zip_fileinfo info = EntryInfo(known ? &lastWrite : nullptr, true);
   // Folder entries are stored: no data, method 0.
-  int result = zipOpenNewFileInZip4_64(run.zip, ToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
+  int result = zipOpenNewFileInZip4_64(run.zip, WideToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
                                        -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
   if (result == ZIP_OK) result = zipCloseFileInZip(run.zip);
   return result == ZIP_OK || Failed(run, result);
@@ -164,7 +151,7 @@ bool AddFileEntry(PackRun& run, const std::wstring& fullPath) {
   if (!::GetFileInformationByHandle(source.Get(), &about)) return Failed(run, ZIP_ERRNO);
   const zip_fileinfo info = EntryInfo(&about.ftLastWriteTime, false);
   const bool large = about.nFileSizeHigh != 0 || about.nFileSizeLow >= 0xFFFFFFFFu;
-  const std::string name = ToUtf8(MakeEntryName(fullPath, run.strRootPath, run.strRootName));
+  const std::string name = WideToUtf8(MakeEntryName(fullPath, run.strRootPath, run.strRootName));
   int result = zipOpenNewFileInZip4_64(run.zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                        Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                        nullptr, 0, 0, 0, large ? 1 : 0);
@@ -193,19 +180,15 @@ bool AddFileEntry(PackRun& run, const std::wstring& fullPath) {
 // at the first entry that cannot be added.
 bool AddFolderContents(PackRun& run, const std::wstring& folder) {
   const std::wstring base = EndsWithBackslash(folder) ? folder : folder + L'\\';
-  WIN32_FIND_DATAW data;
-  FindHandle find(::FindFirstFileW((base + L"*.*").c_str(), &data));
-  if (!find) return true;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring fullPath = base + name;
-    const bool added = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                           ? AddFolderEntry(run, fullPath) && AddFolderContents(run, fullPath)
-                           : AddFileEntry(run, fullPath);
-    if (!added) return false;
-  } while (::FindNextFileW(find.Get(), &data));
-  return true;
+  bool added = true;
+  ForEachFolderEntry(AllEntriesPattern(folder), [&](const WIN32_FIND_DATAW& entry) {
+    const std::wstring fullPath = base + entry.cFileName;
+    added = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                ? AddFolderEntry(run, fullPath) && AddFolderContents(run, fullPath)
+                : AddFileEntry(run, fullPath);
+    return added;
+  });
+  return added;
 }
 
 bool Failed(UnpackRun& run, int result, DWORD error) {
