@@ -190,8 +190,10 @@ TEST(SplitMemory, StaysBoundedForALargePackage) {
   ScratchFolder scratch(L"split-memory");
   ASSERT_TRUE(CreateDirectoryW((scratch / L"temp").c_str(), nullptr));
   const std::wstring package = scratch / L"package.zip";
-  constexpr std::uint64_t kPackage = 200ull * 1024 * 1024;
-  ASSERT_TRUE(WriteLargeArchive(package, kPackage));
+  // 200 MiB unless FW_SPLIT_MEMORY_MIB asks for another size (a long run on demand).
+  const std::wstring asked = fw::test::EnvironmentValue(L"FW_SPLIT_MEMORY_MIB");
+  const std::uint64_t packageSize = (asked.empty() ? 200ull : std::stoull(asked)) * 1024 * 1024;
+  ASSERT_TRUE(WriteLargeArchive(package, packageSize));
   {
     // The updater: FW.exe, then the archive, appended piece by piece.
     const std::wstring updater = scratch / L"Updater.exe";
@@ -237,12 +239,12 @@ TEST(SplitMemory, StaysBoundedForALargePackage) {
   EXPECT_EQ(ReadFileBytes(scratch / L"FW.exe"), ReadFileBytes(FwExe()));
   WIN32_FILE_ATTRIBUTE_DATA unpacked{};
   ASSERT_TRUE(GetFileAttributesExW((scratch / L"unpacked\\Data\\large.bin").c_str(), GetFileExInfoStandard, &unpacked));
-  EXPECT_EQ((std::uint64_t(unpacked.nFileSizeHigh) << 32) | unpacked.nFileSizeLow, kPackage);
+  EXPECT_EQ((std::uint64_t(unpacked.nFileSizeHigh) << 32) | unpacked.nFileSizeLow, packageSize);
   // Growth of the peaks while a 200 MiB package was split and unpacked.
   RecordProperty("peak_private_growth_bytes", std::to_string(pagefile));
   RecordProperty("peak_working_set_growth_bytes", std::to_string(workingSet));
   std::printf("split + unpack of a %llu MiB package: peak private bytes +%llu KiB, peak working set +%llu KiB\n",
-              kPackage >> 20, pagefile >> 10, workingSet >> 10);
+              packageSize >> 20, pagefile >> 10, workingSet >> 10);
   EXPECT_LT(pagefile, kBound);
   EXPECT_LT(workingSet, kBound);
 }
