@@ -136,8 +136,8 @@ bool AddFolderEntry(PackRun& run, const std::wstring& fullPath) {
   if (known) lastWrite = attributes.ftLastWriteTime;
   const zip_fileinfo info = EntryInfo(known ? &lastWrite : nullptr, true);
   // Folder entries are stored: no data, method 0.
-  int result = zipOpenNewFileInZip4_64(run.zip, WideToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
-                                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
+  int result = zipOpenNewFileInZip4_64(run.zip, WideToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0,
+                                       0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
   if (result == ZIP_OK) result = zipCloseFileInZip(run.zip);
   return result == ZIP_OK || Failed(run, result);
 }
@@ -202,7 +202,8 @@ bool Failed(UnpackRun& run, int result, DWORD error) {
 bool WriteCurrentEntry(UnpackRun& run, const std::wstring& path) {
   const int opened = unzOpenCurrentFile(run.zip);
   if (opened != UNZ_OK) return Failed(run, opened, 0);
-  FileHandle output(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle output(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   bool written = output.IsValid() || Failed(run, UNZ_ERRNO, ::GetLastError());
   std::vector<char> buffer(kCopyChunk);
   while (written) {

@@ -32,8 +32,9 @@ using fw::test::WriteFileBytes;
 std::wstring FwExe() { return fw::test::EnvironmentValue(L"FW_EXE"); }
 std::wstring SampleData() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data"; }
 
-// `executable`'s program image with `package` behind it.
-std::wstring MakeUpdater(const ScratchFolder& scratch, const std::vector<char>& image, const std::vector<char>& package) {
+// Updater.exe in the scratch folder: `image` with `package` behind it.
+std::wstring MakeUpdater(const ScratchFolder& scratch, const std::vector<char>& image,
+                         const std::vector<char>& package) {
   std::vector<char> bytes = image;
   bytes.insert(bytes.end(), package.begin(), package.end());
   const std::wstring updater = scratch / L"Updater.exe";
