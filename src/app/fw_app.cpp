@@ -14,8 +14,10 @@ constexpr wchar_t kApplicationName[] = L"Quorvel Firmware Tool";
 }  // namespace
 
 InstanceGuard AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard) {
-  guard.Reset(::CreateMutexW(nullptr, FALSE, name));
+  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
   const DWORD error = ::GetLastError();
+  guard.Reset(mutex);
+  ::SetLastError(error);  // for the caller's report
   if (guard) return error == ERROR_ALREADY_EXISTS ? InstanceGuard::kOtherInstance : InstanceGuard::kAcquired;
   return error == ERROR_ACCESS_DENIED ? InstanceGuard::kOtherInstance : InstanceGuard::kUnavailable;
 }

@@ -16,7 +16,7 @@ enum class InstanceGuard {
 
 // Creates the named mutex `name` without owning it and keeps it in `guard`. A mutex this process
 // may not open (another instance started by another account or elevated) counts as another
-// instance.
+// instance. The last error is left as CreateMutexW set it.
 InstanceGuard AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard);
 
 class CKX_FWApp : public CWinApp {

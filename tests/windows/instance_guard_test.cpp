@@ -28,6 +28,7 @@ TEST(InstanceGuard, FirstSecondAndUnavailable) {
   ASSERT_TRUE(squatter);
   fw::KernelHandle blocked;
   EXPECT_EQ(fw::AcquireInstanceGuard(kName, blocked), fw::InstanceGuard::kUnavailable);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));  // what the journal line gives
   EXPECT_FALSE(blocked);
 }
 
