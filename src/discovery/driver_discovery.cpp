@@ -5,6 +5,7 @@
 #include "discovery/device_info.h"
 #include "discovery/drive_identity.h"
 #include "discovery/file_version_info.h"
+#include "text/wide_text.h"
 #include "win/handles.h"
 
 namespace fw {

@@ -14,7 +14,7 @@
 #include "package/app_folder.h"
 #include "package/package_paths.h"
 #include "package/package_text.h"
-#include "win/ansi_text.h"
+#include "win/text_conversion.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
 
