@@ -9,26 +9,14 @@
 #include "dialog_driver.h"
 #include "journal/journal_line.h"
 #include "journal/update_journal.h"
+#include "journal_watch.h"
 #include "test_files.h"
 #include "ui/resources/resource.h"
 #include "win/dialog.h"
 
 namespace {
 
-// What the journal gained since this object was made.
-class JournalWatch {
- public:
-  JournalWatch() : m_path(fw::UpdateJournalPath()), m_before(fw::test::ReadText(m_path).size()) {}
-  std::string Added() const {
-    const std::string now = fw::test::ReadText(m_path);
-    return now.size() >= m_before ? now.substr(m_before) : now;
-  }
-  const std::wstring& Path() const { return m_path; }
-
- private:
-  std::wstring m_path;
-  std::size_t m_before;
-};
+using fw::test::JournalWatch;
 
 TEST(UpdateJournal, LivesInTheLocalApplicationData) {
   wchar_t local[MAX_PATH] = {};
