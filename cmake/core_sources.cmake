@@ -8,6 +8,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/discovery/driver_cycles.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/ready_devices.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/version_compare.cpp
+  ${CMAKE_SOURCE_DIR}/src/journal/journal_line.cpp
   ${CMAKE_SOURCE_DIR}/src/package/entry_name.cpp
   ${CMAKE_SOURCE_DIR}/src/package/folder_tree_rule.cpp
   ${CMAKE_SOURCE_DIR}/src/package/ico_file.cpp
@@ -15,11 +16,13 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/package/package_builder_paths.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_paths.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/wide_text.cpp
   ${CMAKE_SOURCE_DIR}/src/package/resource_icons.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/device_rows.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/ext_item_layout.cpp
   ${CMAKE_SOURCE_DIR}/src/update/image_transfer.cpp
   ${CMAKE_SOURCE_DIR}/src/update/model_name.cpp
+  ${CMAKE_SOURCE_DIR}/src/update/update_result.cpp
   ${CMAKE_SOURCE_DIR}/src/update/pass_through_block.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/msg_layout.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/progress_segments.cpp

@@ -41,7 +41,8 @@ target_link_libraries(fw_win PUBLIC fw_core minizip comctl32 shell32 user32 gdi3
 target_compile_options(fw_win PRIVATE -Wall -Wextra)
 
 add_library(fw_device_port STATIC ${FW_REAL_DEVICE_PORT})
-target_link_libraries(fw_device_port PUBLIC fw_core kernel32)
+# The port converts device paths through the shared text conversion of fw_win.
+target_link_libraries(fw_device_port PUBLIC fw_win fw_core kernel32)
 target_compile_options(fw_device_port PRIVATE -Wall -Wextra)
 
 # The manifest names the program's own processor architecture, for itself and for the common

@@ -23,11 +23,14 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
   };
   entries.hasAppendedPackage = HasAppendedPackage;
   entries.extractAndRelaunch = [&app](const std::wstring& exe) {
-    return ExtractAndRelaunch(exe, [&app](const std::wstring& programCopy) {
+    bool relaunched = false;
+    ExtractAndRelaunch(exe, [&app, &relaunched](const std::wstring& programCopy) {
       // The copy starts while this instance is still ending: it must not find our guard.
       app.ReleaseInstanceGuard();
-      RelaunchForGuidedUpdate(programCopy);
+      relaunched = RelaunchForGuidedUpdate(programCopy);
+      return relaunched;
     });
+    return relaunched;
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
     return BuildPackageExecutable(exe, data, output).bOutputWritten;
@@ -50,7 +53,8 @@ bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeE
     case RunMode::kNoArguments:
       // The tool's own file is taken from the command line, as given.
       if (!entries.hasAppendedPackage(argv[0])) return false;
-      entries.extractAndRelaunch(argv[0]);
+      // Nothing is shown either way; a caller learns from the exit code that no copy started.
+      if (!entries.extractAndRelaunch(argv[0])) app.SetExitCode(1);
       return true;
     case RunMode::kDeviceList:
       entries.runDeviceList();

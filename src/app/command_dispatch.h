@@ -13,7 +13,8 @@ struct ModeEntries {
   std::function<void(CKX_FWApp&)> runGuidedUpdate;
   std::function<void()> runDeviceList;
   std::function<bool(const std::wstring&)> hasAppendedPackage;
-  std::function<std::wstring(const std::wstring&)> extractAndRelaunch;
+  // True when the unpacked copy was started.
+  std::function<bool(const std::wstring&)> extractAndRelaunch;
   // True when the output was written.
   std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&)> buildPackageExecutable;
 };

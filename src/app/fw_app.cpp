@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/command_dispatch.h"
+#include "journal/update_journal.h"
 #include "ui/kx_fw_dlg.h"
 
 namespace fw {
@@ -12,12 +13,31 @@ constexpr wchar_t kInstanceGuardName[] = L"FW_TOOL";
 constexpr wchar_t kApplicationName[] = L"Quorvel Firmware Tool";
 }  // namespace
 
+InstanceGuard AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard) {
+  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+  const DWORD error = ::GetLastError();
+  guard.Reset(mutex);
+  ::SetLastError(error);  // for the caller's report
+  if (guard) return error == ERROR_ALREADY_EXISTS ? InstanceGuard::kOtherInstance : InstanceGuard::kAcquired;
+  return error == ERROR_ACCESS_DENIED ? InstanceGuard::kOtherInstance : InstanceGuard::kUnavailable;
+}
+
 CKX_FWApp::CKX_FWApp() = default;
 CKX_FWApp::~CKX_FWApp() = default;
 
 BOOL CKX_FWApp::InitInstance() {
-  m_hInstanceGuard.Reset(::CreateMutexW(nullptr, FALSE, kInstanceGuardName));
-  if (::GetLastError() == ERROR_ALREADY_EXISTS) return FALSE;  // a second instance ends silently
+  switch (AcquireInstanceGuard(kInstanceGuardName, m_hInstanceGuard)) {
+    case InstanceGuard::kAcquired:
+      break;
+    case InstanceGuard::kOtherInstance:
+      return FALSE;  // a second instance ends silently
+    case InstanceGuard::kUnavailable:
+      // Running on could put a second update beside one that is running: end as a second
+      // instance would, but say why.
+      JournalFailure(L"start-up", L"the single-instance guard could not be created", ::GetLastError());
+      SetExitCode(1);
+      return FALSE;
+  }
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);

@@ -10,8 +10,7 @@
 #include "discovery/refresh.h"
 #include "ui/msg_dlg.h"
 #include "ui/sel_lang_dlg.h"
-#include "update/update_through_driver.h"
-#include "update/update_through_storage.h"
+#include "update/journaled_update.h"
 #include "win/win_app.h"
 
 namespace fw {
@@ -48,14 +47,14 @@ INT_PTR Show(CMsgDlg& dialog, const RunMessage& message) {
 }
 
 void RunStorageUpdate(CKX_FWApp& app, int index) {
-  const WaitWindowRunResult run = RunBehindWaitWindow(&app, [index] { return UpdateThroughStorage(index); });
+  const WaitWindowRunResult run = RunBehindWaitWindow(&app, [index] { return RunJournaledUpdate(kGuidedMode, UpdatePath::kStorage, index); });
   ClearDevices();
   AfxMessageBox(GetCatalogueText(run.result == kUpdateDone ? L"MSG13" : L"MSG12"), MB_OK);
 }
 
 void RunDriverUpdate(CKX_FWApp& app, CMsgDlg& dialog, int index) {
   if (Show(dialog, kAskBeforeDriverUpdate) != IDOK) return;  // Cancel or the close box
-  const WaitWindowRunResult run = RunBehindWaitWindow(&app, [index] { return UpdateThroughDriver(index); });
+  const WaitWindowRunResult run = RunBehindWaitWindow(&app, [index] { return RunJournaledUpdate(kGuidedMode, UpdatePath::kDriver, index); });
   switch (run.result) {
     case kUpdateDone:
       Show(dialog, kFilesHandedOver);

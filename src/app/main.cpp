@@ -2,15 +2,19 @@
 #include <windows.h>
 
 #include "app/fw_app.h"
+#include "discovery/dll_search.h"
+#include "journal/update_journal.h"
 
 namespace {
 fw::CKX_FWApp theApp;
 }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  // Libraries come from the system folder only: after self-extraction the tool runs from the
-  // temporary folder, where anyone could have left a DLL.
-  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // Before anything is loaded: libraries come from the system folder (and a driver's own
+  // folder while it is loaded), never from the tool's folder, which after self-extraction is
+  // the temporary folder, where anyone could have left a DLL.
+  if (fw::ConfineDllSearch() == fw::DllSearchSetting::kFailed)
+    fw::JournalFailure(L"start", L"the library search could not be confined to the system folder", ::GetLastError());
   theApp.InitInstance();
   return theApp.GetExitCode();
 }

@@ -9,7 +9,7 @@ namespace fw {
 class CWinApp;
 
 struct WaitWindowRunResult {
-  UpdateResult result = 0;
+  UpdateResult result = kUpdateNotRun;
   bool bWindowObjectDeleted = false;  // the object was freed after its thread had left it
 };
 

@@ -38,6 +38,12 @@ std::vector<DEVICEINFO> CDeviceArray::GetAll() const {
   return m_devices;
 }
 
+std::vector<DEVICEINFO> CDeviceArray::GetAll(std::uint64_t& generation) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  generation = m_generation;
+  return m_devices;
+}
+
 std::uint64_t CDeviceArray::GetGeneration() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_generation;

@@ -50,6 +50,9 @@ class CDeviceArray {
   void RemoveAll();
   // A copy of every entry, taken under one lock.
   std::vector<DEVICEINFO> GetAll() const;
+  // The same, with the generation the copy belongs to (read under the same lock), for a pass
+  // that writes back with Modify.
+  std::vector<DEVICEINFO> GetAll(std::uint64_t& generation) const;
 
   // Changes entries in place under the lock. Keep `change` short: no I/O, no waiting.
   template <typename Change>

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "package/package_text.h"
+#include "text/wide_text.h"
 
 namespace fw {
 
@@ -27,14 +27,6 @@ std::string TextAt(const std::uint8_t* descriptor, std::size_t valid, std::size_
 DriveIdentityText ReadStorageDescriptorTexts(const std::uint8_t* descriptor, std::size_t valid) {
   if (valid > kStorageDescriptorBufferSize) valid = kStorageDescriptorBufferSize;
   return {TextAt(descriptor, valid, 12), TextAt(descriptor, valid, 16)};
-}
-
-std::wstring LowerText(std::wstring_view text) {
-  std::wstring lower(text);
-  for (wchar_t& c : lower) {
-    if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<wchar_t>(c + 0x20);
-  }
-  return lower;
 }
 
 bool DriveMatchesModel(std::wstring_view productId, std::wstring_view model) {

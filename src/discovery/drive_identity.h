@@ -29,8 +29,4 @@ DriveIdentityText ReadStorageDescriptorTexts(const std::uint8_t* descriptor, std
 // scanner's storage.
 bool DriveMatchesModel(std::wstring_view productId, std::wstring_view model);
 
-// Lower case as the tool compares names: ASCII and Latin-1 letters (the texts it compares are
-// model names and drive identifications).
-std::wstring LowerText(std::wstring_view text);
-
 }  // namespace fw

@@ -7,7 +7,7 @@
 
 #include "discovery/device_info.h"
 #include "discovery/drive_identity.h"
-#include "win/ansi_text.h"
+#include "win/text_conversion.h"
 #include "win/device_port.h"
 
 namespace fw {

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "discovery/device_info.h"
-#include "discovery/drive_identity.h"
 #include "discovery/file_version_info.h"
-#include "win/handles.h"
+#include "text/wide_text.h"
+#include "win/folder_entries.h"
 
 namespace fw {
 
@@ -32,21 +32,17 @@ void AppendIfDriver(const std::wstring& path) {
 }  // namespace
 
 void FindDriverLibraries(const std::wstring& folder) {
-  WIN32_FIND_DATAW entry;
-  FindHandle find(::FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
-  if (!find) return;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring path = folder + L"\\" + name;
+  ForEachFolderEntry(AllEntriesPattern(folder), [&folder](const WIN32_FIND_DATAW& entry) {
+    const std::wstring path = folder + L"\\" + entry.cFileName;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // No depth limit of our own: a loop of folder links ends where the path outgrows what
       // the find functions take (MAX_PATH).
       FindDriverLibraries(path);
-      continue;
+    } else {
+      AppendIfDriver(path);
     }
-    AppendIfDriver(path);
-  } while (::FindNextFileW(find.Get(), &entry));
+    return true;
+  });
 }
 
 }  // namespace fw

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "discovery/dll_search.h"
 #include "discovery/driver_interface.h"
 #include "win/handles.h"
 
@@ -10,17 +11,26 @@ namespace fw {
 
 class CDriverLibrary {
  public:
-  // False when the library cannot be loaded. Its own dependencies are searched beside it and
-  // in the system folder only.
-  bool Load(const std::wstring& path);
-  bool IsLoaded() const { return m_library.IsValid(); }
+  CDriverLibrary() = default;
+  ~CDriverLibrary() { Unload(); }
+  CDriverLibrary(const CDriverLibrary&) = delete;
+  CDriverLibrary& operator=(const CDriverLibrary&) = delete;
+
+  // False when the library cannot be loaded. While it is loaded its own folder is in the
+  // process's library search, so the helpers a driver loads by bare name are found there;
+  // everything else comes from the system folder, never from the tool's own folder.
+  bool Load(const std::wstring& path) { return Load(path, DllSearchFunctions::OfThisSystem()); }
+  // The same with the loader functions given (a system without the loader update).
+  bool Load(const std::wstring& path, const DllSearchFunctions& functions);
   // Null pointers for missing exports (all null before a successful Load).
   const DriverExports& Exports() const { return m_exports; }
+  // Frees the library, then takes its folder out of the search.
   void Unload();
 
  private:
-  LibraryHandle m_library;
   DriverExports m_exports;
+  CDllSearchFolder m_folder;
+  LibraryHandle m_library;
 };
 
 }  // namespace fw

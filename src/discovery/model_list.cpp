@@ -4,15 +4,13 @@
 
 #include <string>
 
-#include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
 #include "package/package_text.h"
 #include "win/path_exists.h"
 
 namespace fw {
 
-void LoadModelList() {
-  const std::wstring path = g_strAdditionalIniPath;
+void LoadModelList(const std::wstring& path) {
   if (path.empty() || !PathExists(path)) return;
   for (int index = 0; index < 65535; ++index) {
     const std::wstring key = L"item" + std::to_wstring(index);

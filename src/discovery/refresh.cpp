@@ -4,15 +4,17 @@
 
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
 #include "discovery/drive_probe.h"
 #include "discovery/driver_discovery.h"
 #include "discovery/driver_library.h"
 #include "discovery/model_list.h"
+#include "discovery/version_file_seam.h"
 #include "package/app_folder.h"
 #include "package/package_paths.h"
 #include "package/package_text.h"
-#include "win/ansi_text.h"
+#include "win/text_conversion.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
 
@@ -51,7 +53,7 @@ int RefreshDevices() {
   if (g_bRefreshing.exchange(true)) return -1;
   RefreshingFlag clearOnExit;
   const std::wstring folder = DriverFolder();
-  LoadModelList();
+  LoadModelList(g_strAdditionalIniPath);  // empty in the two service windows
   if (!folder.empty()) FindDriverLibraries(folder);
   ProbeDrives();
   LoadPackageVersions();
@@ -60,13 +62,18 @@ int RefreshDevices() {
 }
 
 int ReadVersionFile(const std::wstring& path, int index) {
+  return ReadVersionFile(path, index, g_arrDevices.GetGeneration());
+}
+
+int ReadVersionFile(const std::wstring& path, int index, std::uint64_t generation) {
   if (!PathExists(path)) return 0;
   std::string content;
   PackageVersionText versions;
   if (ReadFileStart(path, &content)) versions = ParseVersionText(content);
   const std::wstring firmware = ThreadAnsiToWide(versions.strFirmware);
   const std::wstring wifi = ThreadAnsiToWide(versions.strWifi);
-  g_arrDevices.Modify(index, g_arrDevices.GetGeneration(), [&](DEVICEINFO& device) {
+  OnVersionFileRead();
+  g_arrDevices.Modify(index, generation, [&](DEVICEINFO& device) {
     device.strNewFwVersion = firmware;
     device.strNewWifiFwVersion = wifi;
   });
@@ -75,21 +82,15 @@ int ReadVersionFile(const std::wstring& path, int index) {
 
 void LoadPackageVersions() {
   const std::wstring appFolder = GetAppFolder();
-  const int count = g_arrDevices.GetSize();
-  for (int index = 0; index < count; ++index) {
-    DEVICEINFO device;
-    try {
-      device = g_arrDevices.GetAt(index);
-    } catch (const CInvalidArgException&) {
-      return;  // the inventory was cleared meanwhile
-    }
-    ReadVersionFile(VersionFilePath(appFolder, device.strModel), index);
-  }
+  std::uint64_t generation = 0;
+  const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll(generation);
+  for (size_t i = 0; i < devices.size(); ++i)
+    ReadVersionFile(VersionFilePath(appFolder, devices[i].strModel), static_cast<int>(i), generation);
 }
 
 void QueryDrivers() {
-  const std::uint64_t generation = g_arrDevices.GetGeneration();
-  const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
+  std::uint64_t generation = 0;
+  const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll(generation);
   for (size_t i = 0; i < devices.size(); ++i) {
     const DEVICEINFO& device = devices[i];
     if (device.bStorageMode == 1) continue;

@@ -2,6 +2,7 @@
 // drivers' answers, in that order.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace fw {
@@ -20,7 +21,11 @@ std::wstring DriverFolder();
 void LoadPackageVersions();
 // 0 when nothing exists at `path` (the entry keeps its versions), else 1: the entry's package
 // versions become the file's first two lines, trimmed (both empty when it cannot be opened).
+// The versions are written only into the inventory the entry was read from: when it has been
+// cleared since `generation` (GetGeneration, read with the entry), nothing is written, as the
+// entry at `index` is then another record. The first form takes the generation on entry.
 int ReadVersionFile(const std::wstring& path, int index);
+int ReadVersionFile(const std::wstring& path, int index, std::uint64_t generation);
 
 // Asks the driver of every driver entry that has a drive for its installed version and
 // battery state; resets those fields first. Model-list entries are left alone; a library is

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "package/package_text.h"
+#include "text/wide_text.h"
 
 namespace fw {
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "package/folder_tree_rule.h"
+#include "win/folder_entries.h"
 #include "win/handles.h"
 
 namespace fw {
@@ -33,30 +34,25 @@ bool DeleteFolderTree(const std::wstring& folder) {
   const DWORD attributes = ::GetFileAttributesW(folder.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return RemoveLinkItself(folder);
-  {
-    WIN32_FIND_DATAW data;
-    FindHandle find(::FindFirstFileW((folder + L"\\*.*").c_str(), &data));
-    if (find) {
-      do {
-        const std::wstring path = folder + L'\\' + data.cFileName;
-        switch (DecideTreeEntry(data.cFileName, data.dwFileAttributes)) {
-          case TreeEntryAction::kSkip:
-            break;
-          case TreeEntryAction::kDeleteSubtree:
-            DeleteFolderTree(path);
-            break;
-          case TreeEntryAction::kRemoveLinkFolder:
-          case TreeEntryAction::kRemoveLinkFile:
-            RemoveLinkItself(path);
-            break;
-          case TreeEntryAction::kDeleteFile:
-            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            ::DeleteFileW(path.c_str());
-            break;
-        }
-      } while (::FindNextFileW(find.Get(), &data));
+  ForEachFolderEntry(AllEntriesPattern(folder), [&folder](const WIN32_FIND_DATAW& entry) {
+    const std::wstring path = folder + L'\\' + entry.cFileName;
+    switch (DecideTreeEntry(entry.cFileName, entry.dwFileAttributes)) {
+      case TreeEntryAction::kSkip:
+        break;
+      case TreeEntryAction::kDeleteSubtree:
+        DeleteFolderTree(path);
+        break;
+      case TreeEntryAction::kRemoveLinkFolder:
+      case TreeEntryAction::kRemoveLinkFile:
+        RemoveLinkItself(path);
+        break;
+      case TreeEntryAction::kDeleteFile:
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+        break;
     }
-  }
+    return true;  // failures are passed over
+  });
   return ::RemoveDirectoryW(folder.c_str()) != FALSE;
 }
 

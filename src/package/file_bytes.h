@@ -1,5 +1,5 @@
-// Whole-file reads and checked writes: the builder, the icon replacement, the self-extraction and
-// the firmware image of the storage update.
+// Whole-file reads and checked writes: the builder, the icon replacement and the firmware image of
+// the storage update. (The self-extraction copies the updater in pieces: it may be large.)
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "journal/update_journal.h"
 #include "package/app_folder.h"
 #include "package/file_bytes.h"
 #include "package/folder_chain.h"
@@ -45,6 +46,11 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
   PackageBuildResult result;
   ::DeleteFileW(outputExecutable.c_str());
   const std::wstring archive = MakeTempFileName();
+  if (archive.empty()) {
+    // No usable temporary folder: nothing was packed, so nothing is shown either.
+    JournalFailure(L"package builder", L"the temporary folder does not expand to a usable path", ::GetLastError());
+    return result;
+  }
 
   // A folder that is not there is no packing failure: it ends the build silently. A packing that
   // fails part way (an entry that cannot be read or written) is shown like a thrown one.

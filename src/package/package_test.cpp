@@ -13,6 +13,9 @@ FileHandle OpenForReading(const std::wstring& path) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// How far behind e_lfanew the rule can read: the largest optional header and section table.
+constexpr std::uint64_t kHeaderReach = kOptionalHeaderOffset + 0xFFFF + kSectionEntrySize * 0xFFFF;
+
 }  // namespace
 
 std::uint32_t GetImageSize(const std::wstring& path) {
@@ -20,12 +23,24 @@ std::uint32_t GetImageSize(const std::wstring& path) {
   if (!file) return 0;
   KernelHandle mapping(::CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
   if (!mapping) return 0;
-  MappedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-  if (!view) return 0;
   LARGE_INTEGER length{};
   if (!::GetFileSizeEx(file.Get(), &length)) return 0;
-  const auto size = static_cast<std::size_t>(length.QuadPart);
-  const auto image = ComputeImageSize(static_cast<const std::uint8_t*>(view.Get()), size);
+  const auto size = static_cast<std::uint64_t>(length.QuadPart);
+  // Only the headers are read, so no more of the file is mapped than they can reach: a large
+  // package behind the image needs no address space (a 32-bit process may have too little).
+  std::uint64_t mapped = size;
+  if (size >= kPeOffsetField + 4) {
+    MappedView start(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, kPeOffsetField + 4));
+    if (!start) return 0;
+    const auto* field = static_cast<const std::uint8_t*>(start.Get()) + kPeOffsetField;
+    const std::uint32_t peOffset = std::uint32_t(field[0]) | std::uint32_t(field[1]) << 8 |
+                                   std::uint32_t(field[2]) << 16 | std::uint32_t(field[3]) << 24;
+    if (peOffset + kHeaderReach < mapped) mapped = peOffset + kHeaderReach;
+  }
+  if (mapped != std::size_t(mapped)) return 0;  // more than this process can map
+  MappedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, std::size_t(mapped)));
+  if (!view) return 0;
+  const auto image = ComputeImageSize(static_cast<const std::uint8_t*>(view.Get()), std::size_t(mapped));
   return image ? *image : static_cast<std::uint32_t>(length.QuadPart);
 }
 

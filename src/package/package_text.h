@@ -23,8 +23,4 @@ struct PackageVersionText {
 // line feed goes too); lines after the second are ignored; no final line end is needed.
 PackageVersionText ParseVersionText(std::string_view content);
 
-bool IsWideSpace(wchar_t c);
-std::wstring TrimWide(std::wstring_view text);
-std::string TrimNarrow(std::string_view text);
-
 }  // namespace fw

@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <vector>
 
-#include "package/file_bytes.h"
 #include "package/package_test.h"
 #include "package/temp_file_name.h"
 #include "win/handles.h"
@@ -13,13 +11,64 @@
 namespace fw {
 namespace {
 
-// False only when the file opened and the write failed; a file that cannot be created is
-// passed over.
-bool WriteIfCreated(const std::wstring& path, const std::uint8_t* bytes, DWORD length) {
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return true;
-  DWORD written = 0;
-  return ::WriteFile(file.Get(), bytes, length, &written, nullptr) && written == length;
+// The file is copied through one buffer of this size, so a split needs the same memory whatever
+// the package's size.
+constexpr DWORD kChunk = 1024 * 1024;
+
+// A file the split writes into; one that cannot be created is passed over (every write to it
+// then succeeds without effect), as the callers' existence tests notice it.
+class SplitOutput {
+ public:
+  explicit SplitOutput(const std::wstring& path)
+      : m_strPath(path),
+        m_file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
+        m_bCreated(m_file.IsValid()) {}
+
+  bool Write(const std::uint8_t* bytes, DWORD length) {
+    if (!m_file) return true;
+    DWORD written = 0;
+    return ::WriteFile(m_file.Get(), bytes, length, &written, nullptr) && written == length;
+  }
+  void Close() { m_file.Reset(); }
+  // Removes the file this split created when the source could not be read whole: the split then
+  // leaves what a failed whole-file read leaves, nothing.
+  void Discard() {
+    m_file.Reset();
+    if (m_bCreated) ::DeleteFileW(m_strPath.c_str());
+  }
+
+ private:
+  std::wstring m_strPath;
+  FileHandle m_file;
+  bool m_bCreated;
+};
+
+// Reads the source front to back through one buffer. Every byte the file had when it was opened
+// is read, as a whole-file read would: a read that fails or ends early fails the split, wherever
+// it happens.
+class SourceReader {
+ public:
+  explicit SourceReader(HANDLE file) : m_hFile(file), m_buffer(kChunk) {}
+
+  // Reads the next `count` bytes and hands them to `output` piece by piece (none: they are only
+  // read). False when a read fails or the file ends first. A failed write stops the writing
+  // (`written` turns false) but not the reading.
+  bool Copy(std::uint64_t count, SplitOutput* output, bool& written);
+
+ private:
+  HANDLE m_hFile;
+  std::vector<std::uint8_t> m_buffer;
+};
+
+bool SourceReader::Copy(std::uint64_t count, SplitOutput* output, bool& written) {
+  while (count > 0) {
+    const DWORD want = count < kChunk ? DWORD(count) : kChunk;
+    DWORD read = 0;
+    if (!::ReadFile(m_hFile, m_buffer.data(), want, &read, nullptr) || read == 0) return false;
+    if (output && written) written = output->Write(m_buffer.data(), read);
+    count -= read;
+  }
+  return true;
 }
 
 }  // namespace
@@ -28,17 +77,39 @@ std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring
   const std::uint32_t image = GetImageSize(source);
   const std::uint32_t length = GetFileLength(source);
 
-  // The whole file as it is now, which may differ from the length measured above.
-  const std::optional<std::vector<std::uint8_t>> whole = ReadWholeFile(source);
-  if (!whole) return L"";
-  const std::vector<std::uint8_t>& bytes = *whole;
+  FileHandle input(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!input) return L"";
+  // The file as it is now, which may differ from the length measured above.
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(input.Get(), &size) || size.HighPart != 0) return L"";
+  const std::uint64_t now = size.LowPart;
+  // A file shorter than its image carries no package; the file must also hold what is written.
+  if (length < image || image > now || length > now) return L"";
 
-  // A file shorter than its image carries no package; the buffer must also hold what is written.
-  if (length < image || image > bytes.size() || length > bytes.size()) return L"";
-  if (!WriteIfCreated(programCopy, bytes.data(), image)) return L"";
+  SourceReader reader(input.Get());
+  bool copyWritten = true;
+  SplitOutput copy(programCopy);
+  if (!reader.Copy(image, &copy, copyWritten)) {
+    copy.Discard();
+    return L"";
+  }
+  copy.Close();
+  if (!copyWritten) return L"";
+
   const std::wstring archive = MakeTempFileName();
-  if (!WriteIfCreated(archive, bytes.data() + image, length - image)) return L"";
-  return archive;
+  if (archive.empty()) return L"";
+  bool packageWritten = true;
+  SplitOutput package(archive);
+  // The bytes behind the measured length are read too, though nothing keeps them.
+  bool unused = true;
+  if (!reader.Copy(length - image, &package, packageWritten) || !reader.Copy(now - length, nullptr, unused)) {
+    package.Discard();
+    copy.Discard();
+    return L"";
+  }
+  package.Close();
+  return packageWritten ? archive : L"";
 }
 
 }  // namespace fw

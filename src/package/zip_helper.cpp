@@ -2,41 +2,31 @@
 
 #include <windows.h>
 
+#include <unzip.h>
+#include <zip.h>
+// After the two above, which bring the declarations it builds on.
 #include <iowin32.h>
 
+#include <optional>
 #include <vector>
 
 #include "package/entry_name.h"
 #include "package/folder_chain.h"
+#include "win/folder_entries.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
+#include "win/text_conversion.h"
 
 namespace fw {
 namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
 
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(std::size_t(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), length, nullptr, nullptr);
-  return out;
-}
-
 // Names are written as UTF-8 without bit 11; older archivers wrote the DOS code page. A name
 // that is not valid UTF-8 is read as code page 437.
 std::wstring FromEntryName(const std::string& name) {
-  if (name.empty()) return {};
-  for (UINT codePage : {UINT(CP_UTF8), UINT(437)}) {
-    const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-    const int length = ::MultiByteToWideChar(codePage, flags, name.data(), int(name.size()), nullptr, 0);
-    if (length <= 0) continue;
-    std::wstring out(std::size_t(length), L'\0');
-    ::MultiByteToWideChar(codePage, flags, name.data(), int(name.size()), out.data(), length);
-    return out;
-  }
-  return {};
+  if (std::optional<std::wstring> utf8 = StrictCodePageToWide(CP_UTF8, name)) return *utf8;
+  return CodePageToWide(437, name);
 }
 
 zlib_filefunc64_def WideFileFunctions() {
@@ -102,37 +92,205 @@ bool RunsThroughLink(const std::wstring& base, const std::wstring& relative) {
   return false;
 }
 
-}  // namespace
+struct ZipWriterTraits {
+  using Value = zipFile;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value v) { zipClose(v, nullptr); }
+};
+struct ZipReaderTraits {
+  using Value = unzFile;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value v) { unzClose(v); }
+};
+using ZipWriter = UniqueHandle<ZipWriterTraits>;
+using ZipReader = UniqueHandle<ZipReaderTraits>;
 
-CZipHelper::~CZipHelper() { CloseArchive(); }
+// The state of one packing.
+struct PackRun {
+  zipFile zip = nullptr;
+  std::wstring strRootPath;  // the packed folder without a trailing backslash
+  std::wstring strRootName;  // its last component
+  DWORD error = 0;           // the system error of the first entry that could not be added
+  int result = ZIP_OK;       // the library's result of that entry
+};
 
-void CZipHelper::CloseArchive() {
-  if (m_hZip) zipClose(m_hZip, nullptr);
-  if (m_hUnzip) unzClose(m_hUnzip);
-  m_hZip = nullptr;
-  m_hUnzip = nullptr;
+// The state of one unpacking.
+struct UnpackRun {
+  unzFile zip = nullptr;
+  std::wstring strBase;  // the destination without a trailing backslash
+  DWORD error = 0;       // the system error of the step that failed
+  int result = UNZ_OK;   // the library's result of the step that failed
+};
+
+bool Failed(PackRun& run, int result) {
+  run.error = ::GetLastError();
+  run.result = result;
+  return false;
 }
 
+bool AddFolderEntry(PackRun& run, const std::wstring& fullPath) {
+  const std::wstring name = MakeEntryName(fullPath, run.strRootPath, run.strRootName) + L'/';
+  FILETIME lastWrite{};
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  const bool known = ::GetFileAttributesExW(fullPath.c_str(), GetFileExInfoStandard, &attributes) != FALSE;
+  if (known) lastWrite = attributes.ftLastWriteTime;
+  const zip_fileinfo info = EntryInfo(known ? &lastWrite : nullptr, true);
+  // Folder entries are stored: no data, method 0.
+  int result = zipOpenNewFileInZip4_64(run.zip, WideToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0,
+                                       0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
+  if (result == ZIP_OK) result = zipCloseFileInZip(run.zip);
+  return result == ZIP_OK || Failed(run, result);
+}
+
+bool AddFileEntry(PackRun& run, const std::wstring& fullPath) {
+  // A file that cannot be read fails the packing: a package without it would be incomplete.
+  FileHandle source(::CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!source) return Failed(run, ZIP_ERRNO);
+  BY_HANDLE_FILE_INFORMATION about{};
+  if (!::GetFileInformationByHandle(source.Get(), &about)) return Failed(run, ZIP_ERRNO);
+  const zip_fileinfo info = EntryInfo(&about.ftLastWriteTime, false);
+  const bool large = about.nFileSizeHigh != 0 || about.nFileSizeLow >= 0xFFFFFFFFu;
+  const std::string name = WideToUtf8(MakeEntryName(fullPath, run.strRootPath, run.strRootName));
+  int result = zipOpenNewFileInZip4_64(run.zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                       nullptr, 0, 0, 0, large ? 1 : 0);
+  if (result != ZIP_OK) return Failed(run, result);
+  std::vector<char> buffer(kCopyChunk);
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(source.Get(), buffer.data(), DWORD(buffer.size()), &read, nullptr)) {
+      Failed(run, ZIP_ERRNO);
+      zipCloseFileInZip(run.zip);
+      return false;
+    }
+    if (read == 0) break;
+    result = zipWriteInFileInZip(run.zip, buffer.data(), read);
+    if (result != ZIP_OK) {
+      Failed(run, result);
+      zipCloseFileInZip(run.zip);
+      return false;
+    }
+  }
+  result = zipCloseFileInZip(run.zip);
+  return result == ZIP_OK || Failed(run, result);
+}
+
+// Adds the folder's entries depth first: each subfolder's entry right before its content. Stops
+// at the first entry that cannot be added.
+bool AddFolderContents(PackRun& run, const std::wstring& folder) {
+  const std::wstring base = EndsWithBackslash(folder) ? folder : folder + L'\\';
+  bool added = true;
+  ForEachFolderEntry(AllEntriesPattern(folder), [&](const WIN32_FIND_DATAW& entry) {
+    const std::wstring fullPath = base + entry.cFileName;
+    added = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                ? AddFolderEntry(run, fullPath) && AddFolderContents(run, fullPath)
+                : AddFileEntry(run, fullPath);
+    return added;
+  });
+  return added;
+}
+
+bool Failed(UnpackRun& run, int result, DWORD error) {
+  run.result = result;
+  run.error = error;
+  return false;
+}
+
+// Writes the current entry's data to `path`; false when it cannot be read whole (the checksum
+// included) or written whole.
+bool WriteCurrentEntry(UnpackRun& run, const std::wstring& path) {
+  const int opened = unzOpenCurrentFile(run.zip);
+  if (opened != UNZ_OK) return Failed(run, opened, 0);
+  FileHandle output(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  bool written = output.IsValid() || Failed(run, UNZ_ERRNO, ::GetLastError());
+  std::vector<char> buffer(kCopyChunk);
+  while (written) {
+    const int read = unzReadCurrentFile(run.zip, buffer.data(), unsigned(buffer.size()));
+    if (read == 0) break;
+    if (read < 0) {
+      written = Failed(run, read, 0);
+      break;
+    }
+    DWORD done = 0;
+    if (!::WriteFile(output.Get(), buffer.data(), DWORD(read), &done, nullptr))
+      written = Failed(run, UNZ_ERRNO, ::GetLastError());
+    else if (done != DWORD(read))
+      written = Failed(run, UNZ_ERRNO, ERROR_WRITE_FAULT);
+  }
+  // A file whose last bytes the system could not store fails on closing.
+  if (output && !::CloseHandle(output.Release()) && written) written = Failed(run, UNZ_ERRNO, ::GetLastError());
+  // Closing the entry checks its CRC.
+  const int closed = unzCloseCurrentFile(run.zip);
+  if (closed != UNZ_OK && written) written = Failed(run, closed, 0);
+  return written;
+}
+
+// Unpacks the current entry; false when the unpacking must end. `refused` tells that the entry
+// was left out for its name or way.
+bool UnpackCurrentEntry(UnpackRun& run, bool& refused) {
+  unz_file_info64 entry{};
+  int result = unzGetCurrentFileInfo64(run.zip, &entry, nullptr, 0, nullptr, 0, nullptr, 0);
+  if (result != UNZ_OK) return Failed(run, result, 0);
+  std::string rawName(entry.size_filename, '\0');
+  result = unzGetCurrentFileInfo64(run.zip, &entry, rawName.data(), uLong(rawName.size()), nullptr, 0, nullptr, 0);
+  if (result != UNZ_OK) return Failed(run, result, 0);
+
+  const auto target = ConfineEntryName(rawName);
+  if (!target) {
+    refused = true;  // nothing of it is written
+    return true;
+  }
+  const std::wstring relative = FromEntryName(target->relativePath);
+  if (relative.empty()) return Failed(run, UNZ_BADZIPFILE, 0);
+  if (RunsThroughLink(run.strBase, relative)) {
+    refused = true;  // a link left in the destination would lead the entry out of it
+    return true;
+  }
+  if (target->isFolder)
+    return CreateFoldersBelow(run.strBase, relative) || Failed(run, UNZ_ERRNO, ::GetLastError());
+
+  const std::size_t lastSlash = relative.rfind(L'\\');
+  if (lastSlash != std::wstring::npos && !CreateFoldersBelow(run.strBase, relative.substr(0, lastSlash)))
+    return Failed(run, UNZ_ERRNO, ::GetLastError());
+  return WriteCurrentEntry(run, run.strBase + L'\\' + relative);
+}
+
+}  // namespace
+
 bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePath) {
+  m_nLastResult = ZIP_OK;
+  m_dwLastError = 0;
   if (folder.empty() || archivePath.empty()) return false;
   if (!FolderExists(folder)) return false;
   const std::size_t lastSlash = archivePath.rfind(L'\\');
   const std::wstring archiveFolder = lastSlash == std::wstring::npos ? L"" : archivePath.substr(0, lastSlash + 1);
-  if (!FolderExists(archiveFolder) && !CreateFolderChain(archiveFolder)) return false;
+  if (!FolderExists(archiveFolder) && !CreateFolderChain(archiveFolder)) {
+    m_dwLastError = ::GetLastError();
+    return false;
+  }
 
-  m_strRootPath = EndsWithBackslash(folder) ? folder.substr(0, folder.size() - 1) : folder;
-  const std::size_t rootSlash = m_strRootPath.rfind(L'\\');
-  m_strRootName = rootSlash == std::wstring::npos ? m_strRootPath : m_strRootPath.substr(rootSlash + 1);
+  PackRun run;
+  run.strRootPath = EndsWithBackslash(folder) ? folder.substr(0, folder.size() - 1) : folder;
+  const std::size_t rootSlash = run.strRootPath.rfind(L'\\');
+  run.strRootName = rootSlash == std::wstring::npos ? run.strRootPath : run.strRootPath.substr(rootSlash + 1);
 
   zlib_filefunc64_def functions = WideFileFunctions();
-  m_hZip = zipOpen2_64(archivePath.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
-  if (!m_hZip) return false;
-  m_bPackFailed = false;
-  AddFolderContents(folder);
+  ZipWriter zip(zipOpen2_64(archivePath.c_str(), APPEND_STATUS_CREATE, nullptr, &functions));
+  if (!zip) {
+    m_nLastResult = ZIP_ERRNO;
+    m_dwLastError = ::GetLastError();
+    return false;
+  }
+  run.zip = zip.Get();
+  const bool added = AddFolderContents(run, folder);
   // Closing writes the central directory: without it the archive is useless.
-  const bool closed = zipClose(m_hZip, nullptr) == ZIP_OK;
-  m_hZip = nullptr;
-  if (m_bPackFailed || !closed) {
+  const int closed = zipClose(zip.Release(), nullptr);
+  if (added && closed != ZIP_OK) Failed(run, closed);
+  m_nLastResult = run.result;
+  m_dwLastError = run.error;
+  if (!added || closed != ZIP_OK) {
     // A truncated archive must not pass for the package.
     ::DeleteFileW(archivePath.c_str());
     return false;
@@ -143,171 +301,64 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
   return find && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void CZipHelper::AddFolderContents(const std::wstring& folder) {
-  if (m_bPackFailed) return;  // the archive is deleted anyway
-  const std::wstring base = EndsWithBackslash(folder) ? folder : folder + L'\\';
-  WIN32_FIND_DATAW data;
-  FindHandle find(::FindFirstFileW((base + L"*.*").c_str(), &data));
-  if (!find) return;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring fullPath = base + name;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (!AddFolderEntry(fullPath)) m_bPackFailed = true;
-      AddFolderContents(fullPath);
-    } else if (!AddFileEntry(fullPath)) {
-      m_bPackFailed = true;
-    }
-  } while (!m_bPackFailed && ::FindNextFileW(find.Get(), &data));
-}
-
-std::wstring CZipHelper::GetEntryName(const std::wstring& fullPath) const {
-  std::wstring name = MakeEntryName(fullPath, m_strRootPath, m_strRootName);
-  for (wchar_t& c : name)
-    if (c == L'/') c = L'\\';
-  return name;
-}
-
-bool CZipHelper::AddFolderEntry(const std::wstring& fullPath) {
-  std::wstring name = MakeEntryName(fullPath, m_strRootPath, m_strRootName) + L'/';
-  FILETIME lastWrite{};
-  WIN32_FILE_ATTRIBUTE_DATA attributes{};
-  const bool known = ::GetFileAttributesExW(fullPath.c_str(), GetFileExInfoStandard, &attributes) != FALSE;
-  if (known) lastWrite = attributes.ftLastWriteTime;
-  const zip_fileinfo info = EntryInfo(known ? &lastWrite : nullptr, true);
-  // Folder entries are stored: no data, method 0.
-  return zipOpenNewFileInZip4_64(m_hZip, ToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
-                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0) == ZIP_OK &&
-         zipCloseFileInZip(m_hZip) == ZIP_OK;
-}
-
-bool CZipHelper::AddFileEntry(const std::wstring& fullPath) {
-  // A file that cannot be read fails the packing: a package without it would be incomplete.
-  FileHandle source(::CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!source) return false;
-  BY_HANDLE_FILE_INFORMATION about{};
-  if (!::GetFileInformationByHandle(source.Get(), &about)) return false;
-  const zip_fileinfo info = EntryInfo(&about.ftLastWriteTime, false);
-  const bool large = about.nFileSizeHigh != 0 || about.nFileSizeLow >= 0xFFFFFFFFu;
-  const std::string name = ToUtf8(MakeEntryName(fullPath, m_strRootPath, m_strRootName));
-  if (zipOpenNewFileInZip4_64(m_hZip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                              0, large ? 1 : 0) != ZIP_OK)
-    return false;
-  std::vector<char> buffer(kCopyChunk);
-  bool copied = true;
-  for (;;) {
-    DWORD read = 0;
-    if (!::ReadFile(source.Get(), buffer.data(), DWORD(buffer.size()), &read, nullptr)) {
-      copied = false;
-      break;
-    }
-    if (read == 0) break;
-    if (zipWriteInFileInZip(m_hZip, buffer.data(), read) != ZIP_OK) {
-      copied = false;
-      break;
-    }
-  }
-  return zipCloseFileInZip(m_hZip) == ZIP_OK && copied;
-}
-
-bool CZipHelper::Unpack(const std::wstring& archivePath, const std::wstring& destination) {
-  if (destination.empty() || archivePath.empty()) return false;
+UnpackOutcome CZipHelper::UnpackEntries(const std::wstring& archivePath, const std::wstring& destination) {
+  m_nLastResult = UNZ_OK;
+  m_dwLastError = 0;
+  if (destination.empty() || archivePath.empty()) return UnpackOutcome::kFailed;
   {
     WIN32_FIND_DATAW data;
     FindHandle find(::FindFirstFileW(archivePath.c_str(), &data));
-    if (!find || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!find || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      m_dwLastError = find ? ERROR_DIRECTORY : ::GetLastError();
+      return UnpackOutcome::kFailed;
+    }
   }
-  if (!FolderExists(destination) && !CreateFolderChain(destination)) return false;
+  if (!FolderExists(destination) && !CreateFolderChain(destination)) {
+    m_dwLastError = ::GetLastError();
+    return UnpackOutcome::kFailed;
+  }
 
   zlib_filefunc64_def functions = WideFileFunctions();
-  m_hUnzip = unzOpen2_64(archivePath.c_str(), &functions);
-  if (!m_hUnzip) return false;
-  unz_global_info64 global{};
-  m_nLastResult = unzGetGlobalInfo64(m_hUnzip, &global);
-  if (m_nLastResult != UNZ_OK) {
-    CloseArchive();
-    return false;
+  ZipReader zip(unzOpen2_64(archivePath.c_str(), &functions));
+  if (!zip) {
+    m_nLastResult = UNZ_BADZIPFILE;  // the library says no more: unreadable or no archive
+    return UnpackOutcome::kFailed;
   }
-  m_nEntryCount = global.number_entry;
-
-  const std::wstring base = EndsWithBackslash(destination) ? destination.substr(0, destination.size() - 1) : destination;
+  UnpackRun run;
+  run.zip = zip.Get();
+  run.strBase = EndsWithBackslash(destination) ? destination.substr(0, destination.size() - 1) : destination;
+  unz_global_info64 global{};
+  const int counted = unzGetGlobalInfo64(run.zip, &global);
+  bool unpacked = counted == UNZ_OK || Failed(run, counted, 0);
   bool anyRefused = false;
-  for (ZPOS64_T i = 0; i < m_nEntryCount; ++i) {
-    m_nLastResult = i == 0 ? unzGoToFirstFile(m_hUnzip) : unzGoToNextFile(m_hUnzip);
+  for (ZPOS64_T i = 0; unpacked && i < global.number_entry; ++i) {
+    const int moved = i == 0 ? unzGoToFirstFile(run.zip) : unzGoToNextFile(run.zip);
     bool refused = false;
-    if (m_nLastResult != UNZ_OK || !UnpackCurrentEntry(base, refused)) {
-      CloseArchive();
-      return false;
-    }
+    unpacked = (moved == UNZ_OK || Failed(run, moved, 0)) && UnpackCurrentEntry(run, refused);
     anyRefused = anyRefused || refused;
   }
-  CloseArchive();
-  return !anyRefused;
+  const int closed = unzClose(zip.Release());
+  if (unpacked && closed != UNZ_OK) unpacked = Failed(run, closed, ::GetLastError());
+  m_nLastResult = run.result;
+  m_dwLastError = run.error;
+  if (!unpacked) return UnpackOutcome::kFailed;
+  return anyRefused ? UnpackOutcome::kEntriesRefused : UnpackOutcome::kUnpacked;
 }
 
-bool CZipHelper::UnpackCurrentEntry(const std::wstring& destination, bool& refused) {
-  m_nLastResult = unzGetCurrentFileInfo64(m_hUnzip, &m_entry, nullptr, 0, nullptr, 0, nullptr, 0);
-  if (m_nLastResult != UNZ_OK) return false;
-  std::string rawName(m_entry.size_filename, '\0');
-  m_nLastResult = unzGetCurrentFileInfo64(m_hUnzip, &m_entry, rawName.data(), uLong(rawName.size()), nullptr, 0,
-                                          nullptr, 0);
-  if (m_nLastResult != UNZ_OK) return false;
-
-  const auto target = ConfineEntryName(rawName);
-  if (!target) {
-    refused = true;  // nothing of it is written
-    return true;
-  }
-  const std::wstring relative = FromEntryName(target->relativePath);
-  if (relative.empty()) return false;
-  if (RunsThroughLink(destination, relative)) {
-    refused = true;  // a link left in the destination would lead the entry out of it
-    return true;
-  }
-  if (target->isFolder) return CreateFoldersBelow(destination, relative);
-
-  const std::size_t lastSlash = relative.rfind(L'\\');
-  if (lastSlash != std::wstring::npos && !CreateFoldersBelow(destination, relative.substr(0, lastSlash))) return false;
-
-  m_nLastResult = unzOpenCurrentFile(m_hUnzip);
-  if (m_nLastResult != UNZ_OK) return false;
-  const std::wstring path = destination + L'\\' + relative;
-  FileHandle output(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  bool written = output.IsValid();
-  std::vector<char> buffer(kCopyChunk);
-  while (written) {
-    const int read = unzReadCurrentFile(m_hUnzip, buffer.data(), unsigned(buffer.size()));
-    if (read < 0) m_nLastResult = read;
-    if (read <= 0) {
-      written = read == 0;
-      break;
-    }
-    DWORD done = 0;
-    written = ::WriteFile(output.Get(), buffer.data(), DWORD(read), &done, nullptr) && done == DWORD(read);
-  }
-  // Closing the entry checks its CRC.
-  const int closed = unzCloseCurrentFile(m_hUnzip);
-  if (closed != UNZ_OK) m_nLastResult = closed;
-  return written && closed == UNZ_OK;
+bool CZipHelper::Unpack(const std::wstring& archivePath, const std::wstring& destination) {
+  return UnpackEntries(archivePath, destination) == UnpackOutcome::kUnpacked;
 }
 
 bool ZipFolder(const std::wstring& folder, const std::wstring& archivePath) {
-  {
-    CZipHelper helper;
-    helper.Pack(folder, archivePath);
-  }
+  CZipHelper().Pack(folder, archivePath);
   return PathExists(archivePath);
 }
 
-bool UnzipArchive(const std::wstring& archivePath, const std::wstring& destination) {
-  {
-    CZipHelper helper;
-    helper.Unpack(archivePath, destination);
-  }
-  return PathExists(destination);
+bool UnzipArchive(const std::wstring& archivePath, const std::wstring& destination, std::uint32_t* systemError) {
+  CZipHelper helper;
+  const bool unpacked = helper.UnpackEntries(archivePath, destination) != UnpackOutcome::kFailed;
+  if (systemError) *systemError = unpacked ? 0 : helper.GetLastSystemError();
+  return unpacked && PathExists(destination);
 }
 
 }  // namespace fw

@@ -1,21 +1,23 @@
 // The program's layer over the ZIP library: how a folder tree becomes an archive (entry names,
-// order, folder entries) and how an archive is unpacked below a folder.
+// order, folder entries) and how an archive is unpacked below a folder. The library's types stay
+// inside zip_helper.cpp.
 #pragma once
+#include <cstdint>
 #include <string>
-
-#include <unzip.h>
-#include <zip.h>
 
 namespace fw {
 
-// The working state of one packing or unpacking; lives for one call of ZipFolder or UnzipArchive.
+// How an unpacking ended.
+enum class UnpackOutcome {
+  kUnpacked,        // every entry is below the destination
+  kEntriesRefused,  // every entry is there except those refused for their names or ways (below)
+  kFailed,          // the archive could not be read or an entry not written; what was written stays
+};
+
+// One packing or unpacking at a time; everything a call needs lives in that call. After a call
+// the helper tells why it failed.
 class CZipHelper {
  public:
-  CZipHelper() = default;
-  ~CZipHelper();
-  CZipHelper(const CZipHelper&) = delete;
-  CZipHelper& operator=(const CZipHelper&) = delete;
-
   // Packs everything below `folder` into a new archive at `archivePath`, entry names rooted at
   // the folder's own name. True when the archive file exists afterwards. When an entry cannot
   // be added (a file that cannot be read, a failed write) or the archive cannot be closed, the
@@ -23,37 +25,33 @@ class CZipHelper {
   bool Pack(const std::wstring& folder, const std::wstring& archivePath);
   // Unpacks every entry below `destination`. An entry whose name would lead outside it, or to
   // a device, or whose way runs through a junction or symbolic link already in the destination,
-  // is refused: nothing of it is written, the other entries are still unpacked, and the result
-  // is false. False as well when an entry cannot be written (the entries unpacked
-  // so far stay).
+  // is refused: nothing of it is written and the other entries are still unpacked. An entry that
+  // cannot be read whole (a damaged archive, a wrong checksum) or written whole (a file that
+  // cannot be created, a failed write or close) ends the unpacking; the entries written so far
+  // stay.
+  UnpackOutcome UnpackEntries(const std::wstring& archivePath, const std::wstring& destination);
+  // UnpackEntries, true only when every entry was unpacked.
   bool Unpack(const std::wstring& archivePath, const std::wstring& destination);
 
-  // Adds the folder's entries depth first: each subfolder's entry right before its content.
-  void AddFolderContents(const std::wstring& folder);
-  // The entry name of a path below the packed folder, still with backslashes.
-  std::wstring GetEntryName(const std::wstring& fullPath) const;
+  // The ZIP library's result of the step that ended the last call (0 when none failed).
+  int GetLastResult() const { return m_nLastResult; }
+  // The system error of the step that ended the last call; 0 when the archive itself was at
+  // fault or nothing failed.
+  std::uint32_t GetLastSystemError() const { return m_dwLastError; }
 
  private:
-  bool AddFolderEntry(const std::wstring& fullPath);
-  bool AddFileEntry(const std::wstring& fullPath);
-  bool UnpackCurrentEntry(const std::wstring& destination, bool& refused);
-  void CloseArchive();
-
-  zipFile m_hZip = nullptr;      // the archive being written
-  unzFile m_hUnzip = nullptr;    // the archive being read
-  int m_nLastResult = UNZ_OK;    // the last library result while unpacking
-  unz_file_info64 m_entry{};     // sizes, flags and times of the entry being unpacked
-  ZPOS64_T m_nEntryCount = 0;    // number of entries of the archive being read
-  std::wstring m_strRootPath;    // the packed folder without a trailing backslash
-  std::wstring m_strRootName;    // its last component
-  bool m_bPackFailed = false;    // an entry of the archive being written could not be added
+  int m_nLastResult = 0;
+  std::uint32_t m_dwLastError = 0;
 };
 
 // Packs `folder` into `archivePath`; true when the archive file exists afterwards. A packing
 // that failed part way leaves no archive behind.
 bool ZipFolder(const std::wstring& folder, const std::wstring& archivePath);
-// Unpacks `archivePath` below `destination`; true when the destination folder exists
-// afterwards (whatever the unpacking itself reported).
-bool UnzipArchive(const std::wstring& archivePath, const std::wstring& destination);
+// Unpacks `archivePath` below `destination`; true when the destination folder exists afterwards
+// and no entry failed (refused entries are left out without failing the unpacking). On failure
+// `systemError`, when given, receives the system error of the failed step (0 for a damaged
+// archive).
+bool UnzipArchive(const std::wstring& archivePath, const std::wstring& destination,
+                  std::uint32_t* systemError = nullptr);
 
 }  // namespace fw

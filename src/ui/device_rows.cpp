@@ -1,21 +1,10 @@
 #include "ui/device_rows.h"
 
-#include <cwctype>
-
 #include "discovery/version_compare.h"
+#include "text/wide_text.h"
 #include "ui/resources/resource.h"
 
 namespace fw {
-
-namespace {
-std::wstring Trim(const std::wstring& text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && std::iswspace(text[first])) ++first;
-  while (last > first && std::iswspace(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-}  // namespace
 
 std::wstring UpdatableText(const DEVICEINFO& device) {
   const bool updatable = !device.strFwVersion.empty() && IsUpdatable(device.strFwVersion, device.strNewFwVersion);
@@ -62,7 +51,7 @@ int DeviceListIconId(const DEVICEINFO& device) {
 std::wstring ModelFromLabel(const std::wstring& label) {
   const size_t bracket = label.find(L'(');
   if (bracket == std::wstring::npos) return label;
-  return Trim(label.substr(0, bracket));
+  return TrimWide(label.substr(0, bracket));
 }
 
 int FindDeviceByModel(const std::vector<DEVICEINFO>& devices, const std::wstring& model) {

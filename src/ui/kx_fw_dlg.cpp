@@ -5,9 +5,10 @@
 #include "catalogue/catalogue.h"
 #include "discovery/drive_probe.h"
 #include "discovery/refresh.h"
+#include "journal/update_journal.h"
 #include "ui/device_rows.h"
 #include "ui/resources/resource.h"
-#include "update/update_through_driver.h"
+#include "update/journaled_update.h"
 #include "win/win_app.h"
 
 namespace fw {
@@ -138,13 +139,13 @@ void CKX_FWDlg::DeviceChangeThread(HWND window) {
 }
 
 void CKX_FWDlg::UpdateThread(HWND window, int index) {
-  UpdateResult result = 0;
+  UpdateResult result = kUpdateNotRun;
   {
     std::lock_guard<std::mutex> pass(m_inventoryPass);
     try {
-      result = UpdateThroughDriver(index);
+      result = RunJournaledUpdate(kMainWindowMode, UpdatePath::kDriver, index);
     } catch (const CInvalidArgException&) {
-      result = 0;  // no such entry: reported as a failed update
+      result = kUpdateNotRun;  // no such entry: reported as a failed update
     }
   }
   m_bBusy = false;
@@ -249,7 +250,8 @@ void CKX_FWDlg::OnUpdateFw() {
   const HWND window = m_hWnd;
   if (!m_updateWorker.Start([this, window, index] { UpdateThread(window, index); })) {
     m_bBusy = false;
-    OnUpdateFinished(0);
+    JournalFailure(kMainWindowMode, L"the update thread could not start", ::GetLastError());
+    OnUpdateFinished(kUpdateNotRun);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "discovery/refresh.h"
 #include "ui/device_rows.h"
 #include "ui/resources/resource.h"
-#include "update/update_through_driver.h"
+#include "update/journaled_update.h"
 #include "win/wait_cursor.h"
 #include "win/win_app.h"
 
@@ -55,13 +55,13 @@ void CSimpleDlg::OnUpdateFw() {
   const int index = FindDeviceByModel(g_arrDevices.GetAll(), model);
   if (AfxMessageBox(GetCatalogueText(L"MSG1"), MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
   if (index == -1) return;
-  UpdateResult result = 0;
+  UpdateResult result = kUpdateNotRun;
   {
     CWaitCursor wait;
     try {
-      result = UpdateThroughDriver(index);
+      result = RunJournaledUpdate(kDeviceListMode, UpdatePath::kDriver, index);
     } catch (const CInvalidArgException&) {
-      result = 0;  // the entry is gone: reported as a failed update
+      result = kUpdateNotRun;  // the entry is gone: reported as a failed update
     }
   }
   AfxMessageBox(GetCatalogueText(result == kUpdateDone ? L"MSG2" : L"MSG3"), MB_ICONWARNING);

@@ -2,48 +2,38 @@
 
 #include <windows.h>
 
-#include <cwctype>
-
 #include "package/app_folder.h"
 #include "package/package_paths.h"
+#include "text/wide_text.h"
 #include "update/model_name.h"
+#include "win/folder_entries.h"
 #include "win/handles.h"
 
 namespace fw {
 namespace {
 
-bool IsDotEntry(const WIN32_FIND_DATAW& entry) {
-  return wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0;
-}
+bool IsFile(const WIN32_FIND_DATAW& entry) { return !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY); }
 
-bool IsFile(const WIN32_FIND_DATAW& entry) {
-  return !IsDotEntry(entry) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsVersionFile(const wchar_t* name) {
-  std::wstring lower(name);
-  for (wchar_t& c : lower) c = wchar_t(std::towlower(c));
-  return lower == L"ver.txt";
-}
+bool IsVersionFile(const wchar_t* name) { return LowerText(name) == L"ver.txt"; }
 
 std::wstring FolderOfPattern(const std::wstring& pattern) { return pattern.substr(0, pattern.rfind(L'\\') + 1); }
 
 }  // namespace
 
 bool CopyFirmwareFiles(const std::wstring& model, const std::wstring& drive) {
-  if (!IsPlainFolderName(model)) return false;
+  if (!IsPlainFolderName(model)) {
+    ::SetLastError(ERROR_INVALID_NAME);  // what the journal reports for this failure
+    return false;
+  }
   const std::wstring pattern = ModelFilesPattern(GetAppFolder(), model);
   const std::wstring folder = FolderOfPattern(pattern);
-  WIN32_FIND_DATAW entry{};
-  FindHandle search(::FindFirstFileW(pattern.c_str(), &entry));
-  if (!search) return false;
-  do {
-    if (!IsFile(entry) || IsVersionFile(entry.cFileName)) continue;
+  return ForEachFolderEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
+    if (!IsFile(entry) || IsVersionFile(entry.cFileName)) return true;
     const std::wstring destination = drive + L"\\" + entry.cFileName;
     ::DeleteFileW(destination.c_str());  // a missing file is no error
     ::CopyFileW((folder + entry.cFileName).c_str(), destination.c_str(), FALSE);  // failures are ignored
-  } while (::FindNextFileW(search.Get(), &entry));
-  return true;
+    return true;
+  });
 }
 
 bool IsDriveWritable(const std::wstring& drive) {
@@ -59,13 +49,12 @@ bool IsDriveWritable(const std::wstring& drive) {
 std::wstring FindFirmwareImage(const std::wstring& model) {
   if (!IsPlainFolderName(model)) return L"";
   const std::wstring pattern = FirmwareImagePattern(GetAppFolder(), model);
-  WIN32_FIND_DATAW entry{};
-  FindHandle search(::FindFirstFileW(pattern.c_str(), &entry));
-  if (!search) return L"";
-  do {
-    if (IsFile(entry)) return FolderOfPattern(pattern) + entry.cFileName;
-  } while (::FindNextFileW(search.Get(), &entry));
-  return L"";
+  std::wstring image;
+  ForEachFolderEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
+    if (IsFile(entry)) image = FolderOfPattern(pattern) + entry.cFileName;
+    return image.empty();
+  });
+  return image;
 }
 
 }  // namespace fw

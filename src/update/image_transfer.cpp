@@ -15,6 +15,18 @@ void PutBigEndian32(std::uint8_t* out, std::uint32_t value) {
 
 std::uint32_t RoundUp(std::uint32_t value, std::uint32_t unit) { return (value + unit - 1) / unit * unit; }
 
+std::wstring Hex(std::uint32_t value) {
+  static const wchar_t kDigits[] = L"0123456789ABCDEF";
+  std::wstring text = L"0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+  return text;
+}
+
+UpdateResult Failed(UpdateStepFailure* failure, std::wstring step, std::uint32_t error) {
+  if (failure) *failure = {std::move(step), error};
+  return kUpdateStorageFailed;
+}
+
 }  // namespace
 
 void WaitWhileBusy(ScsiTransport& transport, Clock& clock) {
@@ -41,8 +53,10 @@ std::uint32_t SendCommandAndWait(ScsiTransport& transport, Clock& clock, std::ui
   return kStatusPollTimedOut;
 }
 
-UpdateResult TransferImage(ScsiTransport& transport, Clock& clock, const std::uint8_t* buffer, std::uint32_t imageSize) {
-  if (imageSize == 0) return kUpdateStorageFailed;  // nothing to install: never finish on no data
+UpdateResult TransferImage(ScsiTransport& transport, Clock& clock, const std::uint8_t* buffer, std::uint32_t imageSize,
+                           UpdateStepFailure* failure) {
+  // Nothing to install: never finish on no data.
+  if (imageSize == 0) return Failed(failure, L"empty firmware image", 0);
 
   std::uint32_t offset = 0;
   std::uint32_t chunk = kChunkSize;
@@ -54,19 +68,23 @@ UpdateResult TransferImage(ScsiTransport& transport, Clock& clock, const std::ui
     transport.Query(kQueryBeforeChunk, ignored);
     std::uint8_t address[4];
     PutBigEndian32(address, kImageDeviceAddress + offset);
+    const wchar_t* step = L"set address";
     std::uint32_t error = SendCommandAndWait(transport, clock, kCommandSetAddress, address, sizeof address,
                                              kAddressPollMilliseconds);
-    if (error == 0)
+    if (error == 0) {
+      step = L"write data";
       error = SendCommandAndWait(transport, clock, kCommandWriteData, buffer + offset, chunk, kDataPollMilliseconds);
+    }
     transport.Query(kQueryAfterChunk, ignored);
-    if (error != 0) return kUpdateStorageFailed;
+    if (error != 0) return Failed(failure, std::wstring(step) + L" at image offset " + Hex(offset), error);
 
     offset += chunk;
   } while (offset < imageSize);
 
   const std::uint8_t finish[4] = {0, 0, 0, 0};
-  if (SendCommandAndWait(transport, clock, kCommandFinish, finish, sizeof finish, kAddressPollMilliseconds) != 0)
-    return kUpdateStorageFailed;
+  const std::uint32_t error =
+      SendCommandAndWait(transport, clock, kCommandFinish, finish, sizeof finish, kAddressPollMilliseconds);
+  if (error != 0) return Failed(failure, L"finish", error);
   return kUpdateDone;
 }
 

@@ -38,7 +38,9 @@ std::uint32_t SendCommandAndWait(ScsiTransport& transport, Clock& clock, std::ui
 
 // Sends the image in chunks and finishes. `buffer` holds `imageSize` image bytes followed by
 // kImageZeroTail zero bytes, from which the last chunk is filled up. Returns kUpdateDone or
-// kUpdateStorageFailed; an empty image is refused with nothing sent.
-UpdateResult TransferImage(ScsiTransport& transport, Clock& clock, const std::uint8_t* buffer, std::uint32_t imageSize);
+// kUpdateStorageFailed; an empty image is refused with nothing sent. On a failure `failure`, when
+// given, names the step and the request's error.
+UpdateResult TransferImage(ScsiTransport& transport, Clock& clock, const std::uint8_t* buffer, std::uint32_t imageSize,
+                           UpdateStepFailure* failure = nullptr);
 
 }  // namespace fw

@@ -11,22 +11,30 @@
 
 namespace fw {
 
-UpdateResult UpdateThroughDriver(int index) {
+UpdateResult UpdateThroughDriver(int index, UpdateStepFailure* failure) {
   const DEVICEINFO device = g_arrDevices.GetAt(index);
+  const auto failed = [failure](UpdateResult result, const wchar_t* step, std::uint32_t error) {
+    if (failure) *failure = {step, error};
+    return result;
+  };
   // From the prepare-update command to the last copied file the scanner must not lose its PC.
   KeepAwakeWhileWriting keepAwake;
-  if (device.strFwVersion.empty()) return kUpdateNoFirmwareVersion;
-  if (device.byBatteryLevel < device.byBatteryMinLevel) return kUpdateBatteryLow;
+  if (device.strFwVersion.empty()) return failed(kUpdateNoFirmwareVersion, L"check the installed version", 0);
+  if (device.byBatteryLevel < device.byBatteryMinLevel) return failed(kUpdateBatteryLow, L"check the battery", 0);
 
   {
     // Loaded for the driver steps only: unloaded before the card wait on every path.
     CDriverLibrary library;
-    if (!library.Load(device.strDriverPath)) return kUpdateDriverNotLoaded;
+    if (!library.Load(device.strDriverPath)) return failed(kUpdateDriverNotLoaded, L"load the driver", ::GetLastError());
     // Only a scanner that answers "not ready" ends the update here; any other failure of the
     // driver steps still leads to the card wait, which then decides.
-    if (RunDriverUpdateCycle(library.Exports()) == DriverUpdateCycle::kNotReady) return kUpdateCardNotReady;
+    if (RunDriverUpdateCycle(library.Exports()) == DriverUpdateCycle::kNotReady)
+      return failed(kUpdateCardNotReady, L"scanner not ready for the update", 0);
   }
-  return WaitForCardAndCopy(device.strModel, device.strDrive, ActiveClock());
+  const UpdateResult result = WaitForCardAndCopy(device.strModel, device.strDrive, ActiveClock());
+  if (result == kUpdateCardNotReady) return failed(result, L"wait for the writable card", 0);
+  if (result == kUpdateModelFolderMissing) return failed(result, L"copy the model's files", ::GetLastError());
+  return result;
 }
 
 UpdateResult WaitForCardAndCopy(const std::wstring& model, const std::wstring& drive, Clock& clock) {

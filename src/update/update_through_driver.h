@@ -14,8 +14,9 @@ constexpr std::uint32_t kCardSettleMilliseconds = 1000;  // after the drive repo
 constexpr int kCardPollLimit = 30;                       // polls 0..30: at most 31
 
 // For the inventory entry `index` (a driver entry): a result code 1 to 6. Throws
-// CInvalidArgException for an index outside the inventory. Waits through ActiveClock().
-UpdateResult UpdateThroughDriver(int index);
+// CInvalidArgException for an index outside the inventory. Waits through ActiveClock(). On a
+// failure `failure`, when given, names the step and its error.
+UpdateResult UpdateThroughDriver(int index, UpdateStepFailure* failure = nullptr);
 
 // Polls `drive` until it is a removable drive that takes the probe file, then copies the
 // model's files: kUpdateDone, kUpdateModelFolderMissing, or kUpdateCardNotReady after the last poll.

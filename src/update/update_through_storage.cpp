@@ -39,20 +39,26 @@ bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std:
 
 }  // namespace
 
-UpdateResult UpdateThroughStorage(int index) {
+UpdateResult UpdateThroughStorage(int index, UpdateStepFailure* failure) {
   const DEVICEINFO device = g_arrDevices.GetAt(index);
+  const auto failed = [failure](const wchar_t* step, std::uint32_t error) {
+    if (failure) *failure = {step, error};
+    return kUpdateStorageFailed;
+  };
   // A sleeping PC in the middle of the image transfer can leave the scanner unusable.
   KeepAwakeWhileWriting keepAwake;
 
   DeviceVolume volume;
-  if (!volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE)) return kUpdateStorageFailed;
+  if (!volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE)) return failed(L"open the volume", ::GetLastError());
 
+  const std::wstring imagePath = FindFirmwareImage(device.strModel);
+  if (imagePath.empty()) return failed(L"find the firmware image", ::GetLastError());
   std::vector<std::uint8_t> image;
   std::uint32_t size = 0;
-  if (!ReadImage(FindFirmwareImage(device.strModel), image, size)) return kUpdateStorageFailed;
+  if (!ReadImage(imagePath, image, size)) return failed(L"read the firmware image", ::GetLastError());
 
   VolumeScsiTransport transport(volume);
-  return TransferImage(transport, ActiveClock(), image.data(), size);
+  return TransferImage(transport, ActiveClock(), image.data(), size, failure);
 }
 
 }  // namespace fw

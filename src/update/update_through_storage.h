@@ -7,7 +7,7 @@ namespace fw {
 
 // For the inventory entry `index` (a model-list entry with a drive): kUpdateDone or
 // kUpdateStorageFailed. Throws CInvalidArgException for an index outside the inventory.
-// Waits through ActiveClock().
-UpdateResult UpdateThroughStorage(int index);
+// Waits through ActiveClock(). On a failure `failure`, when given, names the step and its error.
+UpdateResult UpdateThroughStorage(int index, UpdateStepFailure* failure = nullptr);
 
 }  // namespace fw

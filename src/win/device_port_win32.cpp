@@ -5,6 +5,7 @@
 #include <ntddscsi.h>
 
 #include "win/handles.h"
+#include "win/text_conversion.h"
 
 namespace fw {
 
@@ -25,10 +26,8 @@ bool DeviceVolume::Open(const std::wstring& drive, DWORD access) {
   Close();
   const std::wstring path = L"\\\\?\\" + drive;
   // The device path goes through the thread's ANSI code page, as CreateFileA takes it.
-  const int size = ::WideCharToMultiByte(CP_THREAD_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return false;
-  std::string narrow(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_THREAD_ACP, 0, path.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+  const std::string narrow = WideToThreadAnsi(path);
+  if (narrow.empty()) return false;
   FileHandle handle(::CreateFileA(narrow.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
   if (!handle) return false;

@@ -1,8 +1,22 @@
 #include "win/dialog.h"
 
+#include <exception>
+#include <string>
+
+#include "journal/update_journal.h"
 #include "win/reflected_control.h"
+#include "win/text_conversion.h"
 
 namespace fw {
+namespace {
+
+std::wstring DialogFailureText(const CDialog* dialog, UINT message, const std::wstring& what) {
+  wchar_t where[64];
+  swprintf(where, 64, L"dialog %u ended on message 0x%04X: ", dialog->TemplateId(), message);
+  return where + what;
+}
+
+}  // namespace
 
 CDialog::CDialog(UINT nIDTemplate, HWND hWndParent) : m_nIDTemplate(nIDTemplate), m_hWndParent(hWndParent) {}
 
@@ -56,13 +70,17 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
   }
   auto* self = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hWnd, DWLP_USER));
   if (!self) return FALSE;
+  // An unexpected failure inside a handler ends the window instead of unwinding through Windows;
+  // the journal keeps what was thrown.
   try {
     return self->Dispatch(message, wParam, lParam);
+  } catch (const std::exception& failure) {
+    JournalFailure(L"window", DialogFailureText(self, message, CodePageToWide(CP_ACP, failure.what())), 0);
   } catch (...) {
-    // An unexpected failure inside a handler ends the window instead of unwinding through Windows.
-    ::EndDialog(hWnd, -1);
-    return TRUE;
+    JournalFailure(L"window", DialogFailureText(self, message, L"an exception of an unknown type"), 0);
   }
+  ::EndDialog(hWnd, -1);
+  return TRUE;
 }
 
 }  // namespace fw

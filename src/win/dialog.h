@@ -17,6 +17,7 @@ class CDialog {
 
   // Runs the window modally; returns the EndDialog value, or -1 when it could not be created.
   INT_PTR DoModal();
+  UINT TemplateId() const { return m_nIDTemplate; }
   void EndDialog(INT_PTR nResult);
 
   HWND GetSafeHwnd() const { return m_hWnd; }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../windows/journal_watch.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "win/handles.h"
@@ -303,6 +304,7 @@ TEST(GuidedUpdate, StorageScannerReceivesTheImageBehindTheWaitWindowThenComplete
   GuidedRun run(L"storage-success");
   // Busy answers before each chunk keep the transfer going long enough to be seen.
   run.AddStorageScanner("busy_before_chunk=3,3,3,3,3,3,3,3,3,3,3\r\n");
+  const fw::test::JournalWatch journal;
   std::string requestsWhileWaitShown = "unread";
   bool waitGoneBeforeResult = false;
   HWND wait = nullptr;
@@ -330,11 +332,14 @@ TEST(GuidedUpdate, StorageScannerReceivesTheImageBehindTheWaitWindowThenComplete
   EXPECT_TRUE(received == image) << "the scanner did not receive the image byte for byte";
   const std::string requests = run.Requests();
   EXPECT_NE(requests.find("c6 len=4"), std::string::npos) << requests;
+  EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=guided\tpath=storage\tmodel=Quorvel KX-310\t", "\tresult=1 done\r"}))
+      << journal.Added();
 }
 
 TEST(GuidedUpdate, StorageTransferFailureShowsUpdateFailedAndSendsNoFinish) {
   GuidedRun run(L"storage-failure");
   run.AddStorageScanner("fault=write,2,command\r\n");
+  const fw::test::JournalWatch journal;
   const auto shown = run.Run(AnswerOk);
   ASSERT_EQ(Kinds(shown).back(), Kind::kMessageBox) << Sequence(shown);
   EXPECT_EQ(shown.back().caption, kCaption);
@@ -343,6 +348,9 @@ TEST(GuidedUpdate, StorageTransferFailureShowsUpdateFailedAndSendsNoFinish) {
   const std::string requests = run.Requests();
   EXPECT_EQ(requests.find("c6 len=4"), std::string::npos) << requests;
   EXPECT_NE(requests.find("c5 len=65536"), std::string::npos) << requests;
+  EXPECT_TRUE(journal.HasLineWith({"\tmode=guided\tpath=storage\t",
+                                   "\tresult=7 storage transfer failed\tstep=write data at image offset 0x00020000\terror=1117 "}))
+      << journal.Added();
 }
 
 TEST(GuidedUpdate, DriverQuestionCancelledOrClosedStartsNoUpdate) {
@@ -378,6 +386,7 @@ TEST(GuidedUpdate, DriverUpdateCopiesTheFilesThenThreeNoticesTheLastOnlyAfterCon
     GuidedRun run(closeLastByCloseBox ? L"driver-success-closed" : L"driver-success");
     run.SetModelList(kModelListWithoutKx310);
     run.AddDriverScanner();
+    const fw::test::JournalWatch journal;
     bool okRefusedBeforeTicking = false;
     int messages = 0;
     const auto shown = run.Run([&](const Shown& s) {
@@ -409,6 +418,7 @@ TEST(GuidedUpdate, DriverUpdateCopiesTheFilesThenThreeNoticesTheLastOnlyAfterCon
     EXPECT_FALSE(shown[5].cancelVisible);
     EXPECT_TRUE(okRefusedBeforeTicking) << what;
     EXPECT_EQ(run.ExitCode(), 0u) << what;
+    EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=guided\tpath=driver\t", "\tresult=1 done\r"})) << journal.Added();
 
     // The scanner was told to prepare, and its card holds the model's files, byte for byte.
     EXPECT_TRUE(run.PrepareUpdateSent());
@@ -449,6 +459,7 @@ TEST(GuidedUpdate, DriverFailuresWithoutAMessageEndTheRunSilently) {
     GuidedRun run(libraryGone ? L"driver-library-gone" : L"driver-model-folder-gone");
     run.SetModelList(kModelListWithoutKx310);
     run.AddDriverScanner();
+    const fw::test::JournalWatch journal;
     const auto shown = run.Run([&](const Shown& s) {
       if (s.kind == Kind::kMessage) {
         if (libraryGone) ::DeleteFileW(run.DriverLibrary().c_str());
@@ -460,6 +471,11 @@ TEST(GuidedUpdate, DriverFailuresWithoutAMessageEndTheRunSilently) {
     EXPECT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << what << " " << Sequence(shown);
     EXPECT_EQ(run.PrepareUpdateSent(), !libraryGone) << what;
     EXPECT_TRUE(run.NewCardFiles().empty()) << what;
+    // The user saw nothing: the journal says what happened.
+    EXPECT_TRUE(journal.HasLineWith({"\tmode=guided\tpath=driver\t",
+                                     libraryGone ? "\tresult=4 driver not loaded\tstep=load the driver\terror=126 "
+                                                 : "\tresult=6 model folder missing\tstep=copy the model's files\terror=3 "}))
+        << what << ": " << journal.Added();
   }
 }
 

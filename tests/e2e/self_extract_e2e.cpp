@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
     extractorShowedWindow = extractorShowedWindow || !fw_e2e::TopLevelWindows(extractor->Id()).empty();
   ASSERT_FALSE(extractor->IsRunning());
   EXPECT_FALSE(extractorShowedWindow);
+  EXPECT_EQ(extractor->ExitCode(), std::optional<DWORD>(0));  // the copy was started
 
   // The relaunched copy: a dialog of another process, captioned with the language window's text.
   const std::wstring caption = SystemSectionText(L"IDS35");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../windows/journal_watch.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "live_drive_scenario_file.h"
@@ -226,6 +227,7 @@ TEST_F(ServiceWindows, MainWindowUpdateReachesTheScannerShowsItsBoxAndTheToolEnd
   const std::wstring driver = AddDriver(L"kx310", L"kx310_storage", "version=0.40\r\n");
   // The scanner's drive is its storage card, the prefix's C: drive.
   SetDrives("[drive.C]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n");
+  const fw::test::JournalWatch journal;
   fw_e2e::Process fw = Start({});
   HWND window = WaitForDialog(fw, L"Quorvel Firmware Tool");
   ASSERT_NE(window, nullptr);
@@ -242,11 +244,15 @@ TEST_F(ServiceWindows, MainWindowUpdateReachesTheScannerShowsItsBoxAndTheToolEnd
   ASSERT_TRUE(fw_e2e::ClickButton(box->handle, IDOK));
   ASSERT_TRUE(fw.WaitForExit(60000));
   EXPECT_EQ(fw.ExitCode(), 0u);
+  EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=main window\tpath=driver\tmodel=Quorvel KX-310\tdrive=C:\t"
+                                   "installed=0.40\t", "\tresult=1 done\r"}))
+      << journal.Added();
 }
 
 TEST_F(ServiceWindows, MainWindowFailedUpdateShowsTheErrorBoxAndTheToolEnds) {
   AddDriver(L"kx310", L"kx310_storage", "version=0.40\r\nready=0\r\n");
   SetDrives("[drive.E]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n");
+  const fw::test::JournalWatch journal;
   fw_e2e::Process fw = Start({});
   HWND window = WaitForDialog(fw, L"Quorvel Firmware Tool");
   ASSERT_NE(window, nullptr);
@@ -259,6 +265,9 @@ TEST_F(ServiceWindows, MainWindowFailedUpdateShowsTheErrorBoxAndTheToolEnds) {
   ASSERT_TRUE(fw_e2e::ClickButton(box->handle, IDOK));
   ASSERT_TRUE(fw.WaitForExit(60000));
   EXPECT_EQ(fw.ExitCode(), 0u);
+  EXPECT_TRUE(journal.HasLineWith({"\tmode=main window\tpath=driver\t",
+                                   "\tresult=5 card not ready\tstep=scanner not ready for the update\t"}))
+      << journal.Added();
 }
 
 TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne) {
@@ -266,6 +275,7 @@ TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   AddDriver(L"kx410d", L"kx410d_storage", "version=0.40\r\n");
   SetDrives("[drive.C]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n"
             "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-410D\r\n");
+  const fw::test::JournalWatch journal;
   fw_e2e::Process fw = Start({L"-run"});
   HWND window = WaitForDialog(fw, L"Quorvel Firmware Tool");
   ASSERT_NE(window, nullptr);
@@ -301,6 +311,9 @@ TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   ASSERT_TRUE(fw_e2e::ClickButton(result->handle, IDOK));
   ASSERT_TRUE(fw.WaitForExit(60000));
   EXPECT_EQ(fw.ExitCode(), 0u);
+  EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=device list\tpath=driver\tmodel=Quorvel KX-310\t"
+                                   "drive=C:\tinstalled=0.38\tpackage=0.40\t", "\tresult=1 done\r"}))
+      << journal.Added();
 }
 
 }  // namespace

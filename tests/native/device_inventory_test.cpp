@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "discovery/device_info.h"
@@ -72,6 +73,30 @@ TEST_F(InventoryTest, ModifyRefusesAfterClearOrOutside) {
   g_arrDevices.Add(Named(L"b"));
   EXPECT_FALSE(g_arrDevices.Modify(0, generation, [](DEVICEINFO& d) { d.strDrive = L"X:"; }));
   EXPECT_TRUE(g_arrDevices.GetAt(0).strDrive.empty());
+}
+
+// A snapshot and its generation come from one moment: a write back with that generation lands
+// only on the record the snapshot saw at that index, however another thread clears and refills.
+TEST_F(InventoryTest, SnapshotGenerationMatchesItsEntries) {
+  std::atomic<bool> done{false};
+  std::thread writer([&done] {
+    for (int round = 0; round < 20000; ++round) {
+      ClearDevices();
+      g_arrDevices.Add(Named(std::to_wstring(round).c_str()));
+    }
+    done = true;
+  });
+  int mismatches = 0;
+  while (!done) {
+    std::uint64_t generation = 0;
+    const std::vector<DEVICEINFO> snapshot = g_arrDevices.GetAll(generation);
+    if (snapshot.empty()) continue;
+    g_arrDevices.Modify(0, generation, [&](DEVICEINFO& d) {
+      if (d.strModel != snapshot[0].strModel) ++mismatches;
+    });
+  }
+  writer.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 // Readers on one thread while another fills and clears: every snapshot is a whole array

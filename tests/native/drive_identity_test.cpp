@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "discovery/drive_identity.h"
+#include "text/wide_text.h"
 
 namespace fw {
 namespace {

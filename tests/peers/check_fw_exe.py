@@ -22,6 +22,11 @@ EXPECTED = {
     "amd64": ("IMAGE_FILE_MACHINE_AMD64", 0x20B),
 }[ARCH]
 
+# Functions of the Windows 7 loader update (KB2533623) and of late service packs: an import of
+# any of them keeps the program from starting where they are missing, so the program looks them
+# up at run time.
+RUN_TIME_ONLY_FUNCTIONS = {"SetDefaultDllDirectories", "AddDllDirectory", "RemoveDllDirectory", "SetSearchPathMode"}
+
 # Libraries Windows itself provides; common controls come through the manifest's side-by-side binding.
 SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "advapi32.dll",
                     "msvcrt.dll", "comctl32.dll", "ole32.dll"}
@@ -64,6 +69,11 @@ class FwExeTest(unittest.TestCase):
         self.assertTrue(imported <= SYSTEM_LIBRARIES, imported - SYSTEM_LIBRARIES)
         self.assertNotIn("libstdc++-6.dll", imported)
         self.assertNotIn("libwinpthread-1.dll", imported)
+
+    def test_loader_update_functions_are_not_imported(self):
+        imported = {imp.name.decode() for entry in self.pe.DIRECTORY_ENTRY_IMPORT for imp in entry.imports if imp.name}
+        self.assertIn("GetProcAddress", imported)  # the imports were read
+        self.assertEqual(imported & RUN_TIME_ONLY_FUNCTIONS, set())
 
     def resources(self, type_id):
         for entry in self.pe.DIRECTORY_ENTRY_RESOURCE.entries:

@@ -9,6 +9,11 @@
 // that return 0, comma-separated, e.g. "91,92"), hold (1: InitializeDriver signals the event
 // "fw_test_driver_entered" and waits up to a minute for "fw_test_driver_release", so a test can
 // act while a driver call is under way).
+//
+// The helper_user variant (FW_TEST_DRIVER_LOADS_HELPER) loads "qvhelper.dll" by bare name at
+// InitializeDriver, as vendor drivers load the libraries they ship beside themselves, and fails
+// its initialisation when that load fails; it records "helper <full path>" and frees the helper
+// at TerminateDriver.
 #include <windows.h>
 
 #include <cstdio>
@@ -66,12 +71,47 @@ int ScenarioInt(const char* key, int fallback) {
   return false;
 }
 
+#ifdef FW_TEST_DRIVER_LOADS_HELPER
+HMODULE g_helper = nullptr;
+
+// The helper by bare name: wherever the process's library search finds it.
+bool LoadHelper() {
+  g_helper = ::LoadLibraryW(L"qvhelper.dll");
+  if (!g_helper) {
+    Record("helper missing");
+    return false;
+  }
+  using HelperReadyFunction = int(__stdcall*)();
+  const auto ready =
+      reinterpret_cast<HelperReadyFunction>(reinterpret_cast<void*>(::GetProcAddress(g_helper, "HelperReady")));
+  char path[MAX_PATH * 2] = "helper ";
+  const DWORD prefix = 7;
+  const DWORD length = ::GetModuleFileNameA(g_helper, path + prefix, static_cast<DWORD>(sizeof(path)) - prefix);
+  path[prefix + length] = 0;
+  Record(path);
+  if (!ready || ready() != 1) {
+    ::FreeLibrary(g_helper);
+    g_helper = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void FreeHelper() {
+  if (g_helper) ::FreeLibrary(g_helper);
+  g_helper = nullptr;
+}
+#endif
+
 }  // namespace
 
 extern "C" {
 
 __declspec(dllexport) std::int32_t FW_DRIVER_CALL InitializeDriver() {
   Record("InitializeDriver");
+#ifdef FW_TEST_DRIVER_LOADS_HELPER
+  if (!LoadHelper()) return 0;
+#endif
   if (ScenarioInt("hold", 0) == 1) {
     HANDLE entered = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, L"fw_test_driver_entered");
     HANDLE release = ::OpenEventW(SYNCHRONIZE, FALSE, L"fw_test_driver_release");
@@ -90,6 +130,9 @@ __declspec(dllexport) std::int32_t FW_DRIVER_CALL InitializeScanner() {
 
 __declspec(dllexport) std::int32_t FW_DRIVER_CALL TerminateDriver() {
   Record("TerminateDriver");
+#ifdef FW_TEST_DRIVER_LOADS_HELPER
+  FreeHelper();
+#endif
   return 1;
 }
 

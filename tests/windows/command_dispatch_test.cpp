@@ -9,6 +9,7 @@ namespace {
 struct Recorder {
   std::vector<std::wstring> calls;
   bool packageAppended = false;
+  bool relaunched = false;
 
   fw::ModeEntries Entries() {
     fw::ModeEntries entries;
@@ -20,7 +21,7 @@ struct Recorder {
     };
     entries.extractAndRelaunch = [this](const std::wstring& exe) {
       calls.push_back(L"extract " + exe);
-      return std::wstring();
+      return relaunched;
     };
     entries.buildPackageExecutable = [this](const std::wstring& exe, const std::wstring& data, const std::wstring& out) {
       calls.push_back(L"build " + exe + L"|" + data + L"|" + out);
@@ -83,6 +84,17 @@ TEST(CommandDispatch, TheBuildersExitCodeTellsWhetherTheOutputWasWritten) {
   Recorder recorder;
   fw::DispatchCommandLine(app, L"FW.exe -run", recorder.Entries());
   EXPECT_EQ(app.GetExitCode(), 0);
+}
+
+TEST(CommandDispatch, ASelfExtractionThatStartedNoCopyEndsWithExitCodeOne) {
+  for (bool relaunched : {true, false}) {
+    fw::CKX_FWApp app;
+    Recorder recorder;
+    recorder.packageAppended = true;
+    recorder.relaunched = relaunched;
+    EXPECT_TRUE(fw::DispatchCommandLine(app, L"Updater.exe", recorder.Entries()));
+    EXPECT_EQ(app.GetExitCode(), relaunched ? 0 : 1);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The supported-model list through the real profile lookup.
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue.h"
 #include "discovery/model_list.h"
 #include "discovery_fixture.h"
 
@@ -10,20 +9,13 @@ namespace {
 
 class ModelListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_savedPath = g_strAdditionalIniPath;
-    ClearDevices();
-  }
-  void TearDown() override {
-    g_strAdditionalIniPath = m_savedPath;
-    ClearDevices();
-  }
-  std::wstring m_savedPath;
+  void SetUp() override { ClearDevices(); }
+  void TearDown() override { ClearDevices(); }
 };
 
 TEST_F(ModelListTest, PackageListInItemOrder) {
-  g_strAdditionalIniPath = test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\Additional.ini";
-  LoadModelList();
+  const std::wstring path = test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\Additional.ini";
+  LoadModelList(path);
   ASSERT_EQ(test::Models(), (std::vector<std::wstring>{L"Quorvel KX-310", L"Quorvel KX-410D", L"Quorvel LX-310",
                                                         L"Quorvel LX-410D"}));
   for (const DEVICEINFO& d : g_arrDevices.GetAll()) {
@@ -33,7 +25,7 @@ TEST_F(ModelListTest, PackageListInItemOrder) {
     EXPECT_TRUE(d.strDriverPath.empty() && d.strDrive.empty() && d.strFwVersion.empty());
   }
   // Without clearing, a second pass appends the list again.
-  LoadModelList();
+  LoadModelList(path);
   EXPECT_EQ(g_arrDevices.GetSize(), 8);
   EXPECT_EQ(g_arrDevices.GetAt(4).strModel, L"Quorvel KX-310");
 }
@@ -41,16 +33,15 @@ TEST_F(ModelListTest, PackageListInItemOrder) {
 TEST_F(ModelListTest, NoPathOrNoFileGivesNothing) {
   test::ScratchFolder folder(L"fw_model_list_none");
   for (const std::wstring& path : {std::wstring(), folder.Sub(L"Additional.ini")}) {
-    g_strAdditionalIniPath = path;
-    LoadModelList();
+    LoadModelList(path);
     EXPECT_EQ(g_arrDevices.GetSize(), 0);
   }
 }
 
 TEST_F(ModelListTest, ItemValueRules) {
   test::ScratchFolder folder(L"fw_model_list_items");
-  g_strAdditionalIniPath = folder.Sub(L"Additional.ini");
-  test::WriteBytes(g_strAdditionalIniPath,
+  const std::wstring path = folder.Sub(L"Additional.ini");
+  test::WriteBytes(path,
                    "[attribute]\r\nitem0=Other Inc., Not A Scanner\r\n"
                    "[scanner]\r\n"
                    "item0=Quorvel Inc.,\r\n"                  // nothing after the comma: empty model
@@ -59,7 +50,7 @@ TEST_F(ModelListTest, ItemValueRules) {
                    "item3=,\r\n"                              // only a comma: both empty, still an entry
                    "item4=Quorvel KX-310\r\n"                 // listed twice: two entries
                    "item6=Quorvel LX-310\r\n");               // after the gap at item5: never read
-  LoadModelList();
+  LoadModelList(path);
   const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
   ASSERT_EQ(devices.size(), 5u);
   const std::pair<const wchar_t*, const wchar_t*> expected[] = {
@@ -74,9 +65,9 @@ TEST_F(ModelListTest, ItemValueRules) {
 // The value is read into 260 characters: a longer one arrives cut, and still makes an entry.
 TEST_F(ModelListTest, LongValueIsCutToTheBuffer) {
   test::ScratchFolder folder(L"fw_model_list_long");
-  g_strAdditionalIniPath = folder.Sub(L"Additional.ini");
-  test::WriteBytes(g_strAdditionalIniPath, "[scanner]\r\nitem0=Quorvel Inc.," + std::string(400, 'K') + "\r\n");
-  LoadModelList();
+  const std::wstring path = folder.Sub(L"Additional.ini");
+  test::WriteBytes(path, "[scanner]\r\nitem0=Quorvel Inc.," + std::string(400, 'K') + "\r\n");
+  LoadModelList(path);
   ASSERT_EQ(g_arrDevices.GetSize(), 1);
   EXPECT_EQ(g_arrDevices.GetAt(0).strModel, std::wstring(259 - 13, L'K'));
 }

@@ -2,6 +2,7 @@
 // twain_32, simulated drives, package versions beside the test program, the drivers' answers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "catalogue/catalogue.h"
@@ -9,9 +10,24 @@
 #include "discovery/ready_devices.h"
 #include "discovery_fixture.h"
 #include "drive_sim.h"
+#include "discovery/version_file_seam.h"
 #include "package/app_folder.h"
 
 namespace fw {
+
+namespace {
+// What the seam below does next, once (then it is nothing again).
+std::function<void()> g_onNextVersionFileRead;
+}  // namespace
+
+// This program's definition of the seam, in place of the product's empty one: runs between
+// ReadVersionFile's read of the file and its write into the inventory.
+void OnVersionFileRead() {
+  std::function<void()> action;
+  action.swap(g_onNextVersionFileRead);
+  if (action) action();
+}
+
 namespace {
 
 using fw_sim::SimDrive;
@@ -227,6 +243,56 @@ TEST_F(RefreshTest, ReadVersionFileRules) {
   const std::wstring asFolder = folder.MakeSub(L"ver_folder.txt");
   EXPECT_EQ(ReadVersionFile(asFolder, 0), 1);
   EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"");
+}
+
+// The inventory cleared and refilled while a version file is read: what was read belongs to
+// the record that is gone, and lands nowhere (the entry now at its index is another scanner).
+TEST_F(RefreshTest, VersionsReadBeforeAClearNeverLandInTheRefilledInventory) {
+  test::ScratchFolder folder(L"fw_ver_race");
+  test::WriteBytes(folder.Sub(L"ver.txt"), "9.99\r\n7.77\r\n");
+  PackageVersions versions;
+  versions.Add(L"Quorvel KX-310", "0.40\r\n2.01\r\n");
+  DEVICEINFO read;
+  read.strModel = L"Quorvel KX-310";
+  DEVICEINFO other;
+  other.strModel = L"Quorvel LX-410D";
+  other.strNewFwVersion = L"own";
+  other.strNewWifiFwVersion = L"own wifi";
+  const auto clearAndRefill = [&] {
+    ClearDevices();
+    g_arrDevices.Add(other);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+      {"ReadVersionFile", [&] { EXPECT_EQ(ReadVersionFile(folder.Sub(L"ver.txt"), 0), 1); }},
+      {"ReadVersionFile with the generation of the read", [&] {
+         const std::uint64_t generation = g_arrDevices.GetGeneration();
+         EXPECT_EQ(ReadVersionFile(folder.Sub(L"ver.txt"), 0, generation), 1);
+       }},
+      {"LoadPackageVersions", [&] { LoadPackageVersions(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDevices();
+    g_arrDevices.Add(read);
+    g_onNextVersionFileRead = clearAndRefill;
+    c.read();
+    EXPECT_FALSE(g_onNextVersionFileRead);  // the window was reached
+    ASSERT_EQ(g_arrDevices.GetSize(), 1);
+    EXPECT_EQ(g_arrDevices.GetAt(0).strModel, L"Quorvel LX-410D");
+    EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"own");
+    EXPECT_EQ(g_arrDevices.GetAt(0).strNewWifiFwVersion, L"own wifi");
+  }
+  // Without a clear in the window the same reads land.
+  ClearDevices();
+  g_arrDevices.Add(read);
+  LoadPackageVersions();
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"0.40");
+  EXPECT_EQ(ReadVersionFile(folder.Sub(L"ver.txt"), 0), 1);
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewWifiFwVersion, L"7.77");
 }
 
 // A refresh that finds another one under way does nothing and says -1; the first one then

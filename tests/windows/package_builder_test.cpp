@@ -7,9 +7,11 @@
 #include <windows.h>
 
 #include "dialog_driver.h"
+#include "journal_watch.h"
 #include "package/package_test.h"
 #include "package/replace_icon.h"
 #include "package/zip_helper.h"
+#include "scoped_variable.h"
 #include "test_files.h"
 
 namespace {
@@ -113,6 +115,27 @@ TEST(PackageBuilder, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
   EXPECT_EQ(parts.program, ReadFileBytes(FwExe()));
   EXPECT_EQ(parts.package, ListTree(SampleData()));
+}
+
+// A %TEMP% that does not expand to a full path: nothing is packed or written anywhere, no box is
+// shown, and the journal says why.
+TEST(PackageBuilder, AnUnusableTemporaryFolderEndsTheBuildWithAJournalLine) {
+  ScratchFolder scratch(L"builder-bad-temp");
+  const std::wstring source = scratch.MakeSub(L"in");
+  CopyTree(SampleData(), source + L"\\Data");
+  const std::wstring output = scratch / L"Updater.exe";
+  fw::test::ScopedTempFolder restore(scratch.Path());
+  fw::test::ScopedVariable temp(L"TEMP", L"%FW_NO_SUCH_VARIABLE%");
+  const fw::test::JournalWatch journal;
+  fw::PackageBuildResult result;
+  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(FwExe(), source + L"\\Data", output); });
+  EXPECT_FALSE(box.shown);
+  EXPECT_FALSE(result.bOutputWritten);
+  EXPECT_FALSE(Exists(output));
+  EXPECT_FALSE(Exists(L"%FW_NO_SUCH_VARIABLE%"));
+  EXPECT_TRUE(journal.HasLineWith(
+      {"\tfailure\tsource=package builder\twhat=the temporary folder does not expand to a usable path\terror=203 "}))
+      << journal.Added();
 }
 
 TEST(PackageBuilder, AMissingDataFolderEndsSilentlyAndTheOldOutputIsGone) {

@@ -49,7 +49,10 @@ std::wstring MakeShippedUpdater(const ScratchFolder& scratch, std::vector<char>*
 struct RecordedRelaunch {
   std::vector<std::wstring> copies;
   fw::Relauncher Hook() {
-    return [this](const std::wstring& copy) { copies.push_back(copy); };
+    return [this](const std::wstring& copy) {
+      copies.push_back(copy);
+      return true;
+    };
   }
 };
 

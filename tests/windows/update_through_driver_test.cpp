@@ -61,10 +61,10 @@ DriverRun RunUpdate(const fw::DEVICEINFO& device) {
 TEST(UpdateThroughDriver, ResultsBeforeTheDriverIsCalled) {
   struct Case { const char* what; void (*change)(fw::DEVICEINFO&); fw::UpdateResult expected; };
   const Case cases[] = {
-      {"no installed version", [](fw::DEVICEINFO& d) { d.strFwVersion.clear(); d.strDriverPath = L"Z:\\no\\such.dll"; }, 2},
-      {"battery 1 of 2", [](fw::DEVICEINFO& d) { d.byBatteryLevel = 1; d.strDriverPath = L"Z:\\no\\such.dll"; }, 3},
-      {"battery 0 of 255", [](fw::DEVICEINFO& d) { d.byBatteryLevel = 0; d.byBatteryMinLevel = 255; }, 3},
-      {"library cannot be loaded", [](fw::DEVICEINFO& d) { d.strDriverPath = L"Z:\\no\\such.dll"; }, 4},
+      {"no installed version", [](fw::DEVICEINFO& d) { d.strFwVersion.clear(); d.strDriverPath = L"Z:\\no\\such.dll"; }, fw::kUpdateNoFirmwareVersion},
+      {"battery 1 of 2", [](fw::DEVICEINFO& d) { d.byBatteryLevel = 1; d.strDriverPath = L"Z:\\no\\such.dll"; }, fw::kUpdateBatteryLow},
+      {"battery 0 of 255", [](fw::DEVICEINFO& d) { d.byBatteryLevel = 0; d.byBatteryMinLevel = 255; }, fw::kUpdateBatteryLow},
+      {"library cannot be loaded", [](fw::DEVICEINFO& d) { d.strDriverPath = L"Z:\\no\\such.dll"; }, fw::kUpdateDriverNotLoaded},
   };
   for (const Case& c : cases) {
     fw::DEVICEINFO device = DriverEntry(L"Driver Model", L"Q:");
@@ -168,17 +168,17 @@ TEST(UpdateThroughDriver, DriverStepsInTheirOrder) {
     Calls calls;
   };
   const Case cases[] = {
-      {"ready", L"kx310_storage", "", true, 1, 2000,
+      {"ready", L"kx310_storage", "", true, fw::kUpdateDone, 2000,
        {"load", "InitializeDriver", "InitializeScanner", readiness, prepare, "TerminateDriver", "unload"}},
-      {"not ready: 5 at once", L"kx310_storage", "ready=0\r\n", true, 5, 0,
+      {"not ready: 5 at once", L"kx310_storage", "ready=0\r\n", true, fw::kUpdateCardNotReady, 0,
        {"load", "InitializeDriver", "InitializeScanner", readiness, "TerminateDriver", "unload"}},
-      {"readiness query fails: the command still goes", L"kx310_storage", "fail_codes=92\r\n", true, 1, 2000,
+      {"readiness query fails: the command still goes", L"kx310_storage", "fail_codes=92\r\n", true, fw::kUpdateDone, 2000,
        {"load", "InitializeDriver", "InitializeScanner", readiness, prepare, "TerminateDriver", "unload"}},
-      {"scanner not initialised", L"kx310_storage", "initialize_scanner=0\r\n", true, 1, 2000,
+      {"scanner not initialised", L"kx310_storage", "initialize_scanner=0\r\n", true, fw::kUpdateDone, 2000,
        {"load", "InitializeDriver", "InitializeScanner", "TerminateDriver", "unload"}},
-      {"driver not initialised: no terminate, still the wait", L"kx310_storage", "initialize_driver=0\r\n", false, 5, 31000,
+      {"driver not initialised: no terminate, still the wait", L"kx310_storage", "initialize_driver=0\r\n", false, fw::kUpdateCardNotReady, 31000,
        {"load", "InitializeDriver", "unload"}},
-      {"no GeneralOperation export", L"kx410d_storage", "", true, 1, 2000,
+      {"no GeneralOperation export", L"kx410d_storage", "", true, fw::kUpdateDone, 2000,
        {"load", "InitializeDriver", "InitializeScanner", "TerminateDriver", "unload"}},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,9 @@
 #include "storage_card.h"
 #include "storage_scanner.h"
 #include "storage_scsi_target.h"
+#include "journal/update_journal.h"
+#include "test_files.h"
+#include "update/journaled_update.h"
 #include "update/update_through_storage.h"
 #include "virtual_clock.h"
 
@@ -173,6 +176,40 @@ TEST(UpdateThroughStorage, FailingStepAtEveryChunk) {
       ASSERT_FALSE(requests.empty());
       EXPECT_TRUE(requests.back().IsQuery(6)) << what;
     }
+  }
+}
+
+// Each attempt leaves one journal line naming the failing step, its chunk and the device's error.
+TEST(UpdateThroughStorage, JournalNamesTheFailingStep) {
+  ModelFolder model(L"Storage Journal Model");
+  model.CopyFrom(SamplePackageModel());
+  struct Case {
+    const char* what;
+    std::vector<fw_sim::StorageFault> faults;
+    fw::UpdateResult result;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"success", {}, fw::kUpdateDone, "\tresult=1 done\r\n"},
+      {"address of chunk 0", {{StorageStep::SetAddress, 0, StorageFaultKind::CommandFails}}, fw::kUpdateStorageFailed,
+       "\tresult=7 storage transfer failed\tstep=set address at image offset 0x00000000\terror=1117 "},
+      {"data of chunk 3", {{StorageStep::WriteData, 3, StorageFaultKind::CommandFails}}, fw::kUpdateStorageFailed,
+       "\tstep=write data at image offset 0x00030000\terror=1117 "},
+      {"finish", {{StorageStep::Finish, 0, StorageFaultKind::CommandFails}}, fw::kUpdateStorageFailed,
+       "\tstep=finish\terror=1117 "},
+  };
+  for (const Case& c : cases) {
+    StorageScenario scenario;
+    scenario.faults = c.faults;
+    StorageUpdate update(model.Model(), scenario);
+    const std::wstring journal = fw::UpdateJournalPath();
+    const std::size_t before = fw::test::ReadText(journal).size();
+    EXPECT_EQ(fw::RunJournaledUpdate(fw::kDeviceListMode, fw::UpdatePath::kStorage, 0), c.result) << c.what;
+    const std::string line = fw::test::ReadText(journal).substr(before);
+    EXPECT_NE(line.find("\tupdate\tmode=device list\tpath=storage\tmodel=Storage Journal Model\tdrive="),
+              std::string::npos) << c.what << ": " << line;
+    EXPECT_NE(line.find(c.tail), std::string::npos) << c.what << ": " << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << c.what << ": one line";
   }
 }
 

@@ -152,10 +152,10 @@ TEST_F(WaitWindowRunTest, WithoutAnApplicationObjectNoWindowIsMadeAndTheUpdateSt
   const fw::WaitWindowRunResult run = fw::RunBehindWaitWindow(nullptr, [&]() -> fw::UpdateResult {
     ran = true;
     EXPECT_EQ(fw::g_pWaitDlg.load(), nullptr);
-    return 7;
+    return fw::kUpdateStorageFailed;
   });
   EXPECT_TRUE(ran);
-  EXPECT_EQ(run.result, 7);
+  EXPECT_EQ(run.result, fw::kUpdateStorageFailed);
   EXPECT_TRUE(run.bWindowObjectDeleted);
 }
 

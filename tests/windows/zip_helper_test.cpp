@@ -8,6 +8,9 @@
 // After the two above, which bring the declarations it builds on.
 #include <iowin32.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "package/folder_chain.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -45,8 +49,10 @@ std::vector<std::pair<std::string, int>> ReadEntries(const std::wstring& archive
   return entries;
 }
 
-// Writes an archive whose entries carry exactly the given raw names and texts.
-void WriteRawArchive(const std::wstring& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+// Writes an archive whose entries carry exactly the given raw names and texts, deflated or
+// stored (method 0).
+void WriteRawArchive(const std::wstring& path, const std::vector<std::pair<std::string, std::string>>& entries,
+                     int method = Z_DEFLATED) {
   zlib_filefunc64_def functions{};
   fill_win32_filefunc64W(&functions);
   zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
@@ -55,7 +61,9 @@ void WriteRawArchive(const std::wstring& path, const std::vector<std::pair<std::
     zip_fileinfo info{};
     info.tmz_date.tm_year = 2024;
     info.tmz_date.tm_mday = 1;
-    ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+    ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                  method == 0 ? 0 : 6),
+              ZIP_OK);
     zipWriteInFileInZip(zip, text.data(), unsigned(text.size()));
     zipCloseFileInZip(zip);
   }
@@ -129,17 +137,108 @@ TEST(ZipFolder, ResultIsWhetherTheArchiveFileExists) {
   EXPECT_TRUE(fw::ZipFolder(scratch / L"missing", archive));
 }
 
-TEST(UnzipArchive, ResultIsWhetherTheDestinationExists) {
+TEST(UnzipArchive, ResultIsWhetherTheUnpackingSucceededIntoTheDestination) {
   ScratchFolder scratch(L"unzip-results");
   const std::wstring damaged = scratch / L"damaged.zip";
   ASSERT_TRUE(WriteText(damaged, "PK\x03\x04 not really an archive"));
-  EXPECT_TRUE(fw::UnzipArchive(damaged, scratch.Path()));        // the folder exists
-  EXPECT_TRUE(fw::UnzipArchive(damaged, scratch / L"a\\b\\c"));  // made by the unpacking
+  // A damaged archive is a failed unpacking, whether the folder was there or made for it.
+  std::uint32_t error = 1;
+  EXPECT_FALSE(fw::UnzipArchive(damaged, scratch.Path(), &error));
+  EXPECT_EQ(error, 0u);  // the archive was at fault, not the system
+  EXPECT_FALSE(fw::UnzipArchive(damaged, scratch / L"a\\b\\c"));
+  EXPECT_TRUE(Exists(scratch / L"a\\b\\c"));
   EXPECT_FALSE(fw::UnzipArchive(scratch / L"missing.zip", scratch / L"x"));
+  EXPECT_FALSE(Exists(scratch / L"x"));
   EXPECT_FALSE(fw::UnzipArchive(damaged, L""));
 
   fw::CZipHelper helper;
   EXPECT_FALSE(helper.Unpack(damaged, scratch.Path()));
+  EXPECT_EQ(helper.UnpackEntries(damaged, scratch.Path()), fw::UnpackOutcome::kFailed);
+
+  // A sound archive into a folder made for it.
+  const std::wstring sound = scratch / L"sound.zip";
+  WriteRawArchive(sound, {{"d/one.txt", "1"}});
+  error = 1;
+  EXPECT_TRUE(fw::UnzipArchive(sound, scratch / L"made\\here", &error));
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(fw::test::ReadText(scratch / L"made\\here\\d\\one.txt"), "1");
+}
+
+// An entry that cannot be written ends the unpacking as a failure with the system's reason; the
+// entries before it stay, none after it is written. (A read-only file is no obstacle where Wine
+// runs as root, so the blocked file is held open or is a folder.)
+TEST(UnzipArchive, AnEntryThatCannotBeWrittenFailsTheUnpacking) {
+  struct Case {
+    const wchar_t* name;
+    std::function<fw::FileHandle(const std::wstring& blocked)> block;  // keeps the way blocked while alive
+    std::uint32_t error;
+  };
+  const Case cases[] = {
+      {L"file held open without sharing",
+       [](const std::wstring& blocked) {
+         WriteText(blocked, "keep");
+         return fw::FileHandle(CreateFileW(blocked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+       },
+       ERROR_SHARING_VIOLATION},
+      {L"folder where the file goes",
+       [](const std::wstring& blocked) {
+         CreateDirectoryW(blocked.c_str(), nullptr);
+         return fw::FileHandle();
+       },
+       ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch(std::wstring(L"unzip-blocked-") + c.name);
+    const std::wstring archive = scratch / L"a.zip";
+    WriteRawArchive(archive, {{"first.txt", "1"}, {"sub/blocked.txt", "2"}, {"last.txt", "3"}});
+    const std::wstring destination = scratch / L"out";
+    ASSERT_TRUE(CreateDirectoryW(destination.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((destination + L"\\sub").c_str(), nullptr));
+    const std::wstring blocked = destination + L"\\sub\\blocked.txt";
+    {
+      const fw::FileHandle holder = c.block(blocked);
+      std::uint32_t error = 0;
+      EXPECT_FALSE(fw::UnzipArchive(archive, destination, &error)) << Narrow(c.name);
+      EXPECT_EQ(error, c.error) << Narrow(c.name);
+      fw::CZipHelper helper;
+      EXPECT_EQ(helper.UnpackEntries(archive, destination), fw::UnpackOutcome::kFailed) << Narrow(c.name);
+      EXPECT_EQ(helper.GetLastSystemError(), c.error) << Narrow(c.name);
+    }
+    EXPECT_EQ(fw::test::ReadText(destination + L"\\first.txt"), "1") << Narrow(c.name);
+    EXPECT_FALSE(Exists(destination + L"\\last.txt")) << Narrow(c.name);
+  }
+}
+
+// Damage inside an entry (its data no longer matches its checksum) and an archive cut short
+// (its directory gone) are failed unpackings.
+TEST(UnzipArchive, ADamagedArchiveFailsTheUnpacking) {
+  ScratchFolder scratch(L"unzip-damaged");
+  const std::string payload(4096, 'q');
+  const std::wstring archive = scratch / L"stored.zip";
+  WriteRawArchive(archive, {{"first.txt", "1"}, {"payload.bin", payload}, {"last.txt", "3"}}, 0);
+  std::vector<char> bytes = fw::test::ReadFileBytes(archive);
+  const auto at = std::search(bytes.begin(), bytes.end(), payload.begin(), payload.end());
+  ASSERT_NE(at, bytes.end());
+
+  std::vector<char> flipped = bytes;
+  flipped[std::size_t(at - bytes.begin()) + 100] = 'x';
+  ASSERT_TRUE(fw::test::WriteFileBytes(scratch / L"flipped.zip", flipped));
+  fw::CZipHelper helper;
+  EXPECT_EQ(helper.UnpackEntries(scratch / L"flipped.zip", scratch / L"flipped"), fw::UnpackOutcome::kFailed);
+  EXPECT_EQ(helper.GetLastResult(), UNZ_CRCERROR);
+  EXPECT_EQ(helper.GetLastSystemError(), 0u);
+  EXPECT_TRUE(Exists(scratch / L"flipped\\first.txt"));
+  EXPECT_FALSE(Exists(scratch / L"flipped\\last.txt"));
+  EXPECT_FALSE(fw::UnzipArchive(scratch / L"flipped.zip", scratch / L"flipped"));
+
+  const std::vector<char> cut(bytes.begin(), bytes.begin() + (at - bytes.begin()) + 2000);
+  ASSERT_TRUE(fw::test::WriteFileBytes(scratch / L"cut.zip", cut));
+  EXPECT_EQ(helper.UnpackEntries(scratch / L"cut.zip", scratch / L"cut"), fw::UnpackOutcome::kFailed);
+  EXPECT_FALSE(fw::UnzipArchive(scratch / L"cut.zip", scratch / L"cut"));
+
+  // The same archive undamaged unpacks whole.
+  EXPECT_EQ(helper.UnpackEntries(archive, scratch / L"whole"), fw::UnpackOutcome::kUnpacked);
+  EXPECT_EQ(fw::test::ReadText(scratch / L"whole\\payload.bin"), payload);
 }
 
 TEST(UnzipArchive, EntriesThatWouldLeaveTheDestinationAreRefused) {
@@ -164,6 +263,7 @@ TEST(UnzipArchive, EntriesThatWouldLeaveTheDestinationAreRefused) {
 
   fw::CZipHelper helper;
   EXPECT_FALSE(helper.Unpack(archive, destination));  // something was refused
+  EXPECT_EQ(helper.UnpackEntries(archive, destination), fw::UnpackOutcome::kEntriesRefused);
   EXPECT_TRUE(fw::UnzipArchive(archive, destination));
 
   // Only the safe entries are there, and nothing was written anywhere above the destination.

@@ -1,0 +1,36 @@
+// The update journal: %LOCALAPPDATA%\Quorvel Firmware Tool\update-log.txt, UTF-8, one line per
+// update attempt and per failure outside one. It is what a service engineer asks a user for when
+// an update went wrong. Writing it never changes what the tool does: a failed write is only
+// passed to the debugger output.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "update/update_result.h"
+
+namespace fw {
+
+struct UpdateJournalEntry {
+  std::wstring strMode;              // "guided", "main window", "device list"
+  std::wstring strPath;              // "driver" or "storage"
+  std::wstring strModel;
+  std::wstring strDrive;
+  std::wstring strInstalledVersion;
+  std::wstring strPackageVersion;
+  UpdateResult result = kUpdateNotRun;
+  std::wstring strFailedStep;        // empty on success
+  std::uint32_t systemError = 0;
+};
+
+// One line per update attempt. True when the line was written.
+bool JournalUpdateAttempt(const UpdateJournalEntry& entry);
+
+// One line for a failure outside an update attempt: `source` names the part of the tool
+// ("self-extract", "window"), `what` what failed. True when the line was written.
+bool JournalFailure(std::wstring_view source, std::wstring_view what, std::uint32_t systemError);
+
+// The journal's path; empty when the local application data folder is unknown.
+std::wstring UpdateJournalPath();
+
+}  // namespace fw

@@ -1,0 +1,84 @@
+// FW.exe as a process where its start cannot go on: the single-instance guard cannot be made, or
+// the shipped updater's %TEMP% does not expand to a usable path. Each ends without a window, with
+// exit code 1 and a line in the update journal.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../windows/journal_watch.h"
+#include "../windows/scoped_variable.h"
+#include "../windows/test_files.h"
+#include "package/zip_helper.h"
+#include "process.h"
+#include "window_finder.h"
+
+namespace {
+
+constexpr DWORD kStartTimeoutMs = 240000;
+
+using fw::test::ReadFileBytes;
+using fw::test::ScopedVariable;
+using fw::test::WriteFileBytes;
+
+std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
+std::wstring FwFolder() { return FwExe().substr(0, FwExe().find_last_of(L'\\')); }
+
+// Runs the command line to its end; it must show no window. Its exit code, or nothing.
+std::optional<DWORD> RunWithoutWindow(const std::wstring& commandLine) {
+  auto process = fw_e2e::Process::Start(commandLine);
+  if (!process) {
+    ADD_FAILURE() << "cannot start FW.exe";
+    return std::nullopt;
+  }
+  bool sawWindow = false;
+  const DWORD deadline = GetTickCount() + kStartTimeoutMs;
+  while (!process->WaitForExit(100) && GetTickCount() < deadline)
+    sawWindow = sawWindow || !fw_e2e::TopLevelWindows(process->Id()).empty();
+  EXPECT_FALSE(process->IsRunning());
+  EXPECT_FALSE(sawWindow);
+  return process->ExitCode();
+}
+
+TEST(StartFailures, WithoutASingleInstanceGuardFwEndsAsASecondInstanceWouldAndSaysWhy) {
+  const fw::test::JournalWatch journal;
+  // Another kind of object holds the guard's name: no mutex can be made.
+  fw::KernelHandle squatter(CreateEventW(nullptr, FALSE, FALSE, L"FW_TOOL"));
+  ASSERT_TRUE(squatter);
+  EXPECT_EQ(RunWithoutWindow(fw_e2e::JoinCommandLine({FwExe(), L"-run"})), std::optional<DWORD>(1));
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tfailure\tsource=start-up\twhat=the single-instance guard could not be created\t"}))
+      << journal.Added();
+}
+
+TEST(StartFailures, AShippedUpdaterWithAnUnusableTempEndsWithExitCodeOne) {
+  const fw::test::JournalWatch journal;
+  const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\bad-temp";
+  CreateDirectoryW(work.c_str(), nullptr);
+  const std::wstring archive = work + L"\\package.zip";
+  ASSERT_TRUE(fw::ZipFolder(FwFolder() + L"\\Data", archive));
+  std::vector<char> shipped = ReadFileBytes(FwExe());
+  const std::vector<char> package = ReadFileBytes(archive);
+  DeleteFileW(archive.c_str());
+  shipped.insert(shipped.end(), package.begin(), package.end());
+  const std::wstring updater = work + L"\\Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(updater, shipped));
+
+  // An undefined variable in %TEMP%: the updater must not write below its current folder.
+  const ScopedVariable temp(L"TEMP", L"%FW_NO_SUCH_VARIABLE%\\temp");
+  fw_e2e::StartOptions options;
+  options.workingDirectory = work;
+  auto process = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater), options);
+  ASSERT_TRUE(process);
+  ASSERT_TRUE(process->WaitForExit(kStartTimeoutMs));
+  EXPECT_TRUE(fw_e2e::TopLevelWindows(process->Id()).empty());
+  EXPECT_EQ(process->ExitCode(), std::optional<DWORD>(1));
+  EXPECT_EQ(GetFileAttributesW((work + L"\\%FW_NO_SUCH_VARIABLE%").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(journal.HasLineWith(
+      {"\tfailure\tsource=self-extract\twhat=the temporary folder does not expand to a usable path\terror=203 "}))
+      << journal.Added();
+}
+
+}  // namespace
