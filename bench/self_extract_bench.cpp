@@ -33,10 +33,12 @@ int wmain(int argc, wchar_t** argv) {
   double relaunchMs = -1;
   std::wstring copy;
   entries.extractAndRelaunch = [&](const std::wstring& exe) {
-    return fw::ExtractAndRelaunch(exe, [&](const std::wstring& programCopy) {
+    fw::ExtractAndRelaunch(exe, [&](const std::wstring& programCopy) {
       relaunchMs = fw_bench::MsSinceProcessStart();
       copy = programCopy;
+      return true;
     });
+    return relaunchMs >= 0;
   };
   // The updater as the first word of its own command line, as the shell starts it.
   const std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\"";
