@@ -192,10 +192,10 @@ def build_updater(work, total, random_share, seed, with_product_builder):
         if report.get("exit_code") != 0:
             raise RuntimeError(f"FW.exe -zip failed: {report}")
     else:
-        # The same layout, made faster by Info-ZIP at its lowest level: the program, then the archive.
+        # The same layout, made faster by Info-ZIP storing the files: the program, then the archive.
         archive = work / "package.zip"
         remove(archive)
-        subprocess.run(["zip", "-q", "-r", "-1", str(archive), "Data"], cwd=work, check=True)
+        subprocess.run(["zip", "-q", "-r", "-0", str(archive), "Data"], cwd=work, check=True)
         with open(updater, "wb") as target:
             for part in (bench.fw64, archive):
                 with open(part, "rb") as source:
