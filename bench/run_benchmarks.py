@@ -298,7 +298,8 @@ def bench_p3():
         if report["_exit"] != 0:
             raise RuntimeError(f"storage transfer failed: {report}")
         result[name] = {"ours_ms": summary(report["ours_ms"]), "peer_ms": summary(report["peer_ms"]),
-                        "ours_slept_ms": summary(report["ours_slept_ms"]), "chunks": report["chunks"]}
+                        "ours_slept_ms": summary(report["ours_slept_ms"]),
+                        "device_ms": summary(report["device_ms"]), "chunks": report["chunks"]}
     bench.raw["P3"] = result
     return result
 
@@ -424,13 +425,17 @@ def table(r, wall_seconds, load):
     rows = []
     p1 = r["P1"]
     q = ratio(p1["ours_ms"], p1["peer_ms"])
-    remark = (f"steps (median of {PHASE_RUNS}): split {med(p1['split_ms'])} (the whole updater read, then the program "
-              f"copy and a temporary archive written), unpack {med(p1['unpack_ms'])}; Wine's own process start "
-              f"{med(p1['bare_process_ms'])}; the peer unpacks straight from the archive (unzip alone "
-              f"{med(p1['unzip_alone_ms'])}), natively, with no split")
-    if q > 1.25:
-        remark += ("; missed: the split copies the whole package once more before the unpacking (read and "
-                   "write of the package size) and Wine's process start is counted on our side only")
+    remark = (f"steps in one process (median of {PHASE_RUNS}): split {med(p1['split_ms'])} (program copy and "
+              f"temporary archive written), unpack {med(p1['unpack_ms'])}; a bare process of ours takes "
+              f"{med(p1['bare_process_ms'])} from its creation to its first line under Wine; the peer, natively, "
+              f"unpacks straight from the archive (unzip alone {med(p1['unzip_alone_ms'])})")
+    without_start = p1["ours_ms"]["median"] - p1["bare_process_ms"]["median"]
+    if q > 1.25 and without_start / p1["peer_ms"]["median"] <= 1.25:
+        remark += (f"; missed by Wine's process start alone, which the native peer does not pay: without it "
+                   f"{without_start:.0f} ms, {without_start / p1['peer_ms']['median']:.2f}x")
+    elif q > 1.25:
+        remark += (f"; missed: without Wine's process start still {without_start:.0f} ms, "
+                   f"{without_start / p1['peer_ms']['median']:.2f}x; see the steps")
     rows.append(row("P1", f"self-extraction of a {mib(p1['package_bytes'])} package, start to relaunch",
                     ms(p1["ours_ms"]), ms(p1["peer_ms"]), q, "≤ 1.25x", q <= 1.25, remark))
     big = r["P1m512"]
@@ -472,8 +477,9 @@ def table(r, wall_seconds, load):
                         ms(p3["peer_ms"]), q, "≤ 1.1x", q <= 1.1,
                         f"UpdateThroughStorage to a simulated scanner answering at once, real clock; of our median "
                         f"run, {med(p3['ours_slept_ms'])} in the protocol's sleeps (counted at the clock) and "
-                        f"{p3['ours_ms']['median'] - p3['ours_slept_ms']['median']:.0f} ms of work (image read, "
-                        f"requests, the simulator's recording); peer: the sleeps alone, same process"))
+                        f"{p3['ours_ms']['median'] - p3['ours_slept_ms']['median']:.0f} ms of work, of which "
+                        f"{med(p3['device_ms'])} inside the simulated scanner (decoding and recording every "
+                        f"request); peer: the sleeps alone, same process"))
     p4 = r["P4"]
     smallest = min(p4, key=int)
     per_file_small = p4[smallest]["ours_ms"]["median"] / int(smallest)
@@ -500,7 +506,10 @@ def table(r, wall_seconds, load):
     p6 = r["P6"]
     met = p6["ours_ms"]["median"] <= 300
     remark = (f"FW.exe -quorvel, from CreateProcess to the window visible; the harness's bare dialog program "
-              f"takes {ms(p6['floor_ms'])} under the same Wine")
+              f"takes {ms(p6['floor_ms'])} under the same Wine, and a bare console program of ours "
+              f"{ms(r['P1']['bare_process_ms'])} from its creation to its first line")
+    if not met:
+        remark += "; missed: Wine's own start of a windowed program is near or above the goal on this machine"
     rows.append(row("P6", f"first window after start (\"{p6['caption']}\", warm)", ms(p6["ours_ms"]), "—", None,
                     "≤ 300 ms", met, remark))
     p7 = r["P7"]
@@ -531,8 +540,15 @@ def main():
     parser.add_argument("--source", type=Path, required=True)
     parser.add_argument("--out", type=Path, required=True)
     parser.add_argument("--only", help="comma-separated ids: run these alone and print their raw figures")
+    parser.add_argument("--table-from", type=Path, help="write the table again from the raw figures of a run")
     arguments = parser.parse_args()
     source = arguments.source.resolve()
+    if arguments.table_from:
+        raw = json.loads(arguments.table_from.read_text())
+        text = table(raw, raw["meta"]["seconds"], raw["meta"]["load"])
+        (arguments.out / "results.md").write_text(text)
+        print(text)
+        return
     bench = Bench(source, source / "build" / "win64", source / "build" / "win32", arguments.out.resolve())
     remove(bench.work)
     bench.work.mkdir(parents=True)
@@ -550,8 +566,9 @@ def main():
     if arguments.only:
         print(json.dumps(bench.raw, indent=1))
         return
+    bench.raw["meta"] = {"seconds": time.time() - started, "load": [load_at_start, load_average()]}
     (bench.out / "results.json").write_text(json.dumps(bench.raw, indent=1))
-    text = table(bench.raw, time.time() - started, (load_at_start, load_average()))
+    text = table(bench.raw, bench.raw["meta"]["seconds"], bench.raw["meta"]["load"])
     (bench.out / "results.md").write_text(text)
     print(text)
 

@@ -9,7 +9,8 @@
 // With --size, a model folder NAME with an image of that many bytes (a fixed pattern) is made
 // beside the program for the run and removed afterwards; without, NAME is a model folder of the
 // package beside the program. Prints {"ours_ms": [...], "ours_slept_ms": [...] (the part of each
-// run spent in the product's sleeps), "peer_ms": [...], "chunks", "image_bytes"}.
+// run spent in the product's sleeps), "device_ms": [...] (the part spent inside the simulated
+// scanner), "peer_ms": [...], "chunks", "image_bytes"}.
 #include <windows.h>
 
 #include <memory>
@@ -46,9 +47,31 @@ class CountingClock final : public fw::Clock {
   double m_sleptMs = 0;
 };
 
+// Stands between the port and the simulated scanner and adds up the time the scanner's side
+// takes (decoding and recording every request): the device's time, not the product's.
+class TimedTarget final : public fw_sim::ScsiTarget {
+ public:
+  explicit TimedTarget(fw_sim::ScsiTarget& inner) : m_inner(inner) { fw_sim::SimulatedDrives::Instance().SetScsiTarget(this); }
+  ~TimedTarget() override { fw_sim::SimulatedDrives::Instance().SetScsiTarget(&m_inner); }
+  TimedTarget(const TimedTarget&) = delete;
+  TimedTarget& operator=(const TimedTarget&) = delete;
+  bool PassThroughDirect(wchar_t letter, void* block, DWORD blockSize, DWORD* returned) override {
+    const double start = fw_bench::NowMs();
+    const bool ok = m_inner.PassThroughDirect(letter, block, blockSize, returned);
+    m_ms += fw_bench::NowMs() - start;
+    return ok;
+  }
+  double Ms() const { return m_ms; }
+
+ private:
+  fw_sim::ScsiTarget& m_inner;
+  double m_ms = 0;
+};
+
 struct TransferRun {
   double ms = 0;
   double sleptMs = 0;
+  double deviceMs = 0;
   std::size_t chunks = 0;
   bool done = false;
 };
@@ -63,12 +86,14 @@ TransferRun TransferOnce(const std::wstring& model, CountingClock& clock) {
 
   fw_sim::StorageScanner scanner;  // answers at once: ready, and done at the first status poll
   fw_sim::StorageScsiTarget target(kScannerLetter, scanner);
+  TimedTarget timedTarget(target);
   TransferRun run;
   clock.TakeSleptMs();
   const double start = fw_bench::NowMs();
   run.done = fw::UpdateThroughStorage(0) == fw::kUpdateDone;
   run.ms = fw_bench::NowMs() - start;
   run.sleptMs = clock.TakeSleptMs();
+  run.deviceMs = timedTarget.Ms();
   run.done = run.done && scanner.Finished();
   run.chunks = scanner.Chunks().size();
   fw::ClearDevices();
@@ -107,7 +132,7 @@ int wmain(int argc, wchar_t** argv) {
 
   CountingClock clock;
   fw::ScopedClockOverride useCountingClock(clock);
-  std::vector<double> ours, oursSlept, peer;
+  std::vector<double> ours, oursSlept, device, peer;
   std::size_t chunks = 0;
   TransferOnce(model, clock);  // warm: the image file in the system's cache
   for (int i = 0; i < runs; ++i) {
@@ -116,11 +141,13 @@ int wmain(int argc, wchar_t** argv) {
     chunks = run.chunks;
     ours.push_back(run.ms);
     oursSlept.push_back(run.sleptMs);
+    device.push_back(run.deviceMs);
     peer.push_back(ProtocolWaits(chunks));
   }
   fw_bench::Report()
       .Add("ours_ms", ours)
       .Add("ours_slept_ms", oursSlept)
+      .Add("device_ms", device)
       .Add("peer_ms", peer)
       .Add("chunks", std::uint64_t(chunks))
       .Add("image_bytes", std::uint64_t(size))
