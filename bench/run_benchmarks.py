@@ -461,8 +461,11 @@ def table(r, wall_seconds, load):
               f"{med(p2['nothing_to_pack_ms'])}); peer zip -q -r -6 natively")
     if q > 1.15:
         if zipping / p2["peer_ms"]["median"] <= 1.15:
-            remark += ("; missed: the packing alone is within the goal; the difference is the join (a second "
-                       "copy of the archive, flushed to disk) and the process's start and end under Wine")
+            floor = zipping + p2["nothing_to_pack_ms"]["median"]
+            remark += (f"; missed: the packing alone is within the goal; the difference is the join (a second "
+                       f"copy of the archive, flushed to disk) and the process's start and end under Wine; with "
+                       f"no join at all, packing plus a bare FW.exe process would still be {floor:.0f} ms, "
+                       f"{floor / p2['peer_ms']['median']:.2f}x")
         else:
             remark += "; missed: the packing itself is slower than the peer's"
     rows.append(row("P2", f"FW.exe -zip of a {mib(p2['tree_bytes'])} Data tree: time",
