@@ -12,6 +12,7 @@
 #include "dialog_actions.h"
 #include "live_drive_scenario_file.h"
 #include "process.h"
+#include "product_files.h"
 #include "remote_controls.h"
 #include "wait.h"
 #include "window_finder.h"
@@ -23,15 +24,8 @@ constexpr int kListId = 1001;
 constexpr wchar_t kHelper[] = L"qvhelper.dll";
 constexpr wchar_t kMarker[] = L"qvhelper_canary_loaded.txt";
 
-std::wstring ProductFolder() {
-  const std::wstring exe = fw_e2e::PathFromEnvironment(L"FW_EXE");
-  return exe.substr(0, exe.find_last_of(L'\\') + 1);
-}
-
-std::wstring SimulatorExe() {
-  const std::wstring given = fw_e2e::PathFromEnvironment(L"FW_SIM_EXE");
-  return given.empty() ? ProductFolder() + L"FW_sim.exe" : given;
-}
+using fw_e2e::ProductFolder;
+using fw_e2e::SimulatorExe;
 
 std::wstring DriversFolder() { return ProductFolder() + L"tests\\sim\\drivers\\"; }
 

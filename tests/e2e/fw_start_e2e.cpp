@@ -10,6 +10,7 @@
 #include "controls.h"
 #include "dialog_actions.h"
 #include "process.h"
+#include "product_files.h"
 #include "system_section_text.h"
 #include "../windows/test_files.h"
 #include "screenshot.h"
@@ -21,7 +22,7 @@ namespace {
 // Emulated Wine starts a process in tens of seconds: wait generously, fail rather than hang.
 constexpr DWORD kStartTimeoutMs = 240000;
 
-std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
+using fw_e2e::FwExe;
 
 // Set by the smoke set of the shipped 32-bit build.
 bool ShortSmokeRun() { return GetEnvironmentVariableW(L"FW_E2E_SMOKE", nullptr, 0) > 0; }

@@ -15,6 +15,7 @@
 #include "message_box.h"
 #include "package/package_test.h"
 #include "process.h"
+#include "product_files.h"
 #include "system_section_text.h"
 #include "screenshot.h"
 #include "window_finder.h"
@@ -30,8 +31,8 @@ using fw::test::ReadFileBytes;
 using fw::test::WriteFileBytes;
 using Chars = std::vector<char>;
 
-std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
-std::wstring FwFolder() { return FwExe().substr(0, FwExe().find_last_of(L'\\')); }
+using fw_e2e::FwExe;
+using fw_e2e::FwFolder;
 
 // Runs FW.exe -zip and returns its exit code (or 999 when it did not end in time). `onBox`
 // is called with each message box it shows, which is then closed with OK.

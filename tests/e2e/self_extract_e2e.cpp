@@ -14,6 +14,7 @@
 #include "dialog_actions.h"
 #include "package/zip_helper.h"
 #include "process.h"
+#include "product_files.h"
 #include "system_section_text.h"
 #include "screenshot.h"
 #include "window_finder.h"
@@ -28,8 +29,8 @@ using fw::test::ReadFileBytes;
 using fw::test::WriteFileBytes;
 using fw::test::WriteText;
 
-std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
-std::wstring FwFolder() { return FwExe().substr(0, FwExe().find_last_of(L'\\')); }
+using fw_e2e::FwExe;
+using fw_e2e::FwFolder;
 
 std::wstring SystemSectionText(const wchar_t* key) {
   return fw_e2e::SystemSectionText(FwFolder() + L"\\Data\\info.ini", key);
@@ -50,14 +51,8 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   const fw::test::ScopedTempFolder useTemp(temp);
 
   // The shipped updater: FW.exe followed by the archive of the Data folder beside it.
-  const std::wstring archive = work + L"\\package.zip";
-  ASSERT_TRUE(fw::ZipFolder(FwFolder() + L"\\Data", archive));
-  std::vector<char> shipped = ReadFileBytes(FwExe());
-  const std::vector<char> package = ReadFileBytes(archive);
-  DeleteFileW(archive.c_str());
-  shipped.insert(shipped.end(), package.begin(), package.end());
-  const std::wstring updater = work + L"\\Updater.exe";
-  ASSERT_TRUE(WriteFileBytes(updater, shipped));
+  const std::wstring updater = fw_e2e::WriteShippedUpdater(work);
+  ASSERT_FALSE(updater.empty());
 
   // What an earlier run left besides the link: read-only files.
   CreateDirectoryW((earlier + L"\\Data").c_str(), nullptr);

@@ -20,6 +20,7 @@
 #include "live_drive_scenario_file.h"
 #include "message_box.h"
 #include "process.h"
+#include "product_files.h"
 #include "remote_controls.h"
 #include "screenshot.h"
 #include "wait.h"
@@ -38,17 +39,8 @@ constexpr wchar_t kModel[] = L"Quorvel KX-310";
 constexpr wchar_t kUpdateSucceeded[] =
     L"注意! 更新中請勿操作掃瞄器, 否則會造成無法挽回的錯誤。\n\n1. 請切換 WIFI 按鍵，準備更新 FW。\n2. 更新完記得把 WIFI 鍵切回關閉狀態。";
 
-// The folder of the product under test: its Data package, FW_sim.exe and the test drivers
-// built with it (tests\sim\drivers) lie there or below.
-std::wstring ProductFolder() {
-  const std::wstring exe = fw_e2e::PathFromEnvironment(L"FW_EXE");
-  return exe.substr(0, exe.find_last_of(L'\\') + 1);
-}
-
-std::wstring SimulatorExe() {
-  const std::wstring given = fw_e2e::PathFromEnvironment(L"FW_SIM_EXE");
-  return given.empty() ? ProductFolder() + L"FW_sim.exe" : given;
-}
+using fw_e2e::ProductFolder;
+using fw_e2e::SimulatorExe;
 
 std::wstring ScreenshotPath(const wchar_t* name) {
   CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);

@@ -13,6 +13,7 @@
 #include "../windows/test_files.h"
 #include "package/zip_helper.h"
 #include "process.h"
+#include "product_files.h"
 #include "window_finder.h"
 
 namespace {
@@ -23,8 +24,7 @@ using fw::test::ReadFileBytes;
 using fw::test::ScopedVariable;
 using fw::test::WriteFileBytes;
 
-std::wstring FwExe() { return fw_e2e::PathFromEnvironment(L"FW_EXE"); }
-std::wstring FwFolder() { return FwExe().substr(0, FwExe().find_last_of(L'\\')); }
+using fw_e2e::FwExe;
 
 // Runs the command line to its end; it must show no window. Its exit code, or nothing.
 std::optional<DWORD> RunWithoutWindow(const std::wstring& commandLine) {
@@ -57,14 +57,8 @@ TEST(StartFailures, AShippedUpdaterWithAnUnusableTempEndsWithExitCodeOne) {
   const fw::test::JournalWatch journal;
   const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\bad-temp";
   CreateDirectoryW(work.c_str(), nullptr);
-  const std::wstring archive = work + L"\\package.zip";
-  ASSERT_TRUE(fw::ZipFolder(FwFolder() + L"\\Data", archive));
-  std::vector<char> shipped = ReadFileBytes(FwExe());
-  const std::vector<char> package = ReadFileBytes(archive);
-  DeleteFileW(archive.c_str());
-  shipped.insert(shipped.end(), package.begin(), package.end());
-  const std::wstring updater = work + L"\\Updater.exe";
-  ASSERT_TRUE(WriteFileBytes(updater, shipped));
+  const std::wstring updater = fw_e2e::WriteShippedUpdater(work);
+  ASSERT_FALSE(updater.empty());
 
   // An undefined variable in %TEMP%: the updater must not write below its current folder.
   const ScopedVariable temp(L"TEMP", L"%FW_NO_SUCH_VARIABLE%\\temp");

@@ -6,6 +6,7 @@
 
 #include "dialog_driver.h"
 #include "package/package_test.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void WriteAll(const std::wstring& path, const std::vector<char>& bytes) {
 }
 
 TEST(AppendedPackage, TheBuiltProgramCarriesNone) {
-  const std::wstring exe = fw::test::EnvironmentValue(L"FW_EXE");
+  const std::wstring exe = fw::test::FwExePath();
   const std::vector<char> bytes = ReadAll(exe);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(fw::GetImageSize(exe), bytes.size());
@@ -44,7 +45,7 @@ TEST(AppendedPackage, TheBuiltProgramCarriesNone) {
 }
 
 TEST(AppendedPackage, BytesBehindTheImageAreAPackage) {
-  const std::wstring exe = fw::test::EnvironmentValue(L"FW_EXE");
+  const std::wstring exe = fw::test::FwExePath();
   std::vector<char> bytes = ReadAll(exe);
   const size_t image = bytes.size();
   bytes.insert(bytes.end(), {'P', 'K', 3, 4, 0, 0});
@@ -68,7 +69,7 @@ TEST(AppendedPackage, UnreadableOrDamagedFilesCarryNone) {
   EXPECT_FALSE(fw::HasAppendedPackage(empty));
 
   // Headers cut short: the rule cannot read its fields, so the whole file is image.
-  const std::vector<char> exe = ReadAll(fw::test::EnvironmentValue(L"FW_EXE"));
+  const std::vector<char> exe = ReadAll(fw::test::FwExePath());
   const std::wstring truncated = TempFile(L"fw-truncated-test.exe");
   WriteAll(truncated, std::vector<char>(exe.begin(), exe.begin() + 200));
   EXPECT_EQ(fw::GetImageSize(truncated), 200u);

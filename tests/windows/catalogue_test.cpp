@@ -6,13 +6,14 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/language_map.h"
 #include "dialog_driver.h"
+#include "test_paths.h"
 #include "package/app_folder.h"
 
 namespace {
 
 using fw::GetCatalogueText;
 
-std::wstring PackageCatalogue() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\info.ini"; }
+std::wstring PackageCatalogue() { return fw::test::SampleDataFolder() + L"\\info.ini"; }
 
 std::wstring TempPath(const wchar_t* name) {
   wchar_t folder[MAX_PATH] = {};

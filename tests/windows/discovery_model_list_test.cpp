@@ -3,6 +3,7 @@
 
 #include "discovery/model_list.h"
 #include "discovery_fixture.h"
+#include "test_paths.h"
 
 namespace fw {
 namespace {
@@ -14,7 +15,7 @@ class ModelListTest : public ::testing::Test {
 };
 
 TEST_F(ModelListTest, PackageListInItemOrder) {
-  const std::wstring path = test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\Additional.ini";
+  const std::wstring path = test::SampleDataFolder() + L"\\Additional.ini";
   LoadModelList(path);
   ASSERT_EQ(test::Models(), (std::vector<std::wstring>{L"Quorvel KX-310", L"Quorvel KX-410D", L"Quorvel LX-310",
                                                         L"Quorvel LX-410D"}));

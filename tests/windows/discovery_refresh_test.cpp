@@ -12,6 +12,7 @@
 #include "drive_sim.h"
 #include "discovery/version_file_seam.h"
 #include "package/app_folder.h"
+#include "test_paths.h"
 
 namespace fw {
 
@@ -72,7 +73,7 @@ class RefreshTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_savedPath = g_strAdditionalIniPath;
-    g_strAdditionalIniPath = test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\Additional.ini";
+    g_strAdditionalIniPath = test::SampleDataFolder() + L"\\Additional.ini";
     ClearDevices();
     SimulatedDrives::Instance().Clear();
   }

@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "dialog_driver.h"
 #include "test_files.h"
+#include "test_paths.h"
 #include "ui/msg_dlg.h"
 #include "ui/msg_layout.h"
 #include "ui/resources/resource.h"
@@ -28,7 +29,7 @@ void Click(HWND dialog, int id) { ::SendMessageW(Item(dialog, id), BM_CLICK, 0, 
 class MsgDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fw::g_strInfoIniPath = fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\info.ini";
+    fw::g_strInfoIniPath = fw::test::SampleDataFolder() + L"\\info.ini";
     fw::SetCatalogueSection(1031);
   }
   static int S(HWND dialog, int value) { return fw::ScaleForDpi(value, fw::WindowDpi(dialog)); }

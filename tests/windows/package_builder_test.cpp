@@ -13,6 +13,7 @@
 #include "package/zip_helper.h"
 #include "scoped_variable.h"
 #include "test_files.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 using Chars = std::vector<char>;
 
-std::wstring FwExe() { return fw::test::EnvironmentValue(L"FW_EXE"); }
-std::wstring SampleData() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data"; }
 
 // The program part and the package part of a built updater; the package unpacked.
 struct BuiltUpdater {
@@ -69,7 +68,7 @@ TEST(PackageBuilder, BuildsTheUpdaterFromPathsWithBlanksAmpersandsAndNonAsciiNam
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
   const std::wstring source = scratch.MakeSub(L"in & (out) ^%PATH%! \u00e9\u65e5");
-  CopyTree(SampleData(), source + L"\\Data");
+  CopyTree(fw::test::SampleDataFolder(), source + L"\\Data");
   const std::wstring outFolder = scratch.MakeSub(L"out & \u00e9t\u00e9") + L"\\Quorvel KX-310";
   CreateDirectoryW(outFolder.c_str(), nullptr);
   const std::wstring output = outFolder + L"\\Updater.exe";
@@ -77,19 +76,19 @@ TEST(PackageBuilder, BuildsTheUpdaterFromPathsWithBlanksAmpersandsAndNonAsciiNam
 
   ShownBox box;
   fw::PackageBuildResult result;
-  box = WatchForBox([&] { result = fw::BuildPackageExecutable(FwExe(), source + L"\\Data", output); });
+  box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
   EXPECT_EQ(result.nResult, 1);
   EXPECT_TRUE(result.bOutputWritten);
 
   // The program part is FW.exe with the model's icon, the package part the Data tree.
   const std::wstring expectedProgram = scratch / L"expected.exe";
-  ASSERT_TRUE(WriteFileBytes(expectedProgram, ReadFileBytes(FwExe())));
+  ASSERT_TRUE(WriteFileBytes(expectedProgram, ReadFileBytes(fw::test::FwExePath())));
   ASSERT_TRUE(fw::ReplaceIcon(source + L"\\Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
   EXPECT_EQ(parts.program, ReadFileBytes(expectedProgram));
-  EXPECT_NE(parts.program, ReadFileBytes(FwExe()));
-  EXPECT_EQ(parts.package, ListTree(SampleData()));
+  EXPECT_NE(parts.program, ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
   EXPECT_TRUE(fw::HasAppendedPackage(output));
 
   // Nothing else is left: no temporary archive, no partial or .Modified file beside the output.
@@ -109,12 +108,12 @@ TEST(PackageBuilder, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {
   ScratchFolder scratch(L"builder-no-model");
   fw::test::ScopedTempFolder scopedTemp(scratch.MakeSub(L"temp"));
   const std::wstring output = scratch.MakeSub(L"Other Scanner") + L"\\Updater.exe";
-  const fw::PackageBuildResult result = fw::BuildPackageExecutable(FwExe(), SampleData(), output);
+  const fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(), output);
   EXPECT_EQ(result.nResult, 1);
   EXPECT_TRUE(result.bOutputWritten);
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
-  EXPECT_EQ(parts.program, ReadFileBytes(FwExe()));
-  EXPECT_EQ(parts.package, ListTree(SampleData()));
+  EXPECT_EQ(parts.program, ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
 }
 
 // A %TEMP% that does not expand to a full path: nothing is packed or written anywhere, no box is
@@ -122,13 +121,13 @@ TEST(PackageBuilder, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {
 TEST(PackageBuilder, AnUnusableTemporaryFolderEndsTheBuildWithAJournalLine) {
   ScratchFolder scratch(L"builder-bad-temp");
   const std::wstring source = scratch.MakeSub(L"in");
-  CopyTree(SampleData(), source + L"\\Data");
+  CopyTree(fw::test::SampleDataFolder(), source + L"\\Data");
   const std::wstring output = scratch / L"Updater.exe";
   fw::test::ScopedTempFolder restore(scratch.Path());
   fw::test::ScopedVariable temp(L"TEMP", L"%FW_NO_SUCH_VARIABLE%");
   const fw::test::JournalWatch journal;
   fw::PackageBuildResult result;
-  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(FwExe(), source + L"\\Data", output); });
+  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
   EXPECT_FALSE(result.bOutputWritten);
   EXPECT_FALSE(Exists(output));
@@ -145,7 +144,7 @@ TEST(PackageBuilder, AMissingDataFolderEndsSilentlyAndTheOldOutputIsGone) {
   const std::wstring output = scratch / L"Updater.exe";
   ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
   fw::PackageBuildResult result;
-  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(FwExe(), scratch / L"Data", output); });
+  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
   EXPECT_FALSE(box.shown);
   EXPECT_EQ(result.nResult, 0);
   EXPECT_FALSE(result.bOutputWritten);
@@ -157,14 +156,14 @@ TEST(PackageBuilder, ADataFolderThatCannotBePackedShowsTheBoxAndWritesNothing) {
   ScratchFolder scratch(L"builder-unpackable");
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
-  CopyTree(SampleData(), scratch / L"Data");
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
   // Held open without sharing, the firmware image cannot be read.
   const std::wstring image = scratch / L"Data\\FW\\Quorvel KX-310\\QuorvelKX310_FW_V0.40.bin";
   HANDLE held = CreateFileW(image.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const std::wstring output = scratch / L"Updater.exe";
   fw::PackageBuildResult result;
-  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(FwExe(), scratch / L"Data", output); });
+  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
   CloseHandle(held);
   EXPECT_TRUE(box.shown);
   EXPECT_EQ(box.text, L"Zip File Failed!");
@@ -179,10 +178,10 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
   // The output's folder does not exist; a missing source program cannot be copied either.
-  fw::PackageBuildResult result = fw::BuildPackageExecutable(FwExe(), SampleData(), scratch / L"missing\\Updater.exe");
+  fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(), scratch / L"missing\\Updater.exe");
   EXPECT_EQ(result.nResult, 1);
   EXPECT_FALSE(result.bOutputWritten);
-  result = fw::BuildPackageExecutable(scratch / L"no-such.exe", SampleData(), scratch / L"Updater.exe");
+  result = fw::BuildPackageExecutable(scratch / L"no-such.exe", fw::test::SampleDataFolder(), scratch / L"Updater.exe");
   EXPECT_EQ(result.nResult, 1);
   EXPECT_FALSE(result.bOutputWritten);
   EXPECT_FALSE(Exists(scratch / L"Updater.exe"));
@@ -192,7 +191,7 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
 
 TEST(ZipFolder, AFileThatCannotBeReadFailsThePackingAndLeavesNoArchive) {
   ScratchFolder scratch(L"zip-unreadable");
-  CopyTree(SampleData(), scratch / L"Data");
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
   const std::wstring ini = scratch / L"Data\\info.ini";
   HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);

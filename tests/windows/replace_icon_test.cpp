@@ -13,6 +13,7 @@
 #include "dialog_driver.h"
 #include "resource_icon_images.h"
 #include "test_files.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 using Chars = std::vector<char>;
 
-std::wstring FwExe() { return fw::test::EnvironmentValue(L"FW_EXE"); }
 std::wstring ModelIcon() {
-  return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\FW\\Quorvel KX-310\\exe.ico";
+  return fw::test::SampleDataFolder() + L"\\FW\\Quorvel KX-310\\exe.ico";
 }
 
 Chars ToChars(const fw::test::Bytes& b) { return Chars(b.begin(), b.end()); }
@@ -62,7 +62,7 @@ std::tuple<int, int, int> Triple(const Chars& image) {
 TEST(ReplaceIcon, TheModelsImageGoesIntoTheToolsOwn64x64ImageAndNothingElseChanges) {
   ScratchFolder scratch(L"replace-icon-model");
   const std::wstring exe = scratch / L"KX-310.exe";
-  const Chars original = ReadFileBytes(FwExe());
+  const Chars original = ReadFileBytes(fw::test::FwExePath());
   ASSERT_TRUE(WriteFileBytes(exe, original));
   const Chars model = ReadFileBytes(ModelIcon());
   const auto modelImages = IcoImages(model);
@@ -72,7 +72,7 @@ TEST(ReplaceIcon, TheModelsImageGoesIntoTheToolsOwn64x64ImageAndNothingElseChang
   ASSERT_TRUE(fw::ReplaceIcon(ModelIcon(), exe));
   EXPECT_FALSE(Exists(exe + L".Modified"));
 
-  const std::vector<Chars> before = ResourceIcons(FwExe());
+  const std::vector<Chars> before = ResourceIcons(fw::test::FwExePath());
   const std::vector<Chars> after = ResourceIcons(exe);
   ASSERT_EQ(before.size(), 5u);
   ASSERT_EQ(after.size(), 5u);
@@ -103,10 +103,10 @@ TEST(ReplaceIcon, AnIconWithNothingInCommonGivesTheSameBytesAndTrue) {
   ScratchFolder scratch(L"replace-icon-none");
   const std::wstring exe = scratch / L"tool.exe";
   const std::wstring icon = scratch / L"small.ico";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
   ASSERT_TRUE(WriteFileBytes(icon, ToChars(fw::test::MakeIco({fw::test::MakeIconImage({16, 16, 4})}))));
   EXPECT_TRUE(fw::ReplaceIcon(icon, exe));
-  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
+  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(fw::test::FwExePath()));
   EXPECT_FALSE(Exists(exe + L".Modified"));
 }
 
@@ -114,7 +114,7 @@ TEST(ReplaceIcon, APngImageInTheIconIsSkippedAndTheNextOneUsed) {
   ScratchFolder scratch(L"replace-icon-png");
   const std::wstring exe = scratch / L"tool.exe";
   const std::wstring icon = scratch / L"with-png.ico";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
   const fw::test::Bytes image = fw::test::MakeIconImage({64, 64, 32, 0, 0, 0x6E});
   ASSERT_TRUE(WriteFileBytes(icon, ToChars(fw::test::MakeIco({fw::test::MakePngImage(), image}, {8}))));
   ASSERT_TRUE(fw::ReplaceIcon(icon, exe));
@@ -134,7 +134,7 @@ TEST(ReplaceIcon, RefusalsLeaveTheExecutableUntouchedAndWriteNothing) {
   groupsOnly.children.push_back({14, {{128, {{1033, {}, fw::test::Bytes(20, 1)}}, {}}}, {}});
   fw::test::Bytes loop = MakePe(0x10B, BuildResourceSection(IconTree({fw::test::MakeIconImage({64, 64, 32})}), 0x1000, nullptr));
   fw::test::PutU32(loop, 0x200 + 24 + 16 + 8 + 16 + 4, 0x80000000u);  // the language directory's entry leads back to the root
-  Chars truncatedExe = ReadFileBytes(FwExe());
+  Chars truncatedExe = ReadFileBytes(fw::test::FwExePath());
   truncatedExe.resize(truncatedExe.size() / 2);  // the resources lie at the end
 
   struct Case { const wchar_t* what; Chars exe; };
@@ -155,13 +155,13 @@ TEST(ReplaceIcon, RefusalsLeaveTheExecutableUntouchedAndWriteNothing) {
 
   // A damaged icon, a missing icon, a missing program.
   const std::wstring exe = scratch / L"tool.exe";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
   Chars cut = ReadFileBytes(ModelIcon());
   cut.resize(cut.size() - 100);
   ASSERT_TRUE(WriteFileBytes(scratch / L"cut.ico", cut));
   EXPECT_FALSE(fw::ReplaceIcon(scratch / L"cut.ico", exe));
   EXPECT_FALSE(fw::ReplaceIcon(scratch / L"missing.ico", exe));
-  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
+  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(fw::test::FwExePath()));
   EXPECT_FALSE(fw::ReplaceIcon(icon, scratch / L"missing.exe"));
   EXPECT_FALSE(Exists(scratch / L"missing.exe.Modified"));
 }
@@ -169,24 +169,24 @@ TEST(ReplaceIcon, RefusalsLeaveTheExecutableUntouchedAndWriteNothing) {
 TEST(ReplaceIcon, WhenTheModifiedFileCannotBeWrittenNothingReachesTheExecutable) {
   ScratchFolder scratch(L"replace-icon-unwritable");
   const std::wstring exe = scratch / L"tool.exe";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
   // A folder where the .Modified file would go: it cannot be created.
   ASSERT_TRUE(CreateDirectoryW((exe + L".Modified").c_str(), nullptr));
   EXPECT_FALSE(fw::ReplaceIcon(ModelIcon(), exe));
-  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
+  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(fw::test::FwExePath()));
   RemoveDirectoryW((exe + L".Modified").c_str());
 }
 
 TEST(ReplaceIcon, WhenTheExecutableCannotBeReplacedTheModifiedFileStaysBesideIt) {
   ScratchFolder scratch(L"replace-icon-held");
   const std::wstring exe = scratch / L"tool.exe";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(FwExe())));
+  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
   // Held open by someone who lets others read it but not replace or delete it.
   HANDLE held = CreateFileW(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(fw::ReplaceIcon(ModelIcon(), exe));
   CloseHandle(held);
-  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(FwExe()));
+  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(fw::test::FwExePath()));
   EXPECT_TRUE(Exists(exe + L".Modified"));
 }
 

@@ -5,6 +5,7 @@
 #include "catalogue_state.h"
 #include "catalogue/catalogue.h"
 #include "dialog_driver.h"
+#include "test_paths.h"
 #include "ui/resources/resource.h"
 #include "ui/sel_lang_dlg.h"
 
@@ -35,7 +36,7 @@ Seen Observe(HWND dialog) {
 class SelLangDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fw::g_strInfoIniPath = fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\info.ini";
+    fw::g_strInfoIniPath = fw::test::SampleDataFolder() + L"\\info.ini";
     fw::SetCatalogueSection(1031);  // as chosen from a German system
   }
   const fw::test::ScopedCatalogueState m_savedCatalogue;

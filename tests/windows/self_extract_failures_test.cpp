@@ -17,6 +17,7 @@
 #include "package/temp_file_name.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
+#include "test_paths.h"
 #include "win/clock.h"
 
 namespace {
@@ -29,8 +30,6 @@ using fw::test::ScopedVariable;
 using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 
-std::wstring FwExe() { return fw::test::EnvironmentValue(L"FW_EXE"); }
-std::wstring SampleData() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data"; }
 
 // Updater.exe in the scratch folder: `image` with `package` behind it.
 std::wstring MakeUpdater(const ScratchFolder& scratch, const std::vector<char>& image,
@@ -44,7 +43,7 @@ std::wstring MakeUpdater(const ScratchFolder& scratch, const std::vector<char>& 
 
 std::vector<char> SamplePackage(const ScratchFolder& scratch) {
   const std::wstring archive = scratch / L"package.zip";
-  EXPECT_TRUE(fw::ZipFolder(SampleData(), archive));
+  EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), archive));
   std::vector<char> bytes = ReadFileBytes(archive);
   DeleteFileW(archive.c_str());
   return bytes;
@@ -71,7 +70,7 @@ int CountArchives(const std::wstring& temp) {
 // deleted, created or written anywhere, the current folder included.
 TEST(SelfExtractFailures, AnUnusableTemporaryFolderEndsTheExtractionBeforeAnythingIsWritten) {
   ScratchFolder scratch(L"extract-bad-temp");
-  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(FwExe()), SamplePackage(scratch));
+  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
   const std::wstring current = scratch / L"current";
   ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr));
   wchar_t savedCurrent[MAX_PATH] = {};
@@ -127,7 +126,7 @@ TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   const std::size_t offset = std::size_t(at - package.begin()) + name.size() + 5000;
   ASSERT_LT(offset, package.size());
   package[offset] = char(package[offset] ^ 0x5A);
-  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(FwExe()), package);
+  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), package);
 
   ScratchFolder temp(L"extract-damaged-temp");
   ScopedTempFolder useTemp(temp.Path());
@@ -159,7 +158,7 @@ TEST(SelfExtractFailures, ACopyThatDoesNotStartIsReported) {
   const fw::test::JournalWatch journal;
   EXPECT_EQ(fw::ExtractAndRelaunch(updater), L"");
   EXPECT_EQ(ReadFileBytes(temp / L"ZAA_FW\\FW.exe"), image);
-  EXPECT_EQ(ListTree(temp / L"ZAA_FW\\Data"), ListTree(SampleData()));
+  EXPECT_EQ(ListTree(temp / L"ZAA_FW\\Data"), ListTree(fw::test::SampleDataFolder()));
   EXPECT_EQ(CountArchives(temp.Path()), 0);
   EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=relaunch of the unpacked copy failed\t"}))
       << journal.Added();

@@ -17,6 +17,7 @@
 #include "package/temp_file_name.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
+#include "test_paths.h"
 #include "win/clock.h"
 
 namespace {
@@ -30,14 +31,12 @@ using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 using fw::test::WriteText;
 
-std::wstring FwExe() { return fw::test::EnvironmentValue(L"FW_EXE"); }
-std::wstring SampleData() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data"; }
 
 // FW.exe with the sample package's archive behind it, as the builder makes a shipped updater.
 std::wstring MakeShippedUpdater(const ScratchFolder& scratch, std::vector<char>* archiveBytes = nullptr) {
   const std::wstring archive = scratch / L"package.zip";
-  EXPECT_TRUE(fw::ZipFolder(SampleData(), archive));
-  std::vector<char> bytes = ReadFileBytes(FwExe());
+  EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), archive));
+  std::vector<char> bytes = ReadFileBytes(fw::test::FwExePath());
   const std::vector<char> package = ReadFileBytes(archive);
   if (archiveBytes) *archiveBytes = package;
   bytes.insert(bytes.end(), package.begin(), package.end());
@@ -81,13 +80,13 @@ TEST(SplitExecutable, WritesTheImageAndThePackageApart) {
   const std::wstring copy = scratch / L"FW.exe";
   const std::wstring archive = fw::SplitExecutable(copy, shipped);
   ASSERT_FALSE(archive.empty());
-  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(FwExe()));
+  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(fw::test::FwExePath()));
   EXPECT_EQ(ReadFileBytes(archive), package);
   EXPECT_FALSE(fw::HasAppendedPackage(copy));
 
   // Nothing to read, or a file shorter than its own image: no archive.
   EXPECT_EQ(fw::SplitExecutable(scratch / L"c1.exe", scratch / L"missing.exe"), L"");
-  std::vector<char> cut = ReadFileBytes(FwExe());
+  std::vector<char> cut = ReadFileBytes(fw::test::FwExePath());
   cut.resize(cut.size() - 1000);
   ASSERT_TRUE(WriteFileBytes(scratch / L"cut.exe", cut));
   EXPECT_EQ(fw::SplitExecutable(scratch / L"c2.exe", scratch / L"cut.exe"), L"");
@@ -115,8 +114,8 @@ TEST(ExtractAndRelaunch, UnpacksBesideTheCopyRelaunchesItAndDeletesTheArchive) {
 
   EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{folder + L"\\FW.exe"});
   EXPECT_TRUE(clock.Sleeps().empty());
-  EXPECT_EQ(ReadFileBytes(folder + L"\\FW.exe"), ReadFileBytes(FwExe()));
-  EXPECT_EQ(ListTree(folder + L"\\Data"), ListTree(SampleData()));  // stale.ini is gone
+  EXPECT_EQ(ReadFileBytes(folder + L"\\FW.exe"), ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_EQ(ListTree(folder + L"\\Data"), ListTree(fw::test::SampleDataFolder()));  // stale.ini is gone
   // Only the extraction folder is left in %TEMP%: the temporary archive was deleted.
   const auto left = ListTree(temp.Path());
   for (const auto& [path, bytes] : left)

@@ -20,6 +20,7 @@
 #include "package/split_executable.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ using fw::test::ScopedTempFolder;
 using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 
-std::wstring FwExe() { return fw::test::EnvironmentValue(L"FW_EXE"); }
 
 // Bytes that differ from piece to piece, so a piece written twice or left out shows.
 std::vector<char> Pattern(std::size_t size, std::uint32_t seed) {
@@ -58,8 +58,8 @@ std::wstring ArchiveIn(const std::wstring& temp) {
 }
 
 TEST(SplitExecutable, KeepsItsOutcomeForEveryShapeOfFile) {
-  const std::vector<char> program = ReadFileBytes(FwExe());
-  ASSERT_EQ(fw::GetImageSize(FwExe()), program.size());
+  const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
+  ASSERT_EQ(fw::GetImageSize(fw::test::FwExePath()), program.size());
   // Headers whose computed image is 512 bytes (e_lfanew 64, no sections).
   std::vector<char> tiny(512, '\0');
   tiny[60] = 64;
@@ -110,7 +110,7 @@ TEST(SplitExecutable, FilesItCannotSplitGiveNoArchive) {
   const std::wstring temp = scratch / L"temp";
   ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
   ScopedTempFolder useTemp(temp);
-  const std::vector<char> program = ReadFileBytes(FwExe());
+  const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
 
   // Missing, shorter than its image, empty.
   EXPECT_EQ(fw::SplitExecutable(scratch / L"c1.exe", scratch / L"missing.exe"), L"");
@@ -197,7 +197,7 @@ TEST(SplitMemory, StaysBoundedForALargePackage) {
   {
     // The updater: FW.exe, then the archive, appended piece by piece.
     const std::wstring updater = scratch / L"Updater.exe";
-    ASSERT_TRUE(CopyFileW(FwExe().c_str(), updater.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(fw::test::FwExePath().c_str(), updater.c_str(), FALSE));
     fw::FileHandle out(CreateFileW(updater.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     fw::FileHandle in(CreateFileW(package.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(out && in);
@@ -236,7 +236,7 @@ TEST(SplitMemory, StaysBoundedForALargePackage) {
   const std::string text = fw::test::ReadText(report);
   unsigned long long pagefile = 0, workingSet = 0;
   ASSERT_EQ(sscanf(text.c_str(), "%llu %llu", &pagefile, &workingSet), 2) << text;
-  EXPECT_EQ(ReadFileBytes(scratch / L"FW.exe"), ReadFileBytes(FwExe()));
+  EXPECT_EQ(ReadFileBytes(scratch / L"FW.exe"), ReadFileBytes(fw::test::FwExePath()));
   WIN32_FILE_ATTRIBUTE_DATA unpacked{};
   ASSERT_TRUE(GetFileAttributesExW((scratch / L"unpacked\\Data\\large.bin").c_str(), GetFileExInfoStandard, &unpacked));
   EXPECT_EQ((std::uint64_t(unpacked.nFileSizeHigh) << 32) | unpacked.nFileSizeLow, packageSize);

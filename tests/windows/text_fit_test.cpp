@@ -14,6 +14,7 @@
 
 #include "catalogue/catalogue.h"
 #include "dialog_driver.h"
+#include "test_paths.h"
 #include "ui/msg_layout.h"
 #include "ui/resources/resource.h"
 #include "win/handles.h"
@@ -100,7 +101,7 @@ std::vector<std::string> MeasureAllSections() {
   std::printf("text fit at %d DPI: button text %d px, check box text %d px, wait line %ld px\n", dpi, buttonText,
               checkText, waitLine.right - waitLine.left);
 
-  fw::g_strInfoIniPath = fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\info.ini";
+  fw::g_strInfoIniPath = fw::test::SampleDataFolder() + L"\\info.ini";
   for (std::uint16_t section : kSections) {
     fw::SetCatalogueSection(section);
     auto report = [&](const wchar_t* key, const char* what, int overflow) {

@@ -16,6 +16,7 @@
 #include "storage_scsi_target.h"
 #include "journal/update_journal.h"
 #include "test_files.h"
+#include "test_paths.h"
 #include "update/journaled_update.h"
 #include "update/update_through_storage.h"
 #include "virtual_clock.h"
@@ -64,7 +65,7 @@ class StorageUpdate {
 };
 
 std::wstring SamplePackageModel() {
-  return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\FW\\Quorvel KX-310";
+  return fw::test::SampleDataFolder() + L"\\FW\\Quorvel KX-310";
 }
 
 std::string NarrowTempPath(const char* name) {

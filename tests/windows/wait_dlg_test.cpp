@@ -8,6 +8,7 @@
 #include "catalogue/catalogue.h"
 #include "dialog_driver.h"
 #include "test_files.h"
+#include "test_paths.h"
 #include "ui/hcp_progress_ctrl.h"
 #include "ui/resources/resource.h"
 #include "ui/wait_dlg.h"
@@ -142,7 +143,7 @@ HWND FindWaitWindow(DWORD threadId) {
 class WaitDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fw::g_strInfoIniPath = fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data\\info.ini";
+    fw::g_strInfoIniPath = fw::test::SampleDataFolder() + L"\\info.ini";
     fw::SetCatalogueSection(1036);
   }
   void TearDown() override {

@@ -19,6 +19,7 @@
 #include "package/folder_chain.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
+#include "test_paths.h"
 #include "win/handles.h"
 
 namespace {
@@ -29,7 +30,6 @@ using fw::test::Narrow;
 using fw::test::ScratchFolder;
 using fw::test::WriteText;
 
-std::wstring SampleData() { return fw::test::EnvironmentValue(L"FW_SOURCE_DIR") + L"\\data\\Data"; }
 std::wstring PeerFolder() { return fw::test::EnvironmentValue(L"FW_PEER_DIR"); }
 
 // Entry names and compression methods as the ZIP library reads them back.
@@ -75,8 +75,8 @@ TEST(ZipFolder, PacksTheSamplePackageDepthFirstWithStoredFolderEntries) {
   // With and without a trailing backslash, into a folder chain that does not exist yet.
   const std::wstring plain = scratch / L"out\\new\\plain.zip";
   const std::wstring slashed = scratch / L"slashed.zip";
-  ASSERT_TRUE(fw::ZipFolder(SampleData(), plain));
-  ASSERT_TRUE(fw::ZipFolder(SampleData() + L"\\", slashed));
+  ASSERT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), plain));
+  ASSERT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder() + L"\\", slashed));
 
   const std::vector<std::pair<std::string, int>> expected = {
       {"Data/additional.ini", Z_DEFLATED},
@@ -94,12 +94,12 @@ TEST(ZipFolder, PacksTheSamplePackageDepthFirstWithStoredFolderEntries) {
   if (!PeerFolder().empty()) {
     const std::wstring forPeers = PeerFolder() + L"\\fw\\Data.zip";
     DeleteFileW(forPeers.c_str());
-    EXPECT_TRUE(fw::ZipFolder(SampleData(), forPeers));  // makes the folder chain too
+    EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), forPeers));  // makes the folder chain too
   }
 
   // Unpacked again, the tree is the sample's, byte for byte.
   ASSERT_TRUE(fw::UnzipArchive(plain, scratch / L"unpacked"));
-  EXPECT_EQ(ListTree(scratch / L"unpacked\\Data"), ListTree(SampleData()));
+  EXPECT_EQ(ListTree(scratch / L"unpacked\\Data"), ListTree(fw::test::SampleDataFolder()));
 }
 
 TEST(ZipFolder, NonAsciiNamesAndEmptyFoldersComeBack) {
