@@ -421,7 +421,7 @@ def med(s):
     return f"{s['median']:.0f} ms"
 
 
-def table(r, wall_seconds, load):
+def table(r, wall_seconds, load, when):
     rows = []
     p1 = r["P1"]
     q = ratio(p1["ours_ms"], p1["peer_ms"])
@@ -524,7 +524,7 @@ def table(r, wall_seconds, load):
     intro = [
         "# Benchmarks",
         "",
-        f"One run of `scripts/bench.sh`, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}: the 64-bit build "
+        f"One run of `scripts/bench.sh`, started {when}: the 64-bit build "
         f"under 64-bit Wine (P7: the shipped 32-bit file), {RUNS} runs per figure after a warm-up run, "
         f"{os.cpu_count()} cores shared with whatever else ran (load average {load[0]} at the start, {load[1]} at "
         f"the end). Ratios are median over median. The benchmarks took {wall_seconds / 60:.1f} min.",
@@ -548,7 +548,7 @@ def main():
     source = arguments.source.resolve()
     if arguments.table_from:
         raw = json.loads(arguments.table_from.read_text())
-        text = table(raw, raw["meta"]["seconds"], raw["meta"]["load"])
+        text = table(raw, raw["meta"]["seconds"], raw["meta"]["load"], raw["meta"]["started"])
         (arguments.out / "results.md").write_text(text)
         print(text)
         return
@@ -569,9 +569,10 @@ def main():
     if arguments.only:
         print(json.dumps(bench.raw, indent=1))
         return
-    bench.raw["meta"] = {"seconds": time.time() - started, "load": [load_at_start, load_average()]}
+    bench.raw["meta"] = {"seconds": time.time() - started, "load": [load_at_start, load_average()],
+                         "started": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime(started))}
     (bench.out / "results.json").write_text(json.dumps(bench.raw, indent=1))
-    text = table(bench.raw, bench.raw["meta"]["seconds"], bench.raw["meta"]["load"])
+    text = table(bench.raw, bench.raw["meta"]["seconds"], bench.raw["meta"]["load"], bench.raw["meta"]["started"])
     (bench.out / "results.md").write_text(text)
     print(text)
 
