@@ -51,7 +51,9 @@ class CountingClock final : public fw::Clock {
 // takes (decoding and recording every request): the device's time, not the product's.
 class TimedTarget final : public fw_sim::ScsiTarget {
  public:
-  explicit TimedTarget(fw_sim::ScsiTarget& inner) : m_inner(inner) { fw_sim::SimulatedDrives::Instance().SetScsiTarget(this); }
+  explicit TimedTarget(fw_sim::ScsiTarget& inner) : m_inner(inner) {
+    fw_sim::SimulatedDrives::Instance().SetScsiTarget(this);
+  }
   ~TimedTarget() override { fw_sim::SimulatedDrives::Instance().SetScsiTarget(&m_inner); }
   TimedTarget(const TimedTarget&) = delete;
   TimedTarget& operator=(const TimedTarget&) = delete;

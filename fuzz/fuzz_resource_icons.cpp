@@ -18,8 +18,12 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 // happen on real trees.
 const fw::CIcoFile& CommonIcons() {
   static const fw::CIcoFile icons = [] {
-    struct Shape { int width; int bits; };
-    const Shape shapes[] = {{16, 4}, {16, 8}, {16, 32}, {32, 4}, {32, 8}, {32, 32}, {48, 4}, {48, 8}, {48, 32}, {64, 32}};
+    struct Shape {
+      int width;
+      int bits;
+    };
+    const Shape shapes[] = {{16, 4},  {16, 8}, {16, 32}, {32, 4},  {32, 8},
+                            {32, 32}, {48, 4}, {48, 8},  {48, 32}, {64, 32}};
     const std::size_t count = sizeof(shapes) / sizeof(shapes[0]);
     std::vector<std::uint8_t> file(6 + 16 * count, 0);
     file[2] = 1;

@@ -47,14 +47,16 @@ INT_PTR Show(CMsgDlg& dialog, const RunMessage& message) {
 }
 
 void RunStorageUpdate(CKX_FWApp& app, int index) {
-  const WaitWindowRunResult run = RunBehindWaitWindow(&app, [index] { return RunJournaledUpdate(kGuidedMode, UpdatePath::kStorage, index); });
+  const WaitWindowRunResult run =
+      RunBehindWaitWindow(&app, [index] { return RunJournaledUpdate(kGuidedMode, UpdatePath::kStorage, index); });
   ClearDevices();
   AfxMessageBox(GetCatalogueText(run.result == kUpdateDone ? L"MSG13" : L"MSG12"), MB_OK);
 }
 
 void RunDriverUpdate(CKX_FWApp& app, CMsgDlg& dialog, int index) {
   if (Show(dialog, kAskBeforeDriverUpdate) != IDOK) return;  // Cancel or the close box
-  const WaitWindowRunResult run = RunBehindWaitWindow(&app, [index] { return RunJournaledUpdate(kGuidedMode, UpdatePath::kDriver, index); });
+  const WaitWindowRunResult run =
+      RunBehindWaitWindow(&app, [index] { return RunJournaledUpdate(kGuidedMode, UpdatePath::kDriver, index); });
   switch (run.result) {
     case kUpdateDone:
       Show(dialog, kFilesHandedOver);
@@ -82,8 +84,7 @@ void RunGuidedUpdate(CKX_FWApp& app) {
   RefreshDevices();  // no window while the inventory is built
 
   if (CountReadyDevices() == 0) {
-    const UINT updateMode =
-        ::GetPrivateProfileIntW(L"attribute", L"UpdateMode", 0, g_strAdditionalIniPath.c_str());
+    const UINT updateMode = ::GetPrivateProfileIntW(L"attribute", L"UpdateMode", 0, g_strAdditionalIniPath.c_str());
     Show(dialog, updateMode == 1 ? kNoScannerMode1 : kNoScanner);
     return;
   }

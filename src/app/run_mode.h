@@ -6,11 +6,11 @@
 namespace fw {
 
 enum class RunMode {
-  kNoArguments,     // self-extraction when a package is appended, else the main window
-  kDeviceList,      // "-run"
-  kGuidedUpdate,    // "-quorvel"
-  kBuildPackage,    // "-zip" Data out.exe
-  kNone,            // anything else: the process ends silently
+  kNoArguments,   // self-extraction when a package is appended, else the main window
+  kDeviceList,    // "-run"
+  kGuidedUpdate,  // "-quorvel"
+  kBuildPackage,  // "-zip" Data out.exe
+  kNone,          // anything else: the process ends silently
 };
 
 // argv[0] is the program path. Switches match the whole argument, case-sensitively; "-run" and

@@ -14,11 +14,11 @@
 namespace fw {
 
 struct DEVICEINFO {
-  std::wstring strDriverPath;        // driver library; empty for a model-list entry
+  std::wstring strDriverPath;  // driver library; empty for a model-list entry
   std::wstring strCompany;
-  std::wstring strModel;             // also the model folder's name under Data\FW
-  std::wstring strKind;              // "storage"
-  std::wstring strVendorId;          // identification of the matched drive, as reported
+  std::wstring strModel;     // also the model folder's name under Data\FW
+  std::wstring strKind;      // "storage"
+  std::wstring strVendorId;  // identification of the matched drive, as reported
   std::wstring strProductId;
   std::wstring strDrive;             // "E:" (no backslash); empty when no drive matched
   std::wstring strFwVersion;         // installed version, as the driver reports it
@@ -28,7 +28,7 @@ struct DEVICEINFO {
   std::uint8_t byBatteryByte0 = 0;
   std::uint8_t byBatteryLevel = 0;
   std::uint8_t byBatteryMinLevel = 0;
-  std::uint8_t bStorageMode = 0;     // 1: model-list entry, updated through its storage
+  std::uint8_t bStorageMode = 0;  // 1: model-list entry, updated through its storage
 };
 
 // The invalid-argument exception of a bad inventory index.
@@ -66,8 +66,7 @@ class CDeviceArray {
   template <typename Change>
   bool Modify(int index, std::uint64_t generation, Change change) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (generation != m_generation || index < 0 || index >= static_cast<int>(m_devices.size()))
-      return false;
+    if (generation != m_generation || index < 0 || index >= static_cast<int>(m_devices.size())) return false;
     change(m_devices[static_cast<std::size_t>(index)]);
     return true;
   }

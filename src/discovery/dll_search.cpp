@@ -54,7 +54,8 @@ const DllSearchFunctions& DllSearchFunctions::OfThisSystem() {
   static const DllSearchFunctions functions = [] {
     const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
     DllSearchFunctions found;
-    found.pSetDefaultDllDirectories = Kernel32Function<PFN_SetDefaultDllDirectories>(kernel32, "SetDefaultDllDirectories");
+    found.pSetDefaultDllDirectories =
+        Kernel32Function<PFN_SetDefaultDllDirectories>(kernel32, "SetDefaultDllDirectories");
     found.pAddDllDirectory = Kernel32Function<PFN_AddDllDirectory>(kernel32, "AddDllDirectory");
     found.pRemoveDllDirectory = Kernel32Function<PFN_RemoveDllDirectory>(kernel32, "RemoveDllDirectory");
     found.pSetSearchPathMode = Kernel32Function<PFN_SetSearchPathMode>(kernel32, "SetSearchPathMode");

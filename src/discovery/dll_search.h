@@ -36,9 +36,9 @@ struct DllSearchFunctions {
 inline constexpr DWORD kProcessDllSearch = LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS;
 
 enum class DllSearchSetting {
-  kConfined,         // kProcessDllSearch is the process's search
-  kLegacyFallback,   // no loader update: current folder out of the search, safe search mode
-  kFailed,           // the system refused the setting
+  kConfined,        // kProcessDllSearch is the process's search
+  kLegacyFallback,  // no loader update: current folder out of the search, safe search mode
+  kFailed,          // the system refused the setting
 };
 
 // Called first thing at start.

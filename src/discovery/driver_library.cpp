@@ -20,8 +20,8 @@ bool CDriverLibrary::Load(const std::wstring& path, const DllSearchFunctions& fu
   // The library's own imports: its folder, the added folders and the system folder; not the
   // application folder (which LOAD_LIBRARY_SEARCH_DEFAULT_DIRS would add). Without the loader
   // update these flags do not exist: the altered search puts the library's folder first there.
-  const DWORD flags = functions.CanAddFolders() ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | kProcessDllSearch
-                                                : LOAD_WITH_ALTERED_SEARCH_PATH;
+  const DWORD flags =
+      functions.CanAddFolders() ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | kProcessDllSearch : LOAD_WITH_ALTERED_SEARCH_PATH;
   LibraryHandle library(::LoadLibraryExW(path.c_str(), nullptr, flags));
   if (!library) return false;
   const HMODULE module = library.Get();

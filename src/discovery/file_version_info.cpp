@@ -12,9 +12,8 @@
 namespace fw {
 
 const wchar_t* const CFileVersionInfo::kKeys[kKeyCount] = {
-    L"Comments",         L"CompanyName",  L"FileDescription", L"FileVersion",
-    L"InternalName",     L"LegalCopyright", L"LegalTrademarks", L"OriginalFilename",
-    L"PrivateBuild",     L"ProductName",  L"ProductVersion",  L"SpecialBuild"};
+    L"Comments",        L"CompanyName",      L"FileDescription", L"FileVersion", L"InternalName",   L"LegalCopyright",
+    L"LegalTrademarks", L"OriginalFilename", L"PrivateBuild",    L"ProductName", L"ProductVersion", L"SpecialBuild"};
 
 namespace {
 
@@ -32,7 +31,8 @@ struct VersionFunctions {
   VersionFunctions() {
     library.Reset(::LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (!library) return;
-    getSize = reinterpret_cast<SizeFn>(reinterpret_cast<void*>(::GetProcAddress(library.Get(), "GetFileVersionInfoSizeW")));
+    getSize =
+        reinterpret_cast<SizeFn>(reinterpret_cast<void*>(::GetProcAddress(library.Get(), "GetFileVersionInfoSizeW")));
     getInfo = reinterpret_cast<InfoFn>(reinterpret_cast<void*>(::GetProcAddress(library.Get(), "GetFileVersionInfoW")));
     query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(::GetProcAddress(library.Get(), "VerQueryValueW")));
   }

@@ -100,7 +100,7 @@ void QueryDrivers() {
           entry.bBatteryInfo = 0;
           entry.byBatteryByte0 = entry.byBatteryLevel = entry.byBatteryMinLevel = 0;
         }))
-      return;  // the inventory was cleared meanwhile
+      return;                               // the inventory was cleared meanwhile
     if (device.strDrive.empty()) continue;  // the driver is only asked about a present scanner
     // The driver calls run without the inventory's lock: the windows keep reading meanwhile.
     DriverQueryResult answer;

@@ -21,9 +21,9 @@ constexpr std::uint32_t kOpenRetryMs = 10;
 std::string SystemErrorText(std::uint32_t error) {
   std::string text = std::to_string(error);
   wchar_t* message = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   LocalMemory owner(message);
   if (length > 0) text += " " + WideToUtf8(TrimWide(std::wstring_view(message, length)));
   return text;
@@ -36,10 +36,13 @@ std::string LocalStamp() {
   FILETIME localTime{}, utcTime{};
   ::SystemTimeToFileTime(&local, &localTime);
   ::SystemTimeToFileTime(&utc, &utcTime);
-  const auto ticks = [](const FILETIME& t) { return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
   // The two reads are a moment apart: round the difference to whole minutes.
   const long long offsetTicks = ticks(localTime) - ticks(utcTime);
-  const int offsetMinutes = static_cast<int>((offsetTicks + (offsetTicks < 0 ? -300000000LL : 300000000LL)) / 600000000LL);
+  const int offsetMinutes =
+      static_cast<int>((offsetTicks + (offsetTicks < 0 ? -300000000LL : 300000000LL)) / 600000000LL);
   return FormatJournalStamp(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond,
                             offsetMinutes);
 }
@@ -55,9 +58,8 @@ FileHandle OpenJournal(const std::wstring& path) {
 
 bool WriteAll(const FileHandle& file, std::string_view bytes) {
   DWORD written = 0;
-  return bytes.empty() ||
-         (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-          written == bytes.size());
+  return bytes.empty() || (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                           written == bytes.size());
 }
 
 // Keeps the newest half of a journal that would outgrow its cap, then appends the line.
@@ -93,7 +95,8 @@ bool AppendLine(std::string_view kind, const JournalFields& fields) {
     const FileHandle file = OpenJournal(path);
     written = file && AppendCapped(file, FormatJournalLine(LocalStamp(), kind, fields));
   }
-  if (!written) ::OutputDebugStringW((L"update journal not written: error " + std::to_wstring(::GetLastError())).c_str());
+  if (!written)
+    ::OutputDebugStringW((L"update journal not written: error " + std::to_wstring(::GetLastError())).c_str());
   return written;
 }
 
@@ -124,8 +127,8 @@ bool JournalUpdateAttempt(const UpdateJournalEntry& entry) {
 }
 
 bool JournalFailure(std::wstring_view source, std::wstring_view what, std::uint32_t systemError) {
-  return AppendLine("failure", {{"source", WideToUtf8(source)}, {"what", WideToUtf8(what)},
-                                {"error", SystemErrorText(systemError)}});
+  return AppendLine(
+      "failure", {{"source", WideToUtf8(source)}, {"what", WideToUtf8(what)}, {"error", SystemErrorText(systemError)}});
 }
 
 }  // namespace fw

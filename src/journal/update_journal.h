@@ -12,14 +12,14 @@
 namespace fw {
 
 struct UpdateJournalEntry {
-  std::wstring strMode;              // "guided", "main window", "device list"
-  std::wstring strPath;              // "driver" or "storage"
+  std::wstring strMode;  // "guided", "main window", "device list"
+  std::wstring strPath;  // "driver" or "storage"
   std::wstring strModel;
   std::wstring strDrive;
   std::wstring strInstalledVersion;
   std::wstring strPackageVersion;
   UpdateResult result = kUpdateNotRun;
-  std::wstring strFailedStep;        // empty on success
+  std::wstring strFailedStep;  // empty on success
   std::uint32_t systemError = 0;
 };
 

@@ -65,8 +65,8 @@ class CIcoFile {
     int nAndStride = 0;
     int nXorSize = 0;
     int nAndSize = 0;
-    bool bUsable = false;                // false for an image skipped while loading
-    std::vector<std::uint8_t> pHeader;   // BITMAPINFOHEADER and colour table
+    bool bUsable = false;               // false for an image skipped while loading
+    std::vector<std::uint8_t> pHeader;  // BITMAPINFOHEADER and colour table
     std::vector<std::uint8_t> pXorBits;
     std::vector<std::uint8_t> pAndBits;
     // Header, colour table and both bitmaps, as they lie in an icon resource.

@@ -28,7 +28,8 @@ std::optional<std::uint32_t> ComputeImageSize(const std::uint8_t* data, std::siz
   std::uint16_t magic = 0;
   if (ReadU16(data, size, std::uint64_t(peOffset) + kOptionalHeaderOffset, magic) && magic == kPe32PlusMagic) {
     std::uint16_t optionalHeaderSize = 0;
-    if (!ReadU16(data, size, std::uint64_t(peOffset) + kOptionalHeaderSizeOffset, optionalHeaderSize)) return std::nullopt;
+    if (!ReadU16(data, size, std::uint64_t(peOffset) + kOptionalHeaderSizeOffset, optionalHeaderSize))
+      return std::nullopt;
     tableStart = std::uint64_t(peOffset) + kOptionalHeaderOffset + optionalHeaderSize;
   }
   std::uint32_t total = std::uint32_t(tableStart + kSectionEntrySize * sectionCount);

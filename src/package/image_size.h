@@ -8,14 +8,14 @@
 namespace fw {
 
 // Header offsets the rule reads (little-endian).
-constexpr std::size_t kPeOffsetField = 0x3C;          // e_lfanew
-constexpr std::size_t kSectionCountOffset = 6;        // from the PE signature
-constexpr std::size_t kSectionTableOffset = 248;      // signature + file header + 224-byte optional header
-constexpr std::size_t kOptionalHeaderSizeOffset = 20; // SizeOfOptionalHeader, from the PE signature
-constexpr std::size_t kOptionalHeaderOffset = 24;     // signature + file header
-constexpr std::uint16_t kPe32PlusMagic = 0x20B;       // the optional header of a 64-bit image
+constexpr std::size_t kPeOffsetField = 0x3C;           // e_lfanew
+constexpr std::size_t kSectionCountOffset = 6;         // from the PE signature
+constexpr std::size_t kSectionTableOffset = 248;       // signature + file header + 224-byte optional header
+constexpr std::size_t kOptionalHeaderSizeOffset = 20;  // SizeOfOptionalHeader, from the PE signature
+constexpr std::size_t kOptionalHeaderOffset = 24;      // signature + file header
+constexpr std::uint16_t kPe32PlusMagic = 0x20B;        // the optional header of a 64-bit image
 constexpr std::size_t kSectionEntrySize = 40;
-constexpr std::size_t kRawSizeInEntry = 16;           // SizeOfRawData
+constexpr std::size_t kRawSizeInEntry = 16;  // SizeOfRawData
 constexpr std::uint32_t kHeaderRounding = 512;
 
 // Headers (e_lfanew + 248 + 40 per section) rounded up to 512, plus every section's raw size,

@@ -5,8 +5,8 @@
 namespace fw {
 
 struct PackageBuildResult {
-  int nResult = 0;               // 1 when an archive was made (whatever came after), else 0
-  bool bOutputWritten = false;   // the output holds the executable followed by the archive
+  int nResult = 0;              // 1 when an archive was made (whatever came after), else 0
+  bool bOutputWritten = false;  // the output holds the executable followed by the archive
 };
 
 // Deletes the output, packs `dataFolder` into a temporary archive ("Zip File Failed!" in a

@@ -20,10 +20,18 @@ std::wstring FolderOfModulePath(std::wstring_view modulePath) {
   return std::wstring(modulePath.substr(0, slash + 1));
 }
 
-std::wstring AdditionalIniPath(std::wstring_view appFolder) { return std::wstring(appFolder) + L"Data\\Additional.ini"; }
+std::wstring AdditionalIniPath(std::wstring_view appFolder) {
+  return std::wstring(appFolder) + L"Data\\Additional.ini";
+}
 std::wstring InfoIniPath(std::wstring_view appFolder) { return std::wstring(appFolder) + L"Data\\info.ini"; }
-std::wstring VersionFilePath(std::wstring_view appFolder, std::wstring_view model) { return ModelPath(appFolder, model, L"ver.txt"); }
-std::wstring ModelFilesPattern(std::wstring_view appFolder, std::wstring_view model) { return ModelPath(appFolder, model, L"*.*"); }
-std::wstring FirmwareImagePattern(std::wstring_view appFolder, std::wstring_view model) { return ModelPath(appFolder, model, L"*.bin"); }
+std::wstring VersionFilePath(std::wstring_view appFolder, std::wstring_view model) {
+  return ModelPath(appFolder, model, L"ver.txt");
+}
+std::wstring ModelFilesPattern(std::wstring_view appFolder, std::wstring_view model) {
+  return ModelPath(appFolder, model, L"*.*");
+}
+std::wstring FirmwareImagePattern(std::wstring_view appFolder, std::wstring_view model) {
+  return ModelPath(appFolder, model, L"*.bin");
+}
 
 }  // namespace fw

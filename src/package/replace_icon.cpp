@@ -25,7 +25,8 @@ bool ReplaceIcon(const std::wstring& iconPath, const std::wstring& executablePat
     return false;
   }
   // One step on the same volume: the executable holds either the old bytes or the new ones.
-  return ::MoveFileExW(modified.c_str(), executablePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  return ::MoveFileExW(modified.c_str(), executablePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+         FALSE;
 }
 
 }  // namespace fw

@@ -37,9 +37,8 @@ std::wstring MakeTempFileName() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   wchar_t name[MAX_PATH] = {};
-  const int written =
-      std::swprintf(name, MAX_PATH, L"%ls\\ZAA_%04d%02d%02d%02d%02d%02d%03d", temp.c_str(), now.wYear, now.wMonth,
-                    now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  const int written = std::swprintf(name, MAX_PATH, L"%ls\\ZAA_%04d%02d%02d%02d%02d%02d%03d", temp.c_str(), now.wYear,
+                                    now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
   if (written < 0 || written >= MAX_PATH) {
     ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return L"";

@@ -136,8 +136,8 @@ bool AddFolderEntry(PackRun& run, const std::wstring& fullPath) {
   if (known) lastWrite = attributes.ftLastWriteTime;
   const zip_fileinfo info = EntryInfo(known ? &lastWrite : nullptr, true);
   // Folder entries are stored: no data, method 0.
-  int result = zipOpenNewFileInZip4_64(run.zip, WideToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0,
-                                       0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
+  int result = zipOpenNewFileInZip4_64(run.zip, WideToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                                       0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
   if (result == ZIP_OK) result = zipCloseFileInZip(run.zip);
   return result == ZIP_OK || Failed(run, result);
 }
@@ -153,8 +153,8 @@ bool AddFileEntry(PackRun& run, const std::wstring& fullPath) {
   const bool large = about.nFileSizeHigh != 0 || about.nFileSizeLow >= 0xFFFFFFFFu;
   const std::string name = WideToUtf8(MakeEntryName(fullPath, run.strRootPath, run.strRootName));
   int result = zipOpenNewFileInZip4_64(run.zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                       nullptr, 0, 0, 0, large ? 1 : 0);
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                       0, 0, 0, large ? 1 : 0);
   if (result != ZIP_OK) return Failed(run, result);
   std::vector<char> buffer(kCopyChunk);
   for (;;) {
@@ -248,8 +248,7 @@ bool UnpackCurrentEntry(UnpackRun& run, bool& refused) {
     refused = true;  // a link left in the destination would lead the entry out of it
     return true;
   }
-  if (target->isFolder)
-    return CreateFoldersBelow(run.strBase, relative) || Failed(run, UNZ_ERRNO, ::GetLastError());
+  if (target->isFolder) return CreateFoldersBelow(run.strBase, relative) || Failed(run, UNZ_ERRNO, ::GetLastError());
 
   const std::size_t lastSlash = relative.rfind(L'\\');
   if (lastSlash != std::wstring::npos && !CreateFoldersBelow(run.strBase, relative.substr(0, lastSlash)))

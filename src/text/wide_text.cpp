@@ -8,8 +8,7 @@ namespace fw {
 bool IsWideSpace(wchar_t c) {
   const unsigned u = static_cast<unsigned>(c);
   return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680 ||
-         (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F ||
-         u == 0x3000;
+         (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000;
 }
 
 std::wstring TrimWide(std::wstring_view text) {

@@ -13,19 +13,28 @@ std::wstring UpdatableText(const DEVICEINFO& device) {
 
 std::wstring DeviceColumnText(const DEVICEINFO& device, int column) {
   switch (column) {
-    case kColumnModel: return device.strModel;
-    case kColumnCompany: return device.strCompany;
-    case kColumnDrive: return device.strDrive;
-    case kColumnFwVersion: return device.strFwVersion;
-    case kColumnNewFwVersion: return device.strNewFwVersion;
-    case kColumnNewWifiFwVersion: return device.strNewWifiFwVersion;
-    case kColumnUpdatable: return UpdatableText(device);
-    default: return {};
+    case kColumnModel:
+      return device.strModel;
+    case kColumnCompany:
+      return device.strCompany;
+    case kColumnDrive:
+      return device.strDrive;
+    case kColumnFwVersion:
+      return device.strFwVersion;
+    case kColumnNewFwVersion:
+      return device.strNewFwVersion;
+    case kColumnNewWifiFwVersion:
+      return device.strNewWifiFwVersion;
+    case kColumnUpdatable:
+      return UpdatableText(device);
+    default:
+      return {};
   }
 }
 
 int DeviceRowImageIndex(const DEVICEINFO& device) {
-  const int image = device.bBatteryInfo != 0 ? static_cast<int>(device.byBatteryLevel) : static_cast<int>(kImageMemoryCard);
+  const int image =
+      device.bBatteryInfo != 0 ? static_cast<int>(device.byBatteryLevel) : static_cast<int>(kImageMemoryCard);
   return image <= kImageBatteryFull ? image : kImageNone;
 }
 
@@ -42,9 +51,12 @@ std::wstring DeviceListEntryText(const DEVICEINFO& device) {
 
 int DeviceListIconId(const DEVICEINFO& device) {
   switch (device.byBatteryLevel) {
-    case 1: return IDI_BATTERY_LOW;
-    case 2: return IDI_BATTERY_HALF;
-    default: return IDI_BATTERY_FULL;
+    case 1:
+      return IDI_BATTERY_LOW;
+    case 2:
+      return IDI_BATTERY_HALF;
+    default:
+      return IDI_BATTERY_FULL;
   }
 }
 

@@ -44,7 +44,7 @@ class CHcpProgressCtrl {
   void Draw(HDC dc, const RECT& client);
 
   // In the order the control keeps them.
-  DWORD m_wLangId;           // a Japanese system (1041) draws the text in the default font
+  DWORD m_wLangId;  // a Japanese system (1041) draws the text in the default font
   BOOL m_bShowPercent = TRUE;
   std::wstring m_strFontFace = L"MS Sans Serif";
   GdiObject m_font;

@@ -36,12 +36,13 @@ struct ColumnLayout {
   int width;
 };
 constexpr ColumnLayout kColumns[kDeviceColumnCount] = {
-    {L"已安裝模組", 150}, {L"公司名稱", 80}, {L"磁碟機", 80}, {L"FW 版本", 80},
+    {L"已安裝模組", 150}, {L"公司名稱", 80},         {L"磁碟機", 80},      {L"FW 版本", 80},
     {L"新 FW 版本", 80},  {L"新 WIFI FW 版本", 120}, {L"是否可更新", 120},
 };
 // The order in which a new row's cells are written.
-constexpr int kFillOrder[] = {kColumnModel, kColumnDrive, kColumnCompany, kColumnFwVersion,
-                              kColumnNewFwVersion, kColumnNewWifiFwVersion, kColumnUpdatable};
+constexpr int kFillOrder[] = {kColumnModel,     kColumnDrive,        kColumnCompany,
+                              kColumnFwVersion, kColumnNewFwVersion, kColumnNewWifiFwVersion,
+                              kColumnUpdatable};
 // The cells a device change can alter.
 constexpr int kRefreshColumns[] = {kColumnDrive, kColumnFwVersion, kColumnUpdatable};
 // Images of the list, by index: memory card, battery low, half, full.
@@ -55,8 +56,7 @@ int ListImage(const DEVICEINFO& device) {
 }  // namespace
 
 CKX_FWDlg::CKX_FWDlg()
-    : CDialog(IDD_KX_FW_DIALOG),
-      m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+    : CDialog(IDD_KX_FW_DIALOG), m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
 CKX_FWDlg::~CKX_FWDlg() { StopWorkers(); }
 
@@ -87,8 +87,8 @@ void CKX_FWDlg::BuildImageList() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   for (int id : kImageIcons) {
     // Loaded at the icons' own size and drawn down to the list's image size.
-    OwnedIcon icon(static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, kIconResourceSize, kIconResourceSize, LR_DEFAULTCOLOR)));
+    OwnedIcon icon(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, kIconResourceSize,
+                                                   kIconResourceSize, LR_DEFAULTCOLOR)));
     ::ImageList_AddIcon(m_ImageList.Get(), icon.Get());
   }
 }

@@ -26,8 +26,8 @@ class CKX_FWDlg : public CDialog {
   ~CKX_FWDlg() override;
 
   // Posted by the workers (no pointer travels: the rows wait in the window object).
-  static constexpr UINT WM_ROWS_READY = WM_APP + 1;      // wParam: kFillRows or kRefreshRows
-  static constexpr UINT WM_UPDATE_FINISHED = WM_APP + 2; // wParam: the update result
+  static constexpr UINT WM_ROWS_READY = WM_APP + 1;       // wParam: kFillRows or kRefreshRows
+  static constexpr UINT WM_UPDATE_FINISHED = WM_APP + 2;  // wParam: the update result
   static constexpr WPARAM kFillRows = 0;
   static constexpr WPARAM kRefreshRows = 1;
 

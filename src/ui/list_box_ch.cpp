@@ -88,7 +88,8 @@ void CListBoxCH::DrawLook(HDC hDC, const RECT& item, const CExtItem& record, boo
 bool CListBoxCH::OnDrawItem(const DRAWITEMSTRUCT& draw) {
   const ExtItemDrawPlan plan = PlanExtItemDraw(draw.itemAction, draw.itemState);
   // An empty list asks for its focus rectangle with no entry: there is no record to draw.
-  const CExtItem* record = draw.itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const CExtItem*>(draw.itemData);
+  const CExtItem* record =
+      draw.itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const CExtItem*>(draw.itemData);
   if (!record || (!plan.unselectedLook && !plan.selectedLook)) return true;
   const int saved = ::SaveDC(draw.hDC);
   ::SetBkMode(draw.hDC, TRANSPARENT);

@@ -55,8 +55,7 @@ void CMsgDlg::LayOut() {
   RECT outer{};
   ::GetWindowRect(m_hWnd, &outer);
   ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&outer), 2);
-  const MsgDlgLayout layout =
-      ComputeMsgDlgLayout(settings, {outer.left, outer.top, outer.right, outer.bottom}, dpi);
+  const MsgDlgLayout layout = ComputeMsgDlgLayout(settings, {outer.left, outer.top, outer.right, outer.bottom}, dpi);
 
   Place(m_ctrlIcon, layout.icon);
   Place(m_ctrlText, layout.text);

@@ -20,7 +20,7 @@ class CMsgDlg : public CDialog {
   int m_nButtons = 0;         // 0: OK alone; 1: OK and Cancel; other: as the template places them
   int m_nTextWidth = 0;       // text area in pixels at 96 DPI (scaled to the window's DPI)
   int m_nTextHeight = 0;
-  bool m_bConfirm = false;    // OK only after "Confirmed" is ticked
+  bool m_bConfirm = false;  // OK only after "Confirmed" is ticked
 
   // DoModal: 1 for OK; 2 for Cancel, the close box or WM_CLOSE.
 

@@ -29,9 +29,7 @@ int WrapPosition(int style, int position, int max) {
   return position;
 }
 
-int PixelOffset(int position, int min, int max, int width) {
-  return Column(width, Fraction(position, min, max, 0));
-}
+int PixelOffset(int position, int min, int max, int width) { return Column(width, Fraction(position, min, max, 0)); }
 
 std::uint32_t SegmentColour(std::uint32_t barColour, int k) {
   std::uint32_t colour = 0;

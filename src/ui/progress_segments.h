@@ -7,8 +7,8 @@
 
 namespace fw {
 
-constexpr int kHpsBar = 1;    // plain bar filled up to the position
-constexpr int kHpsWait = 16;  // wait animation: a streak sweeping to the right
+constexpr int kHpsBar = 1;          // plain bar filled up to the position
+constexpr int kHpsWait = 16;        // wait animation: a streak sweeping to the right
 constexpr int kWaitOvershoot = 90;  // the streak's tail leaves the bar 90 steps after the head
 constexpr int kWaitSegments = 90;
 constexpr std::uint32_t kWhite = 0xFFFFFF;

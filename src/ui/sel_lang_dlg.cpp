@@ -13,9 +13,8 @@ struct LanguageEntry {
 
 // The list's order; names come from the catalogue, the data is the section's LCID.
 constexpr LanguageEntry kLanguages[] = {
-    {L"IDS8", 1033},  {L"IDS11", 1041}, {L"IDS13", 1036}, {L"IDS14", 1031},
-    {L"IDS16", 1040}, {L"IDS15", 3082}, {L"IDS23", 1043}, {L"IDS33", 2070},
-    {L"IDS28", 2068}, {L"IDS31", 1053}, {L"IDS22", 1030},
+    {L"IDS8", 1033},  {L"IDS11", 1041}, {L"IDS13", 1036}, {L"IDS14", 1031}, {L"IDS16", 1040}, {L"IDS15", 3082},
+    {L"IDS23", 1043}, {L"IDS33", 2070}, {L"IDS28", 2068}, {L"IDS31", 1053}, {L"IDS22", 1030},
 };
 
 }  // namespace

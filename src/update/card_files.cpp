@@ -30,7 +30,7 @@ bool CopyFirmwareFiles(const std::wstring& model, const std::wstring& drive) {
   return ForEachFolderEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
     if (!IsFile(entry) || IsVersionFile(entry.cFileName)) return true;
     const std::wstring destination = drive + L"\\" + entry.cFileName;
-    ::DeleteFileW(destination.c_str());  // a missing file is no error
+    ::DeleteFileW(destination.c_str());                                           // a missing file is no error
     ::CopyFileW((folder + entry.cFileName).c_str(), destination.c_str(), FALSE);  // failures are ignored
     return true;
   });
@@ -39,7 +39,8 @@ bool CopyFirmwareFiles(const std::wstring& model, const std::wstring& drive) {
 bool IsDriveWritable(const std::wstring& drive) {
   const std::wstring probe = drive + L"\\~touch";
   // Create or truncate, read access, no sharing: the card must take a new file.
-  FileHandle file(::CreateFileW(probe.c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(
+      ::CreateFileW(probe.c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   file.Reset();
   ::DeleteFileW(probe.c_str());

@@ -69,8 +69,8 @@ UpdateResult TransferImage(ScsiTransport& transport, Clock& clock, const std::ui
     std::uint8_t address[4];
     PutBigEndian32(address, kImageDeviceAddress + offset);
     const wchar_t* step = L"set address";
-    std::uint32_t error = SendCommandAndWait(transport, clock, kCommandSetAddress, address, sizeof address,
-                                             kAddressPollMilliseconds);
+    std::uint32_t error =
+        SendCommandAndWait(transport, clock, kCommandSetAddress, address, sizeof address, kAddressPollMilliseconds);
     if (error == 0) {
       step = L"write data";
       error = SendCommandAndWait(transport, clock, kCommandWriteData, buffer + offset, chunk, kDataPollMilliseconds);

@@ -11,8 +11,8 @@
 namespace fw {
 
 constexpr std::uint32_t kChunkSize = 0x10000;
-constexpr std::uint32_t kLastChunkUnit = 0x1000;   // the last chunk is rounded up to this
-constexpr std::uint32_t kImageZeroTail = 4096;     // zero bytes kept after the image in memory
+constexpr std::uint32_t kLastChunkUnit = 0x1000;  // the last chunk is rounded up to this
+constexpr std::uint32_t kImageZeroTail = 4096;    // zero bytes kept after the image in memory
 constexpr std::uint32_t kImageDeviceAddress = 0x4000;
 
 constexpr std::uint32_t kBusyPollMilliseconds = 100;

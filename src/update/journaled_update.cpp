@@ -18,8 +18,8 @@ UpdateResult RunJournaledUpdate(const std::wstring& mode, UpdatePath path, int i
     entry.strDrive = device.strDrive;
     entry.strInstalledVersion = device.strFwVersion;
     entry.strPackageVersion = device.strNewFwVersion;
-    entry.result = path == UpdatePath::kDriver ? UpdateThroughDriver(index, &failure)
-                                               : UpdateThroughStorage(index, &failure);
+    entry.result =
+        path == UpdatePath::kDriver ? UpdateThroughDriver(index, &failure) : UpdateThroughStorage(index, &failure);
   } catch (const CInvalidArgException&) {
     entry.strFailedStep = L"find the scanner's entry (the device list changed)";
     JournalUpdateAttempt(entry);

@@ -4,14 +4,22 @@ namespace fw {
 
 const char* UpdateResultName(UpdateResult result) {
   switch (result) {
-    case kUpdateNotRun: return "not run";
-    case kUpdateDone: return "done";
-    case kUpdateNoFirmwareVersion: return "no firmware version";
-    case kUpdateBatteryLow: return "battery low";
-    case kUpdateDriverNotLoaded: return "driver not loaded";
-    case kUpdateCardNotReady: return "card not ready";
-    case kUpdateModelFolderMissing: return "model folder missing";
-    case kUpdateStorageFailed: return "storage transfer failed";
+    case kUpdateNotRun:
+      return "not run";
+    case kUpdateDone:
+      return "done";
+    case kUpdateNoFirmwareVersion:
+      return "no firmware version";
+    case kUpdateBatteryLow:
+      return "battery low";
+    case kUpdateDriverNotLoaded:
+      return "driver not loaded";
+    case kUpdateCardNotReady:
+      return "card not ready";
+    case kUpdateModelFolderMissing:
+      return "model folder missing";
+    case kUpdateStorageFailed:
+      return "storage transfer failed";
   }
   return "unknown";
 }

@@ -6,14 +6,14 @@
 namespace fw {
 
 enum UpdateResult : std::uint8_t {
-  kUpdateNotRun = 0,             // no update ran: the inventory entry was gone
-  kUpdateDone = 1,               // files copied, or image sent and finished
-  kUpdateNoFirmwareVersion = 2,  // the record has no installed version
-  kUpdateBatteryLow = 3,         // battery level under the minimum
-  kUpdateDriverNotLoaded = 4,    // the driver library could not be loaded
-  kUpdateCardNotReady = 5,       // scanner not ready, or the card never became writable
-  kUpdateModelFolderMissing = 6, // no package folder for the model
-  kUpdateStorageFailed = 7,      // the storage-mode transfer failed
+  kUpdateNotRun = 0,              // no update ran: the inventory entry was gone
+  kUpdateDone = 1,                // files copied, or image sent and finished
+  kUpdateNoFirmwareVersion = 2,   // the record has no installed version
+  kUpdateBatteryLow = 3,          // battery level under the minimum
+  kUpdateDriverNotLoaded = 4,     // the driver library could not be loaded
+  kUpdateCardNotReady = 5,        // scanner not ready, or the card never became writable
+  kUpdateModelFolderMissing = 6,  // no package folder for the model
+  kUpdateStorageFailed = 7,       // the storage-mode transfer failed
 };
 
 // A short name of the result for the update journal.

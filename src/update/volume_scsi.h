@@ -18,7 +18,9 @@ std::uint32_t ScsiCommand(DeviceVolume& volume, const std::uint8_t* payload, std
 class VolumeScsiTransport final : public ScsiTransport {
  public:
   explicit VolumeScsiTransport(DeviceVolume& volume) : m_volume(volume) {}
-  std::uint32_t Query(std::uint8_t queryCode, QueryReply& reply) override { return ScsiQuery(m_volume, reply, queryCode); }
+  std::uint32_t Query(std::uint8_t queryCode, QueryReply& reply) override {
+    return ScsiQuery(m_volume, reply, queryCode);
+  }
   std::uint32_t Command(std::uint8_t commandCode, const std::uint8_t* payload, std::uint32_t length) override {
     return ScsiCommand(m_volume, payload, commandCode, length);
   }

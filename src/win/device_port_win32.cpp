@@ -28,8 +28,8 @@ bool DeviceVolume::Open(const std::wstring& drive, DWORD access) {
   // The device path goes through the thread's ANSI code page, as CreateFileA takes it.
   const std::string narrow = WideToThreadAnsi(path);
   if (narrow.empty()) return false;
-  FileHandle handle(::CreateFileA(narrow.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
+  FileHandle handle(
+      ::CreateFileA(narrow.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!handle) return false;
   m_impl = std::make_unique<Impl>();
   m_impl->handle = std::move(handle);
@@ -53,8 +53,8 @@ bool DeviceVolume::QueryStorageProperty(void* answer, DWORD answerSize, DWORD* r
 bool DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
   *returned = 0;
   if (!IsOpen()) return false;
-  return ::DeviceIoControl(m_impl->handle.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, block, blockSize, block,
-                           blockSize, returned, nullptr) != FALSE;
+  return ::DeviceIoControl(m_impl->handle.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, block, blockSize, block, blockSize,
+                           returned, nullptr) != FALSE;
 }
 
 }  // namespace fw

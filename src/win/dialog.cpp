@@ -21,8 +21,8 @@ std::wstring DialogFailureText(const CDialog* dialog, UINT message, const std::w
 CDialog::CDialog(UINT nIDTemplate, HWND hWndParent) : m_nIDTemplate(nIDTemplate), m_hWndParent(hWndParent) {}
 
 INT_PTR CDialog::DoModal() {
-  const INT_PTR result = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nIDTemplate),
-                                           m_hWndParent, &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  const INT_PTR result = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nIDTemplate), m_hWndParent,
+                                           &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
   m_hWnd = nullptr;
   return result;
 }

@@ -70,10 +70,14 @@ class CListCtrl {
     return Send(LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item)) != FALSE;
   }
   // The next row after `start` (-1: from the top) that has `flags` (LVNI_SELECTED, ...), or -1.
-  int GetNextItem(int start, UINT flags) const { return static_cast<int>(Send(LVM_GETNEXTITEM, start, MAKELPARAM(flags, 0))); }
+  int GetNextItem(int start, UINT flags) const {
+    return static_cast<int>(Send(LVM_GETNEXTITEM, start, MAKELPARAM(flags, 0)));
+  }
 
  private:
-  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
+  }
   HWND m_hWnd = nullptr;
 };
 

@@ -28,7 +28,8 @@ bool ReflectToControl(HWND hDialog, UINT message, WPARAM wParam, LPARAM lParam, 
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (!measure || measure->CtlType == ODT_MENU) return false;
-      CReflectedControl* control = CReflectedControl::FromHandle(::GetDlgItem(hDialog, static_cast<int>(measure->CtlID)));
+      CReflectedControl* control =
+          CReflectedControl::FromHandle(::GetDlgItem(hDialog, static_cast<int>(measure->CtlID)));
       if (!control || !control->OnMeasureItem(*measure)) return false;
       result = TRUE;
       return true;

@@ -46,7 +46,8 @@ class DriverHelpers : public ::testing::Test {
     m_canaryFolders = {programFolder, fw_e2e::ExecutableDirectory()};
     for (const std::wstring& folder : m_canaryFolders) {
       DeleteFileW((folder + L"\\" + kMarker).c_str());
-      ASSERT_TRUE(CopyFileW((DriversFolder() + L"canary\\" + kHelper).c_str(), (folder + L"\\" + kHelper).c_str(), FALSE));
+      ASSERT_TRUE(
+          CopyFileW((DriversFolder() + L"canary\\" + kHelper).c_str(), (folder + L"\\" + kHelper).c_str(), FALSE));
     }
     m_drives = fw_e2e::ExecutableDirectory() + L"\\helper-drives.ini";
     SetEnvironmentVariableW(L"FW_SIM_DRIVES", m_drives.c_str());
@@ -73,10 +74,12 @@ class DriverHelpers : public ::testing::Test {
 };
 
 TEST_F(DriverHelpers, MainWindowListsTheScannerWhoseDriverLoadsAHelperAndNoCanaryLoads) {
-  ASSERT_TRUE(CopyFileW((DriversFolder() + L"helper_user.dll").c_str(), (m_driverFolder + L"\\lx310.dll").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW((DriversFolder() + L"helper_user.dll").c_str(), (m_driverFolder + L"\\lx310.dll").c_str(), FALSE));
   ASSERT_TRUE(CopyFileW((DriversFolder() + kHelper).c_str(), (m_driverFolder + L"\\" + kHelper).c_str(), FALSE));
   fw::test::WriteText(m_driverFolder + L"\\driver_scenario.ini", "[driver]\r\nversion=0.52\r\n");
-  ASSERT_TRUE(fw_e2e::ReplaceDriveScenarioFile(m_drives, "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=LX-310\r\n"));
+  ASSERT_TRUE(fw_e2e::ReplaceDriveScenarioFile(m_drives,
+                                               "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=LX-310\r\n"));
 
   auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine({SimulatorExe()}));
   ASSERT_TRUE(process.has_value());
@@ -87,13 +90,15 @@ TEST_F(DriverHelpers, MainWindowListsTheScannerWhoseDriverLoadsAHelperAndNoCanar
   HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
   ASSERT_NE(window, nullptr);
   std::vector<fw_e2e::RemoteListViewRow> rows;
-  fw_e2e::PollUntil([&] {
-    auto read = fw_e2e::ReadListViewRows(GetDlgItem(window, kListId), 7);
-    if (read) rows = *read;
-    for (const auto& row : rows)
-      if (row.cells.size() > 3 && row.cells[0] == L"Quorvel LX-310" && !row.cells[3].empty()) return true;
-    return false;
-  }, 60000);
+  fw_e2e::PollUntil(
+      [&] {
+        auto read = fw_e2e::ReadListViewRows(GetDlgItem(window, kListId), 7);
+        if (read) rows = *read;
+        for (const auto& row : rows)
+          if (row.cells.size() > 3 && row.cells[0] == L"Quorvel LX-310" && !row.cells[3].empty()) return true;
+        return false;
+      },
+      60000);
   const fw_e2e::RemoteListViewRow* scanner = nullptr;
   for (const auto& row : rows)
     if (!row.cells.empty() && row.cells[0] == L"Quorvel LX-310") scanner = &row;

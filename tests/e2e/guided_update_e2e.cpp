@@ -53,9 +53,7 @@ std::wstring CatalogueText(const std::wstring& infoIni, const wchar_t* key) {
   return text;
 }
 
-int Dpi() {
-  return ::GetDeviceCaps(fw::WindowDc(nullptr).Get(), LOGPIXELSY);
-}
+int Dpi() { return ::GetDeviceCaps(fw::WindowDc(nullptr).Get(), LOGPIXELSY); }
 int Scale(int value) { return ::MulDiv(value, Dpi(), 96); }
 
 enum class Kind { kLanguage, kMessage, kWait, kMessageBox, kOther };
@@ -65,10 +63,10 @@ struct Shown {
   Kind kind = Kind::kOther;
   HWND handle = nullptr;
   std::wstring caption;
-  std::wstring text;        // message text, or the message box's
-  SIZE textArea{};          // the message window's text control
+  std::wstring text;  // message text, or the message box's
+  SIZE textArea{};    // the message window's text control
   bool hasIcon = false;
-  int buttons = 0;          // visible buttons of a message box
+  int buttons = 0;  // visible buttons of a message box
   bool okEnabled = false;
   bool cancelVisible = false;
   bool confirmVisible = false;
@@ -144,9 +142,9 @@ class GuidedRun {
   // A scanner in storage mode on Q: (its drive reports the model), answering the vendor protocol.
   void AddStorageScanner(const std::string& extraScenario = "") {
     m_drives += "[drive.Q]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310  \"\r\n";
-    WriteText(m_folder + L"\\storage.ini", "[scanner]\r\ndrive=Q\r\nstatus_polls=1\r\nreceived_image=" +
-                                               Narrow(ReceivedImagePath()) + "\r\nrecord=" + Narrow(RequestLogPath()) +
-                                               "\r\n" + extraScenario);
+    WriteText(m_folder + L"\\storage.ini",
+              "[scanner]\r\ndrive=Q\r\nstatus_polls=1\r\nreceived_image=" + Narrow(ReceivedImagePath()) +
+                  "\r\nrecord=" + Narrow(RequestLogPath()) + "\r\n" + extraScenario);
   }
   // A scanner behind its driver: the test driver library in %windir%\twain_32\<name>, its storage
   // card on C:.
@@ -281,14 +279,18 @@ TEST(GuidedUpdate, NoScannerShowsTheMessageThePackagesUpdateModeChooses) {
     int height;
   };
   const Case cases[] = {
-      {"UpdateMode 1", "[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310\r\n[attribute]\r\nUpdateMode = 1\r\n", L"MSG5", 120},
-      {"UpdateMode 0", "[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310\r\n[attribute]\r\nUpdateMode = 0\r\n", L"MSG6", 150},
+      {"UpdateMode 1", "[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310\r\n[attribute]\r\nUpdateMode = 1\r\n",
+       L"MSG5", 120},
+      {"UpdateMode 0", "[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310\r\n[attribute]\r\nUpdateMode = 0\r\n",
+       L"MSG6", 150},
       {"no Additional.ini", nullptr, L"MSG6", 150},
   };
   for (const Case& c : cases) {
     GuidedRun run(std::wstring(L"no-scanner-") + c.key + (c.modelList ? L"" : L"-no-list"));
-    if (c.modelList) run.SetModelList(c.modelList);
-    else run.RemoveModelList();
+    if (c.modelList)
+      run.SetModelList(c.modelList);
+    else
+      run.RemoveModelList();
     const auto shown = run.Run(AnswerOk);
     ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << c.what << " " << Sequence(shown);
     EXPECT_EQ(shown[1].caption, kCaption) << c.what;
@@ -348,8 +350,9 @@ TEST(GuidedUpdate, StorageTransferFailureShowsUpdateFailedAndSendsNoFinish) {
   const std::string requests = run.Requests();
   EXPECT_EQ(requests.find("c6 len=4"), std::string::npos) << requests;
   EXPECT_NE(requests.find("c5 len=65536"), std::string::npos) << requests;
-  EXPECT_TRUE(journal.HasLineWith({"\tmode=guided\tpath=storage\t",
-                                   "\tresult=7 storage transfer failed\tstep=write data at image offset 0x00020000\terror=1117 "}))
+  EXPECT_TRUE(journal.HasLineWith(
+      {"\tmode=guided\tpath=storage\t",
+       "\tresult=7 storage transfer failed\tstep=write data at image offset 0x00020000\terror=1117 "}))
       << journal.Added();
 }
 
@@ -367,8 +370,10 @@ TEST(GuidedUpdate, DriverQuestionCancelledOrClosedStartsNoUpdate) {
     run.SetModelList(kModelListWithoutKx310);
     run.AddDriverScanner();
     const auto shown = run.Run([&](const Shown& s) {
-      if (s.kind == Kind::kMessage) c.answer(s.handle);
-      else AnswerOk(s);
+      if (s.kind == Kind::kMessage)
+        c.answer(s.handle);
+      else
+        AnswerOk(s);
     });
     ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << c.what << " " << Sequence(shown);
     EXPECT_EQ(shown[1].text, CatalogueText(run.InfoIni(), L"MSG7")) << c.what;
@@ -424,7 +429,8 @@ TEST(GuidedUpdate, DriverUpdateCopiesTheFilesThenThreeNoticesTheLastOnlyAfterCon
     EXPECT_TRUE(run.PrepareUpdateSent());
     EXPECT_EQ(run.NewCardFiles(), (std::vector<std::wstring>{kImageName, L"exe.ico"}));
     for (const wchar_t* name : {kImageName, L"exe.ico"})
-      EXPECT_TRUE(ReadBytes(std::wstring(L"C:\\") + name) == ReadBytes(run.PackageModel() + L"\\" + name)) << Narrow(name);
+      EXPECT_TRUE(ReadBytes(std::wstring(L"C:\\") + name) == ReadBytes(run.PackageModel() + L"\\" + name))
+          << Narrow(name);
   }
 }
 
@@ -439,7 +445,8 @@ TEST(GuidedUpdate, DriverRefusalsForBatteryAndCardShowTheCardOrBatteryMessage) {
       {"scanner not ready (5)", "ready=0\r\n", false},
   };
   for (const Case& c : cases) {
-    GuidedRun run(std::wstring(L"driver-refused-") + (c.prepareSent ? L"x" : L"") + (c.scenario[0] == 'b' ? L"battery" : L"ready"));
+    GuidedRun run(std::wstring(L"driver-refused-") + (c.prepareSent ? L"x" : L"") +
+                  (c.scenario[0] == 'b' ? L"battery" : L"ready"));
     run.SetModelList(kModelListWithoutKx310);
     run.AddDriverScanner(c.scenario);
     const auto shown = run.Run(AnswerOk);
@@ -462,19 +469,23 @@ TEST(GuidedUpdate, DriverFailuresWithoutAMessageEndTheRunSilently) {
     const fw::test::JournalWatch journal;
     const auto shown = run.Run([&](const Shown& s) {
       if (s.kind == Kind::kMessage) {
-        if (libraryGone) ::DeleteFileW(run.DriverLibrary().c_str());
-        else RemoveTree(run.PackageModel());
+        if (libraryGone)
+          ::DeleteFileW(run.DriverLibrary().c_str());
+        else
+          RemoveTree(run.PackageModel());
       }
       AnswerOk(s);
     });
     const char* what = libraryGone ? "library gone (4)" : "model folder gone (6)";
-    EXPECT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << what << " " << Sequence(shown);
+    EXPECT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage}))
+        << what << " " << Sequence(shown);
     EXPECT_EQ(run.PrepareUpdateSent(), !libraryGone) << what;
     EXPECT_TRUE(run.NewCardFiles().empty()) << what;
     // The user saw nothing: the journal says what happened.
-    EXPECT_TRUE(journal.HasLineWith({"\tmode=guided\tpath=driver\t",
-                                     libraryGone ? "\tresult=4 driver not loaded\tstep=load the driver\terror=126 "
-                                                 : "\tresult=6 model folder missing\tstep=copy the model's files\terror=3 "}))
+    EXPECT_TRUE(
+        journal.HasLineWith({"\tmode=guided\tpath=driver\t",
+                             libraryGone ? "\tresult=4 driver not loaded\tstep=load the driver\terror=126 "
+                                         : "\tresult=6 model folder missing\tstep=copy the model's files\terror=3 "}))
         << what << ": " << journal.Added();
   }
 }

@@ -129,7 +129,8 @@ TEST_F(PackageBuilderCycle, TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLangua
   ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
   EXPECT_NE(copyProcess.id, extractor->Id());
   CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
-  fw_e2e::SaveWindowScreenshot(window, fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\built-updater-language.png");
+  fw_e2e::SaveWindowScreenshot(window,
+                               fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\built-updater-language.png");
 
   // The copy is the updater's program part, with the model's icon; the Data tree beside it.
   const Chars built = ReadFileBytes(updater);

@@ -37,7 +37,8 @@ constexpr int kUpdateFwId = 1002;
 constexpr size_t kEntryTextChars = 256;
 constexpr wchar_t kModel[] = L"Quorvel KX-310";
 constexpr wchar_t kUpdateSucceeded[] =
-    L"注意! 更新中請勿操作掃瞄器, 否則會造成無法挽回的錯誤。\n\n1. 請切換 WIFI 按鍵，準備更新 FW。\n2. 更新完記得把 WIFI 鍵切回關閉狀態。";
+    L"注意! 更新中請勿操作掃瞄器, 否則會造成無法挽回的錯誤。\n\n1. 請切換 WIFI 按鍵，準備更新 FW。\n2. 更新完記得把 "
+    L"WIFI 鍵切回關閉狀態。";
 
 using fw_e2e::ProductFolder;
 using fw_e2e::SimulatorExe;
@@ -110,7 +111,8 @@ class ServiceWindows : public ::testing::Test {
     for (const std::wstring& name : names)
       if (_wcsicmp(name.c_str(), L"ver.txt") == 0) {
         if (GetFileAttributesW((L"C:\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-      } else if (ReadText(L"C:\\" + name) != ReadText(ProductFolder() + L"Data\\FW\\" + kModel + L"\\" + name)) return false;
+      } else if (ReadText(L"C:\\" + name) != ReadText(ProductFolder() + L"Data\\FW\\" + kModel + L"\\" + name))
+        return false;
     return true;
   }
 
@@ -130,20 +132,25 @@ class ServiceWindows : public ::testing::Test {
   }
   static std::optional<fw_e2e::MessageBoxInfo> WaitForBox(const fw_e2e::Process& process, DWORD timeoutMs = 60000) {
     std::optional<fw_e2e::MessageBoxInfo> found;
-    fw_e2e::PollUntil([&] {
-      const auto boxes = fw_e2e::ListMessageBoxes({process.Id()});
-      if (!boxes.empty()) found = boxes.front();
-      return found.has_value();
-    }, timeoutMs);
+    fw_e2e::PollUntil(
+        [&] {
+          const auto boxes = fw_e2e::ListMessageBoxes({process.Id()});
+          if (!boxes.empty()) found = boxes.front();
+          return found.has_value();
+        },
+        timeoutMs);
     return found;
   }
-  static std::vector<fw_e2e::RemoteListViewRow> WaitForRows(HWND window, const std::function<bool(const std::vector<fw_e2e::RemoteListViewRow>&)>& wanted) {
+  static std::vector<fw_e2e::RemoteListViewRow> WaitForRows(
+      HWND window, const std::function<bool(const std::vector<fw_e2e::RemoteListViewRow>&)>& wanted) {
     std::vector<fw_e2e::RemoteListViewRow> rows;
-    fw_e2e::PollUntil([&] {
-      auto read = fw_e2e::ReadListViewRows(GetDlgItem(window, kListId), 7);
-      if (read) rows = *read;
-      return read && wanted(rows);
-    }, 60000);
+    fw_e2e::PollUntil(
+        [&] {
+          auto read = fw_e2e::ReadListViewRows(GetDlgItem(window, kListId), 7);
+          if (read) rows = *read;
+          return read && wanted(rows);
+        },
+        60000);
     return rows;
   }
   // WM_DEVICECHANGE for a volume, as the system sends it (a message with data: sent, not posted).
@@ -171,8 +178,9 @@ const fw_e2e::RemoteListViewRow* RowOf(const std::vector<fw_e2e::RemoteListViewR
 TEST_F(ServiceWindows, MainWindowListsTheScannersAndFollowsADriveThatLeavesAndComesBack) {
   const std::wstring kx310 = AddDriver(L"kx310", L"kx310_storage", "version=0.40\r\nbattery=0,2,1\r\n");
   AddDriver(L"kx410d", L"kx410d_storage", "version=0.41\r\n");
-  SetDrives("[drive.E]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n"
-            "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-410D\r\n");
+  SetDrives(
+      "[drive.E]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n"
+      "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-410D\r\n");
   fw_e2e::Process fw = Start({});
   HWND window = WaitForDialog(fw, L"Quorvel Firmware Tool");
   ASSERT_NE(window, nullptr);
@@ -183,7 +191,8 @@ TEST_F(ServiceWindows, MainWindowListsTheScannersAndFollowsADriveThatLeavesAndCo
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->cells, (std::vector<std::wstring>{kModel, L"Quorvel Inc.", L"E:", L"0.40", L"0.40", L"", L"可更新"}));
   EXPECT_EQ(a->image, 2);
-  EXPECT_EQ(b->cells, (std::vector<std::wstring>{L"Quorvel KX-410D", L"Quorvel Inc.", L"F:", L"0.41", L"", L"", L"N/A"}));
+  EXPECT_EQ(b->cells,
+            (std::vector<std::wstring>{L"Quorvel KX-410D", L"Quorvel Inc.", L"F:", L"0.41", L"", L"", L"N/A"}));
   EXPECT_EQ(b->image, 0);  // no battery report: the memory card
   EXPECT_EQ(rows[0].state & LVIS_SELECTED, UINT(LVIS_SELECTED));
   EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, kUpdateFwId)) != FALSE, rows[0].cells[0] == kModel);
@@ -193,7 +202,8 @@ TEST_F(ServiceWindows, MainWindowListsTheScannersAndFollowsADriveThatLeavesAndCo
   // The KX-310's drive leaves: its row loses drive and version in place.
   SetDrives("[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-410D\r\n");
   ASSERT_TRUE(SendVolumeChange(window, DBT_DEVICEREMOVECOMPLETE, L'E'));
-  rows = WaitForRows(window, [](const auto& r) { return r.size() == 2 && RowOf(r, kModel) && RowOf(r, kModel)->cells[2].empty(); });
+  rows = WaitForRows(
+      window, [](const auto& r) { return r.size() == 2 && RowOf(r, kModel) && RowOf(r, kModel)->cells[2].empty(); });
   ASSERT_NE(RowOf(rows, kModel), nullptr);
   EXPECT_EQ(RowOf(rows, kModel)->cells[3], L"");
   EXPECT_EQ(RowOf(rows, kModel)->cells[6], L"N/A");
@@ -201,10 +211,12 @@ TEST_F(ServiceWindows, MainWindowListsTheScannersAndFollowsADriveThatLeavesAndCo
 
   // It comes back, and its driver now answers with a newer version.
   SetScenario(kx310, "version=0.41\r\nbattery=0,3,1\r\n");
-  SetDrives("[drive.E]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n"
-            "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-410D\r\n");
+  SetDrives(
+      "[drive.E]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n"
+      "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-410D\r\n");
   ASSERT_TRUE(SendVolumeChange(window, DBT_DEVICEARRIVAL, L'E'));
-  rows = WaitForRows(window, [](const auto& r) { return r.size() == 2 && RowOf(r, kModel) && RowOf(r, kModel)->cells[3] == L"0.41"; });
+  rows = WaitForRows(
+      window, [](const auto& r) { return r.size() == 2 && RowOf(r, kModel) && RowOf(r, kModel)->cells[3] == L"0.41"; });
   ASSERT_EQ(rows.size(), 2u);  // updated in place, none added
   EXPECT_EQ(RowOf(rows, kModel)->cells[2], L"E:");
   EXPECT_EQ(RowOf(rows, kModel)->cells[6], L"N/A");
@@ -236,8 +248,10 @@ TEST_F(ServiceWindows, MainWindowUpdateReachesTheScannerShowsItsBoxAndTheToolEnd
   ASSERT_TRUE(fw_e2e::ClickButton(box->handle, IDOK));
   ASSERT_TRUE(fw.WaitForExit(60000));
   EXPECT_EQ(fw.ExitCode(), 0u);
-  EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=main window\tpath=driver\tmodel=Quorvel KX-310\tdrive=C:\t"
-                                   "installed=0.40\t", "\tresult=1 done\r"}))
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tupdate\tmode=main window\tpath=driver\tmodel=Quorvel KX-310\tdrive=C:\t"
+                           "installed=0.40\t",
+                           "\tresult=1 done\r"}))
       << journal.Added();
 }
 
@@ -257,27 +271,30 @@ TEST_F(ServiceWindows, MainWindowFailedUpdateShowsTheErrorBoxAndTheToolEnds) {
   ASSERT_TRUE(fw_e2e::ClickButton(box->handle, IDOK));
   ASSERT_TRUE(fw.WaitForExit(60000));
   EXPECT_EQ(fw.ExitCode(), 0u);
-  EXPECT_TRUE(journal.HasLineWith({"\tmode=main window\tpath=driver\t",
-                                   "\tresult=5 card not ready\tstep=scanner not ready for the update\t"}))
+  EXPECT_TRUE(journal.HasLineWith(
+      {"\tmode=main window\tpath=driver\t", "\tresult=5 card not ready\tstep=scanner not ready for the update\t"}))
       << journal.Added();
 }
 
 TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne) {
   const std::wstring driver = AddDriver(L"kx310", L"kx310_storage", "version=0.38\r\nbattery=0,1,1\r\n");
   AddDriver(L"kx410d", L"kx410d_storage", "version=0.40\r\n");
-  SetDrives("[drive.C]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n"
-            "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-410D\r\n");
+  SetDrives(
+      "[drive.C]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n"
+      "[drive.F]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-410D\r\n");
   const fw::test::JournalWatch journal;
   fw_e2e::Process fw = Start({L"-run"});
   HWND window = WaitForDialog(fw, L"Quorvel Firmware Tool");
   ASSERT_NE(window, nullptr);
   HWND list = GetDlgItem(window, kListId);
   std::vector<fw_e2e::RemoteOwnerDrawnEntry> entries;
-  fw_e2e::PollUntil([&] {
-    auto read = fw_e2e::ReadOwnerDrawnEntries(list, kEntryTextChars);
-    if (read) entries = *read;
-    return entries.size() == 2;
-  }, 30000);
+  fw_e2e::PollUntil(
+      [&] {
+        auto read = fw_e2e::ReadOwnerDrawnEntries(list, kEntryTextChars);
+        if (read) entries = *read;
+        return entries.size() == 2;
+      },
+      30000);
   ASSERT_EQ(entries.size(), 2u);
   std::vector<std::wstring> texts = {entries[0].text, entries[1].text};
   std::sort(texts.begin(), texts.end());
@@ -303,8 +320,10 @@ TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   ASSERT_TRUE(fw_e2e::ClickButton(result->handle, IDOK));
   ASSERT_TRUE(fw.WaitForExit(60000));
   EXPECT_EQ(fw.ExitCode(), 0u);
-  EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=device list\tpath=driver\tmodel=Quorvel KX-310\t"
-                                   "drive=C:\tinstalled=0.38\tpackage=0.40\t", "\tresult=1 done\r"}))
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tupdate\tmode=device list\tpath=driver\tmodel=Quorvel KX-310\t"
+                           "drive=C:\tinstalled=0.38\tpackage=0.40\t",
+                           "\tresult=1 done\r"}))
       << journal.Added();
 }
 

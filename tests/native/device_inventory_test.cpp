@@ -145,7 +145,10 @@ TEST(ReadyDevices, CountAndFirstFollowTheirOwnRules) {
       // Picked although not counted: the installed version alone makes it first.
       {"driver entry without package version", {Entry(0, L"E:", L"0.30", L"")}, 0, 0},
       {"driver entry with drive but no installed version", {Entry(0, L"E:", L"", L"0.40")}, 0, -1},
-      {"first ready is later", {Entry(1, L"", L"", L"0.40"), Entry(0, L"", L"", L""), Entry(0, L"F:", L"0.1", L"0.2")}, 1, 2},
+      {"first ready is later",
+       {Entry(1, L"", L"", L"0.40"), Entry(0, L"", L"", L""), Entry(0, L"F:", L"0.1", L"0.2")},
+       1,
+       2},
       {"inventory order decides", {Entry(0, L"F:", L"0.1", L""), Entry(1, L"E:", L"", L"0.40")}, 1, 0},
   };
   for (const ReadyCase& c : cases) {

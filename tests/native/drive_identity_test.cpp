@@ -83,7 +83,7 @@ TEST(DriveMatching, ProductTextInsideTheModelAnyCase) {
   const Case cases[] = {
       {L"KX-310          ", L"Quorvel KX-310", true},
       {L"KX-310", L"  quorvel kx-310 ", true},
-      {L"kx-310", L"Quorvel KX-310D", true},     // a substring, not a word
+      {L"kx-310", L"Quorvel KX-310D", true},  // a substring, not a word
       {L"KX-310", L"Quorvel KX-410D", false},
       {L"  LX-410D\t", L"Quorvel LX-410D", true},
       {L"KX-310 PRO", L"Quorvel KX-310", false},  // longer than the model's text

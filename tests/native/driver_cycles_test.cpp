@@ -29,9 +29,18 @@ bool Fails(std::int32_t code) {
   return false;
 }
 
-std::int32_t FW_DRIVER_CALL InitDriver() { g_script->calls.push_back("InitializeDriver"); return g_script->initializeDriver; }
-std::int32_t FW_DRIVER_CALL InitScanner() { g_script->calls.push_back("InitializeScanner"); return g_script->initializeScanner; }
-std::int32_t FW_DRIVER_CALL Terminate() { g_script->calls.push_back("TerminateDriver"); return 1; }
+std::int32_t FW_DRIVER_CALL InitDriver() {
+  g_script->calls.push_back("InitializeDriver");
+  return g_script->initializeDriver;
+}
+std::int32_t FW_DRIVER_CALL InitScanner() {
+  g_script->calls.push_back("InitializeScanner");
+  return g_script->initializeScanner;
+}
+std::int32_t FW_DRIVER_CALL Terminate() {
+  g_script->calls.push_back("TerminateDriver");
+  return 1;
+}
 std::int32_t FW_DRIVER_CALL Ability(std::uint8_t* buffer) {
   g_script->calls.push_back("GetScannerAbilityEx");
   std::strcpy(reinterpret_cast<char*>(buffer + kAbilityVersionOffset), g_script->version);
@@ -67,8 +76,8 @@ TEST_F(DriverCycleTest, QueryReadsVersionAndBattery) {
   EXPECT_EQ(result.byBatteryByte0, 7);
   EXPECT_EQ(result.byBatteryLevel, 3);
   EXPECT_EQ(result.byBatteryMinLevel, 2);
-  EXPECT_EQ(script.calls, (Calls{"InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1",
-                                 "GeneralOperation 1 91 6 4", "TerminateDriver"}));
+  EXPECT_EQ(script.calls, (Calls{"InitializeDriver", "InitializeScanner", "GetScannerAbilityEx",
+                                 "GeneralOperation 1 90 6 1", "GeneralOperation 1 91 6 4", "TerminateDriver"}));
   EXPECT_EQ(script.presets, (std::vector<int>{0, 0}));
 }
 
@@ -84,14 +93,43 @@ TEST_F(DriverCycleTest, QueryStopsWhereTheDriverFails) {
   };
   const std::vector<Case> cases = {
       {"InitializeDriver fails: nothing more, no TerminateDriver", 0, 1, 1, {}, {"InitializeDriver"}, "", 0, 0},
-      {"InitializeScanner fails: TerminateDriver only", 1, 0, 1, {}, {"InitializeDriver", "InitializeScanner", "TerminateDriver"}, "", 0, 0},
-      {"no battery state: code 91 not asked", 1, 1, 0, {},
-       {"InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1", "TerminateDriver"}, "0.40", 0, 0},
-      {"code 90 fails: byte not taken", 1, 1, 1, {90},
-       {"InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1", "TerminateDriver"}, "0.40", 0, 0},
-      {"code 91 fails: bytes stay 0", 1, 1, 1, {91},
-       {"InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1", "GeneralOperation 1 91 6 4",
-        "TerminateDriver"}, "0.40", 1, 0},
+      {"InitializeScanner fails: TerminateDriver only",
+       1,
+       0,
+       1,
+       {},
+       {"InitializeDriver", "InitializeScanner", "TerminateDriver"},
+       "",
+       0,
+       0},
+      {"no battery state: code 91 not asked",
+       1,
+       1,
+       0,
+       {},
+       {"InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1", "TerminateDriver"},
+       "0.40",
+       0,
+       0},
+      {"code 90 fails: byte not taken",
+       1,
+       1,
+       1,
+       {90},
+       {"InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1", "TerminateDriver"},
+       "0.40",
+       0,
+       0},
+      {"code 91 fails: bytes stay 0",
+       1,
+       1,
+       1,
+       {91},
+       {"InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1",
+        "GeneralOperation 1 91 6 4", "TerminateDriver"},
+       "0.40",
+       1,
+       0},
   };
   for (const Case& c : cases) {
     script = Script{};
@@ -146,16 +184,48 @@ TEST_F(DriverCycleTest, UpdateCycle) {
     Calls calls;
   };
   const std::vector<Case> cases = {
-      {"ready", 1, 1, 1, {}, true, DriverUpdateCycle::kDone,
-       {"InitializeDriver", "InitializeScanner", "GeneralOperation 1 92 6 1", "GeneralOperation 2 16426 6 1", "TerminateDriver"}},
-      {"not ready", 1, 1, 0, {}, true, DriverUpdateCycle::kNotReady,
+      {"ready",
+       1,
+       1,
+       1,
+       {},
+       true,
+       DriverUpdateCycle::kDone,
+       {"InitializeDriver", "InitializeScanner", "GeneralOperation 1 92 6 1", "GeneralOperation 2 16426 6 1",
+        "TerminateDriver"}},
+      {"not ready",
+       1,
+       1,
+       0,
+       {},
+       true,
+       DriverUpdateCycle::kNotReady,
        {"InitializeDriver", "InitializeScanner", "GeneralOperation 1 92 6 1", "TerminateDriver"}},
-      {"readiness query fails: prepare still sent", 1, 1, 0, {92}, true, DriverUpdateCycle::kDone,
-       {"InitializeDriver", "InitializeScanner", "GeneralOperation 1 92 6 1", "GeneralOperation 2 16426 6 1", "TerminateDriver"}},
+      {"readiness query fails: prepare still sent",
+       1,
+       1,
+       0,
+       {92},
+       true,
+       DriverUpdateCycle::kDone,
+       {"InitializeDriver", "InitializeScanner", "GeneralOperation 1 92 6 1", "GeneralOperation 2 16426 6 1",
+        "TerminateDriver"}},
       {"InitializeDriver fails", 0, 1, 1, {}, true, DriverUpdateCycle::kSkipped, {"InitializeDriver"}},
-      {"InitializeScanner fails", 1, 0, 1, {}, true, DriverUpdateCycle::kDone,
+      {"InitializeScanner fails",
+       1,
+       0,
+       1,
+       {},
+       true,
+       DriverUpdateCycle::kDone,
        {"InitializeDriver", "InitializeScanner", "TerminateDriver"}},
-      {"no GeneralOperation", 1, 1, 1, {}, false, DriverUpdateCycle::kDone,
+      {"no GeneralOperation",
+       1,
+       1,
+       1,
+       {},
+       false,
+       DriverUpdateCycle::kDone,
        {"InitializeDriver", "InitializeScanner", "TerminateDriver"}},
   };
   for (const Case& c : cases) {

@@ -7,7 +7,12 @@
 namespace {
 
 TEST(EntryName, IsTheRootNameAndThePathBelowItWithForwardSlashes) {
-  struct Case { const wchar_t* full; const wchar_t* root; const wchar_t* rootName; const wchar_t* expected; };
+  struct Case {
+    const wchar_t* full;
+    const wchar_t* root;
+    const wchar_t* rootName;
+    const wchar_t* expected;
+  };
   const Case cases[] = {
       {L"C:\\pkg\\Data\\FW\\Quorvel KX-310\\ver.txt", L"C:\\pkg\\Data", L"Data", L"Data/FW/Quorvel KX-310/ver.txt"},
       {L"C:\\pkg\\Data\\info.ini", L"C:\\pkg\\Data", L"Data", L"Data/info.ini"},
@@ -20,14 +25,19 @@ TEST(EntryName, IsTheRootNameAndThePathBelowItWithForwardSlashes) {
 }
 
 TEST(EntryName, SafeNamesLandBelowTheDestination) {
-  struct Case { const char* name; const char* path; bool folder; };
+  struct Case {
+    const char* name;
+    const char* path;
+    bool folder;
+  };
   const Case cases[] = {
       {"Data/info.ini", "Data\\info.ini", false},
       {"Data/FW/", "Data\\FW", true},
       {"Data\\FW\\ver.txt", "Data\\FW\\ver.txt", false},  // both slash kinds separate
-      {"./Data//FW/./x.bin", "Data\\FW\\x.bin", false},    // "." and empty components drop out
-      {"Data/FW/Quorvel KX-310/QuorvelKX310_FW_V0.40.bin", "Data\\FW\\Quorvel KX-310\\QuorvelKX310_FW_V0.40.bin", false},
-      {"..a/b..", "..a\\b..", false},                      // dots inside a name do not climb
+      {"./Data//FW/./x.bin", "Data\\FW\\x.bin", false},   // "." and empty components drop out
+      {"Data/FW/Quorvel KX-310/QuorvelKX310_FW_V0.40.bin", "Data\\FW\\Quorvel KX-310\\QuorvelKX310_FW_V0.40.bin",
+       false},
+      {"..a/b..", "..a\\b..", false},  // dots inside a name do not climb
       {"CONFIG/console.txt", "CONFIG\\console.txt", false},
       {"\xc3\xa9t\xc3\xa9.txt", "\xc3\xa9t\xc3\xa9.txt", false},
   };
@@ -41,10 +51,32 @@ TEST(EntryName, SafeNamesLandBelowTheDestination) {
 
 TEST(EntryName, NamesThatLeaveTheDestinationOrOpenADeviceAreRefused) {
   const char* const refused[] = {
-      "../x", "..\\x", "C:\\x", "C:x", "c:/x", "\\x", "/x", "//server/share/x", "\\\\?\\C:\\x",
-      "a/../../x", "a/..", "a\\..\\..\\x", "a/.../x", "a/.. /x", "a/. ./x", "a/ /x",
-      "file.txt:stream", "NUL", "a/con.txt", "a/COM1", "lpt9.log", "a/CONOUT$",
-      "", "/", "./", "a\001b",
+      "../x",
+      "..\\x",
+      "C:\\x",
+      "C:x",
+      "c:/x",
+      "\\x",
+      "/x",
+      "//server/share/x",
+      "\\\\?\\C:\\x",
+      "a/../../x",
+      "a/..",
+      "a\\..\\..\\x",
+      "a/.../x",
+      "a/.. /x",
+      "a/. ./x",
+      "a/ /x",
+      "file.txt:stream",
+      "NUL",
+      "a/con.txt",
+      "a/COM1",
+      "lpt9.log",
+      "a/CONOUT$",
+      "",
+      "/",
+      "./",
+      "a\001b",
   };
   for (const char* name : refused) EXPECT_FALSE(fw::ConfineEntryName(name)) << name;
   // An embedded NUL cannot travel through a C string: check it on the whole view.
@@ -53,17 +85,21 @@ TEST(EntryName, NamesThatLeaveTheDestinationOrOpenADeviceAreRefused) {
 
 TEST(FolderTreeRule, LinksAreRemovedThemselvesAndNeverEntered) {
   using fw::TreeEntryAction;
-  struct Case { const wchar_t* name; std::uint32_t attributes; TreeEntryAction expected; };
+  struct Case {
+    const wchar_t* name;
+    std::uint32_t attributes;
+    TreeEntryAction expected;
+  };
   const Case cases[] = {
       {L".", 0x10, TreeEntryAction::kSkip},
       {L"..", 0x10, TreeEntryAction::kSkip},
       {L"Data", 0x10, TreeEntryAction::kDeleteSubtree},
-      {L"Data", 0x10 | 0x01, TreeEntryAction::kDeleteSubtree},            // read-only folder
-      {L"junction", 0x10 | 0x400, TreeEntryAction::kRemoveLinkFolder},     // junction or folder link
+      {L"Data", 0x10 | 0x01, TreeEntryAction::kDeleteSubtree},          // read-only folder
+      {L"junction", 0x10 | 0x400, TreeEntryAction::kRemoveLinkFolder},  // junction or folder link
       {L"junction", 0x10 | 0x400 | 0x01, TreeEntryAction::kRemoveLinkFolder},
       {L"FW.exe", 0x20, TreeEntryAction::kDeleteFile},
-      {L"ro.txt", 0x01 | 0x02 | 0x04, TreeEntryAction::kDeleteFile},       // read-only, hidden, system
-      {L"file-link", 0x400 | 0x20, TreeEntryAction::kRemoveLinkFile},     // the link goes, not its target
+      {L"ro.txt", 0x01 | 0x02 | 0x04, TreeEntryAction::kDeleteFile},   // read-only, hidden, system
+      {L"file-link", 0x400 | 0x20, TreeEntryAction::kRemoveLinkFile},  // the link goes, not its target
   };
   for (const Case& c : cases) EXPECT_EQ(fw::DecideTreeEntry(c.name, c.attributes), c.expected) << c.attributes;
 }

@@ -16,14 +16,17 @@ using fw::test::MakePngImage;
 bool Load(CIcoFile& ico, const Bytes& bytes) { return ico.LoadFromBytes(bytes.data(), bytes.size()); }
 
 TEST(IcoFile, ColourTableEntriesByBitCountCompressionAndColoursUsed) {
-  struct Case { std::uint32_t clrUsed, compression; std::uint16_t bits; int expected; };
+  struct Case {
+    std::uint32_t clrUsed, compression;
+    std::uint16_t bits;
+    int expected;
+  };
   const Case cases[] = {
-      {0, 0, 1, 2},     {7, 0, 1, 2},                          // always two for 1 bit
-      {0, 0, 4, 16},    {5, 0, 4, 5},     {0, 0, 8, 256},  {20, 0, 8, 20},
-      {0, 0, 16, 0},    {0, 3, 16, 3},    {9, 1, 16, 9},        // BI_RGB, BI_BITFIELDS, other
-      {0, 0, 32, 0},    {0, 3, 32, 3},    {4, 0, 32, 0},    {9, 2, 32, 9},
-      {0, 0, 24, 0},    {12, 0, 24, 12},  {0, 0, 0, 0},     {6, 0, 0, 6},
-      {5, 0, 2, 0},     {5, 3, 64, 0},                          // any other bit count
+      {0, 0, 1, 2},    {7, 0, 1, 2},  // always two for 1 bit
+      {0, 0, 4, 16},   {5, 0, 4, 5},  {0, 0, 8, 256}, {20, 0, 8, 20}, {0, 0, 16, 0},
+      {0, 3, 16, 3},   {9, 1, 16, 9},  // BI_RGB, BI_BITFIELDS, other
+      {0, 0, 32, 0},   {0, 3, 32, 3}, {4, 0, 32, 0},  {9, 2, 32, 9},  {0, 0, 24, 0},
+      {12, 0, 24, 12}, {0, 0, 0, 0},  {6, 0, 0, 6},   {5, 0, 2, 0},   {5, 3, 64, 0},  // any other bit count
   };
   for (const Case& c : cases)
     EXPECT_EQ(fw::GetColorTableSize(c.clrUsed, c.compression, c.bits), c.expected)
@@ -31,11 +34,14 @@ TEST(IcoFile, ColourTableEntriesByBitCountCompressionAndColoursUsed) {
 }
 
 TEST(IcoFile, StridesAndSizesOfEachImage) {
-  struct Case { IconImageShape shape; int colors, xorStride, andStride; };
+  struct Case {
+    IconImageShape shape;
+    int colors, xorStride, andStride;
+  };
   const Case cases[] = {
       {{64, 64, 32}, 0, 256, 8},  // the model's icon: 40 + 16,384 + 512 = 16,936 bytes
-      {{32, 32, 4}, 16, 16, 4},   {{32, 32, 8}, 256, 32, 4}, {{16, 16, 1}, 2, 4, 4},
-      {{48, 48, 24}, 0, 144, 8},  {{17, 5, 4, 3}, 3, 12, 4}, {{16, 16, 16, 0, 3}, 3, 32, 4},
+      {{32, 32, 4}, 16, 16, 4},  {{32, 32, 8}, 256, 32, 4}, {{16, 16, 1}, 2, 4, 4},
+      {{48, 48, 24}, 0, 144, 8}, {{17, 5, 4, 3}, 3, 12, 4}, {{16, 16, 16, 0, 3}, 3, 32, 4},
   };
   for (const Case& c : cases) {
     CIcoFile ico;
@@ -92,15 +98,18 @@ TEST(IcoFile, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
   Bytes hugeColours = MakeIco({MakeIconImage({16, 16, 4})});
   fw::test::PutU32(hugeColours, 6 + 16 + 32, 0x7FFFFFFF);  // biClrUsed out of proportion
   Bytes tall = MakeIco({MakeIconImage({16, 16, 32})});
-  fw::test::PutU32(tall, 6 + 16 + 4, 2047);                // bitmaps far larger than the file
+  fw::test::PutU32(tall, 6 + 16 + 4, 2047);  // bitmaps far larger than the file
   fw::test::PutU32(tall, 6 + 16 + 8, 4094);
   fw::test::PutU16(tall, 6 + 16 + 14, 0xFFFF);
   Bytes negative = MakeIco({MakeIconImage({16, 16, 32})});
-  fw::test::PutU32(negative, 6 + 16 + 4, 0xFFFFFF00);       // a negative width
+  fw::test::PutU32(negative, 6 + 16 + 4, 0xFFFFFF00);  // a negative width
   Bytes resumePastEnd = MakeIco({MakePngImage(), MakeIconImage({16, 16, 4})});
   fw::test::PutU32(resumePastEnd, 6 + 16 + 12, 0xFFFFFFF0);
 
-  struct Case { const char* what; Bytes bytes; };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
   const Case cases[] = {
       {"empty", {}},
       {"header cut", Bytes(good.begin(), good.begin() + 5)},

@@ -34,10 +34,21 @@ struct IconImageShape {
 inline Bytes MakeIconImage(const IconImageShape& s) {
   int colors = 0;
   switch (s.bitCount) {
-    case 1: colors = 2; break;
-    case 4: case 8: colors = s.clrUsed ? int(s.clrUsed) : 1 << s.bitCount; break;
-    case 0: case 24: colors = int(s.clrUsed); break;
-    case 16: case 32: colors = s.compression == 0 ? 0 : s.compression == 3 ? 3 : int(s.clrUsed); break;
+    case 1:
+      colors = 2;
+      break;
+    case 4:
+    case 8:
+      colors = s.clrUsed ? int(s.clrUsed) : 1 << s.bitCount;
+      break;
+    case 0:
+    case 24:
+      colors = int(s.clrUsed);
+      break;
+    case 16:
+    case 32:
+      colors = s.compression == 0 ? 0 : s.compression == 3 ? 3 : int(s.clrUsed);
+      break;
   }
   const int xorStride = ((s.bitCount * s.width + 31) / 32) * 4;
   const int andStride = ((s.width + 31) / 32) * 4;
@@ -85,7 +96,8 @@ struct ResNode {
 
 // Lays a resource tree out as a section at `sectionRva`: directories first, then data entries,
 // then the data. `dataOffsets` gets each data's offset in the section, in tree order.
-inline Bytes BuildResourceSection(const ResNode& root, std::uint32_t sectionRva, std::vector<std::size_t>* dataOffsets) {
+inline Bytes BuildResourceSection(const ResNode& root, std::uint32_t sectionRva,
+                                  std::vector<std::size_t>* dataOffsets) {
   std::map<const ResNode*, std::size_t> at;
   std::vector<const ResNode*> dirs, leaves;
   std::vector<const ResNode*> stack{&root};

@@ -14,7 +14,8 @@ void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 // A header block as a linker lays it out: e_lfanew, section count, the section table.
 std::vector<std::uint8_t> MakeHeaders(std::uint32_t peOffset, const std::vector<std::uint32_t>& rawSizes) {
   std::vector<std::uint8_t> b(peOffset + 248 + 40 * rawSizes.size(), 0);
-  b[0] = 'M'; b[1] = 'Z';
+  b[0] = 'M';
+  b[1] = 'Z';
   PutU32(b, 0x3C, peOffset);
   b[peOffset + 6] = std::uint8_t(rawSizes.size());
   b[peOffset + 7] = std::uint8_t(rawSizes.size() >> 8);
@@ -23,13 +24,17 @@ std::vector<std::uint8_t> MakeHeaders(std::uint32_t peOffset, const std::vector<
 }
 
 TEST(ImageSize, HeadersRoundUpTo512ThenAddRawSizes) {
-  struct Case { std::uint32_t peOffset; std::vector<std::uint32_t> raw; std::uint32_t expected; };
+  struct Case {
+    std::uint32_t peOffset;
+    std::vector<std::uint32_t> raw;
+    std::uint32_t expected;
+  };
   const Case cases[] = {
       // 240 + 248 + 5*40 = 688 -> 1024; with the shipped updater's sections the image ends at 1,817,600.
       {240, {1'500'672, 4'608, 307'200, 3'584, 512}, 1024 + 1'816'576},
       // 240 + 248 + 40*... exactly 1024 stays 1024 (e_lfanew 456, 8 sections: 456+248+320 = 1024).
       {456, {0, 0, 0, 0, 0, 0, 0, 0}, 1024},
-      {128, {}, 512},                  // no section: headers alone
+      {128, {}, 512},  // no section: headers alone
       {128, {0x200, 0x400}, 512 + 0x600},
   };
   for (const Case& c : cases) {
@@ -47,8 +52,7 @@ TEST(ImageSize, FieldsOutsideTheBytesGiveNoSize) {
   const auto good = MakeHeaders(128, {0x200, 0x200, 0x200});
   // Every cut that loses a field the rule reads.
   const std::size_t cuts[] = {0, 2, 0x3C, 0x3F, 128 + 6, 128 + 7, 128 + 248 + 16, 128 + 248 + 80 + 19};
-  for (std::size_t cut : cuts)
-    EXPECT_FALSE(fw::ComputeImageSize(good.data(), cut).has_value()) << "cut at " << cut;
+  for (std::size_t cut : cuts) EXPECT_FALSE(fw::ComputeImageSize(good.data(), cut).has_value()) << "cut at " << cut;
   EXPECT_TRUE(fw::ComputeImageSize(good.data(), 128 + 248 + 80 + 20).has_value());
 
   auto farOffset = good;
@@ -65,7 +69,12 @@ TEST(ImageSize, FieldsOutsideTheBytesGiveNoSize) {
 // not PE32+) keeps the fixed e_lfanew + 248 whatever its size field says; PE32+ (0x20B) follows
 // its own SizeOfOptionalHeader.
 TEST(ImageSize, SectionTableByOptionalHeaderKind) {
-  struct Case { const char* what; std::uint16_t magic; std::uint16_t optionalSize; std::uint32_t tableAt; };
+  struct Case {
+    const char* what;
+    std::uint16_t magic;
+    std::uint16_t optionalSize;
+    std::uint32_t tableAt;
+  };
   const Case cases[] = {
       {"PE32, size 224", 0x10B, 224, 248},
       {"PE32 with a larger size field: the fixed table place", 0x10B, 240, 248},

@@ -93,8 +93,8 @@ TEST(ImageTransfer, SampleSizedImageArrivesWholeInElevenChunks) {
 
   EXPECT_TRUE(run.finished);
   EXPECT_TRUE(run.requests.back().IsQuery(4));
-  const auto finish = std::find_if(run.requests.begin(), run.requests.end(),
-                                   [](const StorageRequest& r) { return r.IsCommand(6); });
+  const auto finish =
+      std::find_if(run.requests.begin(), run.requests.end(), [](const StorageRequest& r) { return r.IsCommand(6); });
   ASSERT_NE(finish, run.requests.end());
   EXPECT_EQ(finish->payload, std::vector<std::uint8_t>(4, 0));
   EXPECT_EQ(CountCommands(run, 6), 1u);
@@ -102,12 +102,13 @@ TEST(ImageTransfer, SampleSizedImageArrivesWholeInElevenChunks) {
 }
 
 TEST(ImageTransfer, ChunkLengthsByImageSize) {
-  struct Case { std::uint32_t size; std::vector<std::uint32_t> lengths; };
+  struct Case {
+    std::uint32_t size;
+    std::vector<std::uint32_t> lengths;
+  };
   const Case cases[] = {
-      {100, {4096}},                       // 100 image bytes and 3,996 zero bytes
-      {4096, {4096}},
-      {4097, {8192}},
-      {3 * 65536, {65536, 65536, 65536}},  // full chunks only
+      {100, {4096}},  // 100 image bytes and 3,996 zero bytes
+      {4096, {4096}},         {4097, {8192}}, {3 * 65536, {65536, 65536, 65536}},  // full chunks only
       {65537, {65536, 4096}},
   };
   for (const Case& c : cases) {
@@ -122,7 +123,8 @@ TEST(ImageTransfer, ChunkLengthsByImageSize) {
     const auto image = MakeImage(c.size);
     ASSERT_GE(run.received.size(), c.size);
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.size, run.received.begin())) << c.size;
-    EXPECT_TRUE(std::all_of(run.received.begin() + c.size, run.received.end(), [](auto b) { return b == 0; })) << c.size;
+    EXPECT_TRUE(std::all_of(run.received.begin() + c.size, run.received.end(), [](auto b) { return b == 0; }))
+        << c.size;
     EXPECT_TRUE(run.finished) << c.size;
   }
 }
@@ -136,8 +138,8 @@ TEST(ImageTransfer, RequestOrderAndWaitsOfOneChunk) {
   std::vector<std::string> seen;
   for (const StorageRequest& r : run.requests)
     seen.push_back((r.cdb[10] == 0xFF ? "q" : "c") + std::to_string(r.cdb[10] == 0xFF ? r.cdb[11] : r.cdb[12]));
-  const std::vector<std::string> expected = {"q3", "q5", "c4", "q4", "q4", "q4", "c5", "q4", "q4", "q4",
-                                             "q6", "c6", "q4", "q4", "q4"};
+  const std::vector<std::string> expected = {"q3", "q5", "c4", "q4", "q4", "q4", "c5", "q4",
+                                             "q4", "q4", "q6", "c6", "q4", "q4", "q4"};
   EXPECT_EQ(seen, expected);
   const std::vector<std::uint32_t> waits = {1, 1, 1, 20, 20, 20, 1, 1, 1};
   EXPECT_EQ(run.sleeps, waits);
@@ -183,7 +185,8 @@ TEST(ImageTransfer, FailingChunkQueriesDoNotCount) {
 // Every command step failing in every way at every chunk of the sample image.
 TEST(ImageTransfer, AFailingStepEndsTheTransferWithoutFinish) {
   const std::uint32_t chunks = 11;
-  for (StorageFaultKind kind : {StorageFaultKind::CommandFails, StorageFaultKind::StatusQueryFails, StorageFaultKind::NeverDone}) {
+  for (StorageFaultKind kind :
+       {StorageFaultKind::CommandFails, StorageFaultKind::StatusQueryFails, StorageFaultKind::NeverDone}) {
     for (StorageStep step : {StorageStep::SetAddress, StorageStep::WriteData, StorageStep::Finish}) {
       for (std::uint32_t failing = 0; failing < (step == StorageStep::Finish ? 1 : chunks); ++failing) {
         StorageScenario scenario;
@@ -199,7 +202,9 @@ TEST(ImageTransfer, AFailingStepEndsTheTransferWithoutFinish) {
         }
         EXPECT_EQ(CountCommands(run, 6), 0u) << what;
         EXPECT_EQ(CountCommands(run, 4), failing + 1) << what;  // no later chunk announced
-        EXPECT_EQ(run.chunks.size(), failing + (step == StorageStep::WriteData && kind != StorageFaultKind::CommandFails ? 1 : 0)) << what;
+        EXPECT_EQ(run.chunks.size(),
+                  failing + (step == StorageStep::WriteData && kind != StorageFaultKind::CommandFails ? 1 : 0))
+            << what;
         EXPECT_EQ(CountCommands(run, 5), failing + (step == StorageStep::WriteData ? 1 : 0)) << what;
         EXPECT_TRUE(run.requests.back().IsQuery(6)) << what;  // query 6 still closes the failing chunk
       }
@@ -208,8 +213,12 @@ TEST(ImageTransfer, AFailingStepEndsTheTransferWithoutFinish) {
 }
 
 TEST(ImageTransfer, CommandNeverDoneFailsAfterThirtySecondsOfPolling) {
-  struct Case { StorageStep step; std::uint32_t interval; };
-  for (const Case& c : {Case{StorageStep::SetAddress, 1}, Case{StorageStep::WriteData, 20}, Case{StorageStep::Finish, 1}}) {
+  struct Case {
+    StorageStep step;
+    std::uint32_t interval;
+  };
+  for (const Case& c :
+       {Case{StorageStep::SetAddress, 1}, Case{StorageStep::WriteData, 20}, Case{StorageStep::Finish, 1}}) {
     StorageScenario scenario;
     scenario.faults = {{c.step, 0, StorageFaultKind::NeverDone}};
     const TransferRun run = Transfer(100, scenario);

@@ -11,7 +11,8 @@ TEST(JournalLine, OneLineOfTabSeparatedFieldsWhateverTheValuesHold) {
                                   {{"model", "KX-310"}, {"drive", "E:"}, {"error", "0"}}),
             "2026-12-14 21:05:09 +01:00\tupdate\tmodel=KX-310\tdrive=E:\terror=0\r\n");
   // A device's text with line ends, tabs and other controls must not split the line or a field.
-  EXPECT_EQ(fw::FormatJournalLine("t", "update", {{"model", "KX\r\n310\tb\x01\x7f"}}), "t\tupdate\tmodel=KX  310 b  \r\n");
+  EXPECT_EQ(fw::FormatJournalLine("t", "update", {{"model", "KX\r\n310\tb\x01\x7f"}}),
+            "t\tupdate\tmodel=KX  310 b  \r\n");
   // UTF-8 passes unchanged.
   EXPECT_EQ(fw::FormatJournalLine("t", "failure", {{"what", "\xE6\x9B\xB4\xE6\x96\xB0"}}),
             "t\tfailure\twhat=\xE6\x9B\xB4\xE6\x96\xB0\r\n");

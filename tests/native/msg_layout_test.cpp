@@ -72,8 +72,8 @@ TEST(MsgLayout, EverySizeScalesWithTheDpi) {
     int dpi, outerWidth, outerHeight, textWidth, buttonWidth, fromBottom;
   };
   // 320 x 40 text area: 407 x 140 at 96 DPI; 125 % and 150 % scale each size.
-  for (const Case c : {Case{96, 407, 140, 320, 85, 40}, Case{120, 509, 175, 400, 106, 50},
-                       Case{144, 611, 210, 480, 128, 60}}) {
+  for (const Case c :
+       {Case{96, 407, 140, 320, 85, 40}, Case{120, 509, 175, 400, 106, 50}, Case{144, 611, 210, 480, 128, 60}}) {
     int width = 0, height = 0;
     MsgDlgOuterSize({1, 320, 40, false}, c.dpi, &width, &height);
     EXPECT_EQ(width, c.outerWidth) << c.dpi;

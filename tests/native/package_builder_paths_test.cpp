@@ -5,7 +5,11 @@
 namespace {
 
 TEST(PackageBuilderPaths, DotBackslashIsTakenFromTheParentOfTheToolsFolder) {
-  struct Case { const wchar_t* folder; const wchar_t* output; const wchar_t* expected; };
+  struct Case {
+    const wchar_t* folder;
+    const wchar_t* output;
+    const wchar_t* expected;
+  };
   const Case cases[] = {
       {L"C:\\Tools\\Updater\\", L".\\Updater.exe", L"C:\\Tools\\Updater.exe"},
       {L"C:\\Tools\\Updater\\", L"C:\\Out\\Quorvel KX-310\\Updater.exe", L"C:\\Out\\Quorvel KX-310\\Updater.exe"},
@@ -21,7 +25,10 @@ TEST(PackageBuilderPaths, DotBackslashIsTakenFromTheParentOfTheToolsFolder) {
 }
 
 TEST(PackageBuilderPaths, TheOutputsFolderNameNamesTheModel) {
-  struct Case { const wchar_t* output; const wchar_t* expected; };
+  struct Case {
+    const wchar_t* output;
+    const wchar_t* expected;
+  };
   const Case cases[] = {
       {L"Updater.exe", L""},
       {L"Quorvel KX-310\\Updater.exe", L"Quorvel KX-310"},

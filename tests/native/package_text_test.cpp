@@ -6,7 +6,11 @@
 namespace {
 
 TEST(ModelItem, SplitsAtFirstCommaAndTrims) {
-  struct Case { const wchar_t* value; const wchar_t* company; const wchar_t* model; };
+  struct Case {
+    const wchar_t* value;
+    const wchar_t* company;
+    const wchar_t* model;
+  };
   const Case cases[] = {
       {L"Quorvel Inc., Quorvel KX-310", L"Quorvel Inc.", L"Quorvel KX-310"},
       {L"KX-310", L"", L"KX-310"},
@@ -24,7 +28,11 @@ TEST(ModelItem, SplitsAtFirstCommaAndTrims) {
 }
 
 TEST(VersionText, FirstTwoTrimmedLines) {
-  struct Case { std::string content; const char* firmware; const char* wifi; };
+  struct Case {
+    std::string content;
+    const char* firmware;
+    const char* wifi;
+  };
   const Case cases[] = {
       {"0.40", "0.40", ""},
       {" 1.02 \r\n\t2.10 \r\n3.00\r\n", "1.02", "2.10"},

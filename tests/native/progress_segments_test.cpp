@@ -6,7 +6,9 @@ namespace fw {
 namespace {
 
 constexpr std::uint32_t kWaitBlue = 0x8B280B;  // RGB(11, 40, 139)
-constexpr std::uint32_t Rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
+constexpr std::uint32_t Rgb(int r, int g, int b) {
+  return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16;
+}
 
 // The colour a 300-pixel bar shows in column x (white where no segment lies).
 std::uint32_t ColourAt(const std::vector<BarSegment>& segments, int x) {
@@ -38,8 +40,7 @@ TEST(ProgressSegments, TheTailFadesToWhiteFromSegment61On) {
     std::uint32_t colour;
   };
   for (const Case c : {Case{0, Rgb(11, 40, 139)}, Case{1, Rgb(15, 44, 143)}, Case{29, Rgb(127, 156, 255)},
-                       Case{54, Rgb(227, 255, 255)}, Case{60, Rgb(251, 255, 255)}, Case{61, kWhite},
-                       Case{89, kWhite}})
+                       Case{54, Rgb(227, 255, 255)}, Case{60, Rgb(251, 255, 255)}, Case{61, kWhite}, Case{89, kWhite}})
     EXPECT_EQ(SegmentColour(kWaitBlue, c.k), c.colour) << c.k;
 }
 

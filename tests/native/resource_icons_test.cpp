@@ -8,8 +8,8 @@ namespace {
 
 using fw::CIcoFile;
 using fw::IconPatchStatus;
-using fw::test::Bytes;
 using fw::test::BuildResourceSection;
+using fw::test::Bytes;
 using fw::test::IconTree;
 using fw::test::kSectionRaw;
 using fw::test::kSectionRva;
@@ -26,7 +26,9 @@ CIcoFile LoadIco(const Bytes& bytes) {
   return ico;
 }
 
-fw::IconPatchResult Patch(Bytes& exe, const CIcoFile& ico) { return fw::ReplaceIconImages(exe.data(), exe.size(), ico); }
+fw::IconPatchResult Patch(Bytes& exe, const CIcoFile& ico) {
+  return fw::ReplaceIconImages(exe.data(), exe.size(), ico);
+}
 
 Bytes Slice(const Bytes& b, std::size_t at, std::size_t length) {
   return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + length));
@@ -64,7 +66,8 @@ TEST(ResourceIcons, TheModelsImageReplacesTheMatchingImageOfPe32AndPe32PlusAlike
 }
 
 TEST(ResourceIcons, EveryLanguageOfEveryMatchingIconIsReplacedAndNothingElse) {
-  const CIcoFile ico = LoadIco(MakeIco({MakeIconImage({16, 16, 4, 0, 0, 0x01}), MakeIconImage({48, 48, 32, 0, 0, 0x02})}));
+  const CIcoFile ico =
+      LoadIco(MakeIco({MakeIconImage({16, 16, 4, 0, 0, 0x01}), MakeIconImage({48, 48, 32, 0, 0, 0x02})}));
   std::vector<std::size_t> at;
   Bytes exe = MakePe(0x10B, BuildResourceSection(IconTree(ToolImages(), {1033, 1031}), kSectionRva, &at));
   const auto result = Patch(exe, ico);
@@ -81,7 +84,8 @@ TEST(ResourceIcons, AnIcoImageLargerThanTheResourceIsNotWritten) {
   const CIcoFile ico = LoadIco(MakeIco({MakeIconImage({32, 32, 8, 0, 0, 0x77})}));
   const Bytes small = MakeIconImage({32, 32, 8, 16, 0, 0x10});
   std::vector<std::size_t> at;
-  Bytes exe = MakePe(0x10B, BuildResourceSection(IconTree({small, MakeIconImage({32, 32, 8, 0, 0, 0x20})}), kSectionRva, &at));
+  Bytes exe =
+      MakePe(0x10B, BuildResourceSection(IconTree({small, MakeIconImage({32, 32, 8, 0, 0, 0x20})}), kSectionRva, &at));
   const auto result = Patch(exe, ico);
   ASSERT_EQ(result.status, IconPatchStatus::kPatched);
   EXPECT_EQ(result.nReplaced, 1);
@@ -122,7 +126,10 @@ TEST(ResourceIcons, DamagedFilesGiveDamagedAndStayUntouched) {
     change(b);
     return b;
   };
-  struct Case { const char* what; Bytes bytes; };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
   const Case cases[] = {
       {"e_lfanew past the end", with([](Bytes& b) { PutU32(b, 0x3C, 0xFFFFFFF0); })},
       {"no PE signature", with([](Bytes& b) { b[fw::test::kPeOffset] = 'X'; })},
@@ -134,12 +141,16 @@ TEST(ResourceIcons, DamagedFilesGiveDamagedAndStayUntouched) {
       {"truncated file", Bytes(good.begin(), good.end() - 100)},
       {"root entry count past the section", with([](Bytes& b) { PutU16(b, kSectionRaw + 14, 0x4000); })},
       {"subdirectory offset past the section", with([&](Bytes& b) { PutU32(b, kSectionRaw + 16 + 4, 0x8000FFF0u); })},
-      {"a loop back to the root", with([&](Bytes& b) { PutU32(b, kSectionRaw + firstLanguageDir + 16 + 4, 0x80000000u); })},
-      {"a loop to the icon directory", with([&](Bytes& b) { PutU32(b, kSectionRaw + firstLanguageDir + 16 + 4, 0x80000000u | iconDir); })},
-      {"data entry past the section", with([&](Bytes& b) { PutU32(b, kSectionRaw + firstLanguageDir + 16 + 4, 0x7FFFFFF0u); })},
+      {"a loop back to the root",
+       with([&](Bytes& b) { PutU32(b, kSectionRaw + firstLanguageDir + 16 + 4, 0x80000000u); })},
+      {"a loop to the icon directory",
+       with([&](Bytes& b) { PutU32(b, kSectionRaw + firstLanguageDir + 16 + 4, 0x80000000u | iconDir); })},
+      {"data entry past the section",
+       with([&](Bytes& b) { PutU32(b, kSectionRaw + firstLanguageDir + 16 + 4, 0x7FFFFFF0u); })},
       {"data RVA outside every section", with([&](Bytes& b) { PutU32(b, kSectionRaw + firstDataEntry, 0x50000); })},
       {"data size past the section", with([&](Bytes& b) { PutU32(b, kSectionRaw + firstDataEntry + 4, 0x100000); })},
-      {"RT_ICON points at data", with([&](Bytes& b) { PutU32(b, kSectionRaw + 16 + 4, std::uint32_t(firstDataEntry)); })},
+      {"RT_ICON points at data",
+       with([&](Bytes& b) { PutU32(b, kSectionRaw + 16 + 4, std::uint32_t(firstDataEntry)); })},
   };
   for (const Case& c : cases) {
     Bytes exe = c.bytes;

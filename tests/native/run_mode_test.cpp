@@ -7,7 +7,10 @@ namespace {
 using fw::RunMode;
 
 TEST(RunMode, WholeArgumentCaseSensitiveSwitches) {
-  struct Case { std::vector<std::wstring> argv; RunMode mode; };
+  struct Case {
+    std::vector<std::wstring> argv;
+    RunMode mode;
+  };
   const Case cases[] = {
       {{L"FW.exe"}, RunMode::kNoArguments},
       {{L"FW.exe", L"-run"}, RunMode::kDeviceList},

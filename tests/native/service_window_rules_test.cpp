@@ -19,16 +19,19 @@ fw::DEVICEINFO Device(const wchar_t* installed, const wchar_t* package) {
 }
 
 TEST(MainWindowRow, UpdatableColumnAndButtonFollowTheVersions) {
-  struct Case { const wchar_t* installed; const wchar_t* package; const wchar_t* text; bool button; };
+  struct Case {
+    const wchar_t* installed;
+    const wchar_t* package;
+    const wchar_t* text;
+    bool button;
+  };
   const Case cases[] = {
-      {L"0.40", L"0.40", L"可更新", true},   // equal versions count as updatable
-      {L"0.38", L"0.40", L"可更新", true},
-      {L"0.41", L"0.40", L"N/A", false},
-      {L"", L"0.40", L"N/A", false},       // unknown installed version: never
-      {L"0.40", L"", L"N/A", false},
-      {L"1.10", L"1.9", L"可更新", true},    // compared as numbers: 1.1 < 1.9
-      {L"abc", L"0.40", L"可更新", true},    // a non-numeric installed text reads as 0
-      {L"-1", L"", L"可更新", false},        // both read, -1 <= 0, but no package version to send
+      {L"0.40", L"0.40", L"可更新", true},  // equal versions count as updatable
+      {L"0.38", L"0.40", L"可更新", true}, {L"0.41", L"0.40", L"N/A", false},
+      {L"", L"0.40", L"N/A", false},                                            // unknown installed version: never
+      {L"0.40", L"", L"N/A", false},       {L"1.10", L"1.9", L"可更新", true},  // compared as numbers: 1.1 < 1.9
+      {L"abc", L"0.40", L"可更新", true},  // a non-numeric installed text reads as 0
+      {L"-1", L"", L"可更新", false},      // both read, -1 <= 0, but no package version to send
   };
   for (const Case& c : cases) {
     const fw::DEVICEINFO device = Device(c.installed, c.package);
@@ -45,15 +48,15 @@ TEST(MainWindowRow, CellsComeFromTheirFields) {
 }
 
 TEST(MainWindowRow, ImageByBatteryReport) {
-  struct Case { std::int32_t info; std::uint8_t level; int image; };
+  struct Case {
+    std::int32_t info;
+    std::uint8_t level;
+    int image;
+  };
   const Case cases[] = {
       {0, 3, fw::kImageMemoryCard},  // no battery report: memory card whatever the level
-      {1, 0, fw::kImageMemoryCard},
-      {1, 1, fw::kImageBatteryLow},
-      {1, 2, fw::kImageBatteryHalf},
-      {-5, 3, fw::kImageBatteryFull},
-      {1, 4, fw::kImageNone},
-      {1, 255, fw::kImageNone},
+      {1, 0, fw::kImageMemoryCard},   {1, 1, fw::kImageBatteryLow}, {1, 2, fw::kImageBatteryHalf},
+      {-5, 3, fw::kImageBatteryFull}, {1, 4, fw::kImageNone},       {1, 255, fw::kImageNone},
   };
   for (const Case& c : cases) {
     fw::DEVICEINFO device;
@@ -90,14 +93,17 @@ TEST(DeviceListEntry, LabelLeadsToTheFirstEntryOfExactlyThatModel) {
   devices[1].strModel = L"Quorvel KX-310";
   devices[2].strModel = L"Quorvel KX-310";
   devices[3].strModel = L"KX (Pro)";
-  EXPECT_EQ(fw::FindDeviceByModel(devices, L"Quorvel KX-310"), 1);  // the first of two
+  EXPECT_EQ(fw::FindDeviceByModel(devices, L"Quorvel KX-310"), 1);   // the first of two
   EXPECT_EQ(fw::FindDeviceByModel(devices, L"quorvel kx-310"), -1);  // case counts
   // A model holding "(" never finds its own entry through its label.
   EXPECT_EQ(fw::FindDeviceByModel(devices, fw::ModelFromLabel(L"KX (Pro) (0.40 --> 0.40)")), -1);
 }
 
 TEST(ExtItemLayout, LooksByActionAndState) {
-  struct Case { unsigned action, state; bool unselected, selected; };
+  struct Case {
+    unsigned action, state;
+    bool unselected, selected;
+  };
   const Case cases[] = {
       {fw::kActionDrawEntire, 0, true, false},
       {fw::kActionDrawEntire, fw::kStateSelected, true, true},  // both: the one-pixel border

@@ -17,9 +17,9 @@ class LiveDriveScenario;
 struct SimDrive {
   wchar_t letter = L'E';
   UINT type = DRIVE_REMOVABLE;
-  bool openFails = false;  // the volume cannot be opened (locked, no rights, no medium)
-  bool queryFails = false; // the storage property query fails (buffer stays cleared)
-  std::string vendor;      // 8-bit identification texts, as the storage reports them
+  bool openFails = false;   // the volume cannot be opened (locked, no rights, no medium)
+  bool queryFails = false;  // the storage property query fails (buffer stays cleared)
+  std::string vendor;       // 8-bit identification texts, as the storage reports them
   std::string product;
   // When not empty, the answer to the storage property query, byte for byte (offsets as
   // given, so tests can send absent or out-of-range texts).

@@ -150,13 +150,12 @@ __declspec(dllexport) std::int32_t FW_DRIVER_CALL GetScannerAbilityEx(std::uint8
 }
 
 #ifndef FW_TEST_DRIVER_WITHOUT_GENERAL_OPERATION
-__declspec(dllexport) std::int32_t FW_DRIVER_CALL GeneralOperation(std::int32_t opClass, std::int32_t code,
-                                                                    std::int32_t constant, std::int32_t size,
-                                                                    std::uint8_t* buffer) {
+__declspec(dllexport) std::int32_t FW_DRIVER_CALL
+    GeneralOperation(std::int32_t opClass, std::int32_t code, std::int32_t constant, std::int32_t size,
+                     std::uint8_t* buffer) {
   char line[160];
   std::snprintf(line, sizeof(line), "GeneralOperation %d %d %d %d in=%d", static_cast<int>(opClass),
-                static_cast<int>(code), static_cast<int>(constant), static_cast<int>(size),
-                size > 0 ? buffer[0] : -1);
+                static_cast<int>(code), static_cast<int>(constant), static_cast<int>(size), size > 0 ? buffer[0] : -1);
   Record(line);
   if (CodeFails(code)) return 0;
   if (opClass == 1 && code == 90 && size >= 1) {

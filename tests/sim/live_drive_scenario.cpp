@@ -10,7 +10,7 @@ namespace fw_sim {
 namespace {
 bool ReadWhole(const std::wstring& path, std::string* content) {
   fw::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   content->assign(64 * 1024, '\0');
   DWORD read = 0;

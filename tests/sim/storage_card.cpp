@@ -26,7 +26,8 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) 
 }
 
 bool RecordHasPrepareUpdate(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   std::string text(::GetFileSize(file, nullptr), '\0');
   DWORD read = 0;
@@ -122,7 +123,8 @@ std::vector<std::wstring> StorageCard::RootFiles() const {
 
 std::vector<std::uint8_t> StorageCard::ReadRootFile(const std::wstring& name) const {
   std::vector<std::uint8_t> bytes;
-  HANDLE file = ::CreateFileW((m_folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      ::CreateFileW((m_folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return bytes;
   bytes.resize(::GetFileSize(file, nullptr));
   DWORD read = 0;

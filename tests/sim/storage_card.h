@@ -24,7 +24,7 @@ class StorageCard {
   StorageCard(const StorageCard&) = delete;
   StorageCard& operator=(const StorageCard&) = delete;
 
-  std::wstring Drive() const;   // "E:"
+  std::wstring Drive() const;  // "E:"
   wchar_t Letter() const { return m_letter; }
   std::wstring Folder() const;  // the root, with its backslash
   void SetType(UINT type);

@@ -41,7 +41,8 @@ StorageRequest Decode(const std::uint8_t* block, const BlockLayout& layout) {
   r.dataIn = block[8];
   r.dataTransferLength = ReadLittle32(block + 12);
   r.timeOutValue = ReadLittle32(block + 16);
-  for (std::size_t i = 0; i < layout.addressSize; ++i) r.dataBuffer |= std::uint64_t(block[layout.dataBuffer + i]) << (8 * i);
+  for (std::size_t i = 0; i < layout.addressSize; ++i)
+    r.dataBuffer |= std::uint64_t(block[layout.dataBuffer + i]) << (8 * i);
   r.senseInfoOffset = ReadLittle32(block + layout.senseInfoOffsetField);
   for (std::size_t i = 0; i < r.cdb.size(); ++i) r.cdb[i] = block[layout.cdb + i];
   return r;
@@ -92,7 +93,8 @@ std::uint32_t StorageScanner::Query(const StorageRequest& request, std::uint8_t*
         reply[8] = 1;
         return m_scenario.errorCode;
       }
-      const int due = chunk < int(m_scenario.busyRepliesBeforeChunk.size()) ? m_scenario.busyRepliesBeforeChunk[chunk] : 0;
+      const int due =
+          chunk < int(m_scenario.busyRepliesBeforeChunk.size()) ? m_scenario.busyRepliesBeforeChunk[chunk] : 0;
       if (m_scenario.busyForever || m_busyRepliesGiven < due) {
         ++m_busyRepliesGiven;
         reply[8] = 1;

@@ -1,8 +1,8 @@
 // The scanner's storage side as the vendor SCSI protocol shows it: it decodes each pass-through
-// block (the 80-byte 32-bit or the 96-byte 64-bit layout) by its own reading of the layout, records every request (command block,
-// block fields, payload), keeps the chunks it is sent at their device addresses, answers the busy
-// and status queries as the scenario says, and fails any step of any chunk on demand.
-// Pure C++, so the same scanner serves the native tests and the simulated device port.
+// block (the 80-byte 32-bit or the 96-byte 64-bit layout) by its own reading of the layout, records every request
+// (command block, block fields, payload), keeps the chunks it is sent at their device addresses, answers the busy and
+// status queries as the scenario says, and fails any step of any chunk on demand. Pure C++, so the same scanner serves
+// the native tests and the simulated device port.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -49,7 +49,7 @@ struct StorageScenario {
   int statusPollsBeforeDone = 0;            // "not done" answers to query 4 after each command
   bool chunkQueriesFail = false;            // queries 5 and 6 fail
   std::vector<StorageFault> faults;
-  std::uint32_t errorCode = 1117;           // the system's ERROR_IO_DEVICE
+  std::uint32_t errorCode = 1117;  // the system's ERROR_IO_DEVICE
 };
 
 // A chunk as stored by a write-data command.
@@ -91,9 +91,9 @@ class StorageScanner {
   std::uint32_t m_address = 0;
   bool m_addressSet = false;
   bool m_finished = false;
-  int m_chunkIndex = -1;         // the chunk of the last set-address command
-  int m_busyRepliesGiven = 0;    // before the coming chunk
-  int m_statusPollsLeft = 0;     // "not done" answers still due for the last command
+  int m_chunkIndex = -1;                         // the chunk of the last set-address command
+  int m_busyRepliesGiven = 0;                    // before the coming chunk
+  int m_statusPollsLeft = 0;                     // "not done" answers still due for the last command
   const StorageFault* m_pendingFault = nullptr;  // status fault of the last command
 };
 

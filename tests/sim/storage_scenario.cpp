@@ -36,15 +36,23 @@ std::vector<std::wstring> Split(const std::wstring& text) {
 bool ParseFault(const std::wstring& text, StorageFault& fault) {
   const auto parts = Split(text);
   if (parts.size() != 3) return false;
-  if (parts[0] == L"address") fault.step = StorageStep::SetAddress;
-  else if (parts[0] == L"write") fault.step = StorageStep::WriteData;
-  else if (parts[0] == L"finish") fault.step = StorageStep::Finish;
-  else return false;
+  if (parts[0] == L"address")
+    fault.step = StorageStep::SetAddress;
+  else if (parts[0] == L"write")
+    fault.step = StorageStep::WriteData;
+  else if (parts[0] == L"finish")
+    fault.step = StorageStep::Finish;
+  else
+    return false;
   fault.chunk = _wtoi(parts[1].c_str());
-  if (parts[2] == L"command") fault.kind = StorageFaultKind::CommandFails;
-  else if (parts[2] == L"status") fault.kind = StorageFaultKind::StatusQueryFails;
-  else if (parts[2] == L"never") fault.kind = StorageFaultKind::NeverDone;
-  else return false;
+  if (parts[2] == L"command")
+    fault.kind = StorageFaultKind::CommandFails;
+  else if (parts[2] == L"status")
+    fault.kind = StorageFaultKind::StatusQueryFails;
+  else if (parts[2] == L"never")
+    fault.kind = StorageFaultKind::NeverDone;
+  else
+    return false;
   return true;
 }
 
@@ -115,9 +123,11 @@ std::string DescribeRequest(const StorageRequest& r) {
   if (r.cdb[10] == 0xFF) {
     std::snprintf(line, sizeof line, "q%u", unsigned(r.cdb[11]));
   } else if (r.payload.size() == 4 && r.IsCommand(4)) {
-    std::snprintf(line, sizeof line, "c4 addr=0x%02X%02X%02X%02X", r.payload[0], r.payload[1], r.payload[2], r.payload[3]);
+    std::snprintf(line, sizeof line, "c4 addr=0x%02X%02X%02X%02X", r.payload[0], r.payload[1], r.payload[2],
+                  r.payload[3]);
   } else {
-    std::snprintf(line, sizeof line, "c%u len=%lu", unsigned(r.cdb[12]), static_cast<unsigned long>(r.dataTransferLength));
+    std::snprintf(line, sizeof line, "c%u len=%lu", unsigned(r.cdb[12]),
+                  static_cast<unsigned long>(r.dataTransferLength));
   }
   return line;
 }

@@ -35,7 +35,7 @@ bool StorageScsiTarget::PassThroughDirect(wchar_t letter, void* block, DWORD blo
     ::SetLastError(error);
     return false;
   }
-  bytes[2] = 0;  // ScsiStatus: good
+  bytes[2] = 0;                              // ScsiStatus: good
   *returned = sizeof(void*) == 8 ? 56 : 44;  // the structure's own length
   return true;
 }

@@ -34,7 +34,8 @@ TEST(CopyFirmwareFiles, CopiesEveryFileButTheVersionFileWhateverItsCase) {
     EXPECT_EQ(Sorted(card.RootFiles()), (Names{L"Image_V1.BIN", L"exe.ico"})) << versionName;  // names as listed
     EXPECT_EQ(card.ReadRootFile(L"Image_V1.BIN"), PatternBytes(70000));
     EXPECT_EQ(card.ReadRootFile(L"exe.ico"), PatternBytes(300, 3));
-    EXPECT_EQ(::GetFileAttributesW((card.Folder() + L"extra").c_str()), INVALID_FILE_ATTRIBUTES);  // not copied, not entered
+    EXPECT_EQ(::GetFileAttributesW((card.Folder() + L"extra").c_str()),
+              INVALID_FILE_ATTRIBUTES);  // not copied, not entered
   }
 }
 

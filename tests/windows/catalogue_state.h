@@ -10,7 +10,8 @@ namespace fw::test {
 class ScopedCatalogueState {
  public:
   ScopedCatalogueState()
-      : m_strLangSection(g_strLangSection), m_strInfoIniPath(g_strInfoIniPath),
+      : m_strLangSection(g_strLangSection),
+        m_strInfoIniPath(g_strInfoIniPath),
         m_strAdditionalIniPath(g_strAdditionalIniPath) {}
   ~ScopedCatalogueState() {
     g_strLangSection = m_strLangSection;

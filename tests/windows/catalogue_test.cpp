@@ -49,7 +49,7 @@ TEST_F(PackageCatalogueTest, EnglishTextsAsStored) {
   EXPECT_EQ(GetCatalogueText(L"IDS5"), L"Please wait\u2026");
   EXPECT_EQ(GetCatalogueText(L"IDS35"), L"Select Language");
   EXPECT_EQ(GetCatalogueText(L"msg13"), L"Firmware update completed!");  // keys match without regard to case
-  EXPECT_EQ(GetCatalogueText(L"MSG1"), L"");                              // absent keys give empty texts
+  EXPECT_EQ(GetCatalogueText(L"MSG1"), L"");                             // absent keys give empty texts
   EXPECT_EQ(GetCatalogueText(L"IDS2"), L"");
 }
 

@@ -23,7 +23,8 @@ struct Recorder {
       calls.push_back(L"extract " + exe);
       return relaunched;
     };
-    entries.buildPackageExecutable = [this](const std::wstring& exe, const std::wstring& data, const std::wstring& out) {
+    entries.buildPackageExecutable = [this](const std::wstring& exe, const std::wstring& data,
+                                            const std::wstring& out) {
       calls.push_back(L"build " + exe + L"|" + data + L"|" + out);
       return true;
     };
@@ -45,7 +46,9 @@ TEST(CommandDispatch, EachCommandLineReachesItsEntryAndNothingElse) {
       {L"FW.exe -run", false, true, {L"device list"}},
       {L"FW.exe -quorvel", false, true, {L"guided"}},
       {L"FW.exe \"-quorvel\"", false, true, {L"guided"}},
-      {L"FW.exe -zip \"C:\\My Data\\Data\" \"D:\\out dir\\Updater.exe\"", false, true,
+      {L"FW.exe -zip \"C:\\My Data\\Data\" \"D:\\out dir\\Updater.exe\"",
+       false,
+       true,
        {L"build FW.exe|C:\\My Data\\Data|D:\\out dir\\Updater.exe"}},
       {L"FW.exe -run x", true, true, {}},
       {L"FW.exe -quorvel x", true, true, {}},

@@ -21,7 +21,10 @@ TEST(DeleteFolderTree, RemovesEverythingBelowWhateverItsAttributes) {
   ASSERT_TRUE(CreateDirectoryW((tree + L"\\Data").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW((tree + L"\\Data\\FW").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW((tree + L"\\empty").c_str(), nullptr));
-  const struct { const wchar_t* path; DWORD attributes; } files[] = {
+  const struct {
+    const wchar_t* path;
+    DWORD attributes;
+  } files[] = {
       {L"\\FW.exe", FILE_ATTRIBUTE_READONLY},
       {L"\\Data\\info.ini", FILE_ATTRIBUTE_HIDDEN},
       {L"\\Data\\FW\\ver.txt", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY},

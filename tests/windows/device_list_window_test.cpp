@@ -19,8 +19,8 @@ namespace {
 
 using fw::test::BoxIcon;
 using fw::test::DialogDriver;
-using fw::test::MessageBoxAnswerer;
 using fw::test::kPrepareUpdate;
+using fw::test::MessageBoxAnswerer;
 using fw::test::SeenBox;
 
 // Opens the list's records to the test.
@@ -53,7 +53,7 @@ class DeviceListWindowTest : public fw::test::ServiceWindowTest {};
 TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIconsAndSelectsTheFirst) {
   AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\nbattery=0,1,1\r\n");
   AddDriver(L"b-bracket", L"bracket_model", "version=0.50\r\nbattery=0,0,0\r\n");  // on the same drive
-  AddDriver(L"c-kx410d", L"kx410d_storage", "version=0.40\r\n");  // its drive is not there
+  AddDriver(L"c-kx410d", L"kx410d_storage", "version=0.40\r\n");                   // its drive is not there
   AddDrive(L'E', "KX-310 ");
   AddPackageVersion(L"Quorvel KX-310", "0.40\r\n1.2\r\n");
 
@@ -88,7 +88,7 @@ TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIcons
   EXPECT_EQ(entries[0].text, L"Quorvel KX-310 (0.38 --> 0.40)");
   EXPECT_EQ(entries[0].icon, ProgramIcon(IDI_BATTERY_LOW));
   EXPECT_EQ(entries[1].text, L"Quorvel KX-310 (B) (0.50 --> )");  // no package version
-  EXPECT_EQ(entries[1].icon, ProgramIcon(IDI_BATTERY_FULL));       // level 0
+  EXPECT_EQ(entries[1].icon, ProgramIcon(IDI_BATTERY_FULL));      // level 0
   EXPECT_EQ(selection, 0);
 }
 
@@ -182,7 +182,7 @@ TEST_F(DeviceListWindowTest, RefreshRebuildsTheListAndKeepsEveryRecordUntilTheEn
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].text, L"Quorvel KX-310 (0.39 --> )");
   EXPECT_EQ(after[0].icon, ProgramIcon(IDI_BATTERY_HALF));
-  EXPECT_EQ(recordsAfter, 2u);  // the first entry's record lives on until the window ends
+  EXPECT_EQ(recordsAfter, 2u);               // the first entry's record lives on until the window ends
   EXPECT_EQ(fw::g_arrDevices.GetSize(), 1);  // cleared before each refresh: not doubled
   EXPECT_EQ(longLabel, std::wstring(255, L'x'));
   EXPECT_EQ(missingLabel, L"");
@@ -208,7 +208,8 @@ class DeviceListUpdateTest : public DeviceListWindowTest {
     });
     DialogDriver driver([&](HWND dialog) {
       ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, entry, 0);
-      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_UPDATE_FW, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_UPDATE_FW)));
+      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_UPDATE_FW, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_UPDATE_FW)));
       fw::test::PumpUntil([&] { return !boxes.Boxes().empty(); }, 20000);
       fw::test::PumpFor(300);
       run.openAfterAnswer = ::IsWindow(dialog) && ::IsWindowVisible(dialog);

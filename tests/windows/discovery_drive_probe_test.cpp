@@ -58,7 +58,7 @@ TEST_F(DriveProbeTest, ProductTextGoesToEveryEntryContainingIt) {
   ProbeDrives();
   EXPECT_EQ(DrivesOfEntries(), (std::vector<std::wstring>{L"E:", L"", L"E:", L""}));
   const DEVICEINFO matched = g_arrDevices.GetAt(2);
-  EXPECT_EQ(matched.strVendorId, L"QUORVEL ");            // kept as reported
+  EXPECT_EQ(matched.strVendorId, L"QUORVEL ");  // kept as reported
   EXPECT_EQ(matched.strProductId, L"KX-310          ");
   EXPECT_EQ(g_arrDevices.GetAt(1).strVendorId, L"");
 }
@@ -99,13 +99,13 @@ TEST_F(DriveProbeTest, DrivesThatGiveNoUsableIdentityChangeNothing) {
   failing.queryFails = true;
   drives.Add(locked);
   drives.Add(failing);
-  drives.Add(Drive(L'G', DRIVE_FIXED, "", ""));                  // no texts at all
-  drives.Add(Drive(L'H', DRIVE_FIXED, "SanDisk", "Ultra"));      // matches no model
-  drives.Add(Drive(L'I', DRIVE_REMOVABLE, "Generic", "   "));    // blank product: names nothing
+  drives.Add(Drive(L'G', DRIVE_FIXED, "", ""));                // no texts at all
+  drives.Add(Drive(L'H', DRIVE_FIXED, "SanDisk", "Ultra"));    // matches no model
+  drives.Add(Drive(L'I', DRIVE_REMOVABLE, "Generic", "   "));  // blank product: names nothing
   ProbeDrives();
   EXPECT_EQ(DrivesOfEntries(), (std::vector<std::wstring>(4, L"")));
-  EXPECT_EQ(drives.Record(), (std::vector<std::string>{"open E:", "open F:", "query F:", "open G:", "query G:", "open H:",
-                                                      "query H:", "open I:", "query I:"}));
+  EXPECT_EQ(drives.Record(), (std::vector<std::string>{"open E:", "open F:", "query F:", "open G:", "query G:",
+                                                       "open H:", "query H:", "open I:", "query I:"}));
 }
 
 TEST(QueryDriveIdentity, OutTextsAndResult) {
@@ -127,7 +127,7 @@ TEST(QueryDriveIdentity, OutTextsAndResult) {
   EXPECT_EQ(vendor, L"old");
   EXPECT_FALSE(QueryDriveIdentity(L"G:", vendor, product));
   EXPECT_EQ(vendor, L"");
-  EXPECT_TRUE(QueryDriveIdentity(L"H:", vendor, product));   // the vendor alone is enough
+  EXPECT_TRUE(QueryDriveIdentity(L"H:", vendor, product));  // the vendor alone is enough
   wchar_t expected[8] = {};
   ::MultiByteToWideChar(CP_THREAD_ACP, 0, "\xC4pfel", -1, expected, 8);
   EXPECT_EQ(vendor, expected);

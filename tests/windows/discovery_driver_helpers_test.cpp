@@ -23,7 +23,8 @@ constexpr const wchar_t* kCanaryMarker = L"qvhelper_canary_loaded.txt";
 std::wstring TestDriversFolder() { return test::EnvironmentValue(L"FW_TEST_DRIVERS"); }
 
 std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -226,8 +227,10 @@ TEST(DllSearch, StartUpSettingWithAndWithoutTheLoaderUpdate) {
   legacy.pSetSearchPathMode = &RecordSetSearchPathMode;
   const Case cases[] = {
       // The system folder and the added folders only: never the application folder.
-      {"loader update", updated, TRUE, DllSearchSetting::kConfined, LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS},
-      {"loader update refuses", updated, FALSE, DllSearchSetting::kFailed, LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS},
+      {"loader update", updated, TRUE, DllSearchSetting::kConfined,
+       LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS},
+      {"loader update refuses", updated, FALSE, DllSearchSetting::kFailed,
+       LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS},
       {"no update: safe search mode for the process", legacy, TRUE, DllSearchSetting::kLegacyFallback,
        BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT},
       {"no update, safe search mode refused", legacy, FALSE, DllSearchSetting::kFailed,

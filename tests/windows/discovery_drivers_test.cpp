@@ -66,17 +66,17 @@ TEST_F(DriverWalkTest, OnlyQualifyingLibrariesInWalkOrder) {
   ::CreateDirectoryW(sub.c_str(), nullptr);
   ::CreateDirectoryW(deeper.c_str(), nullptr);
   const std::map<std::wstring, const wchar_t*> files = {
-      {root + L"\\kx310.dll", L"kx310_storage"},           // qualifies
-      {root + L"\\UPPER.DLL", L"kx310_storage"},           // upper-case extension counts
-      {root + L"\\old.dll.old", L"kx310_storage"},         // not ".dll" at the end
-      {root + L"\\kx310.ds", L"kx310_storage"},            // not a .dll name
+      {root + L"\\kx310.dll", L"kx310_storage"},    // qualifies
+      {root + L"\\UPPER.DLL", L"kx310_storage"},    // upper-case extension counts
+      {root + L"\\old.dll.old", L"kx310_storage"},  // not ".dll" at the end
+      {root + L"\\kx310.ds", L"kx310_storage"},     // not a .dll name
       {root + L"\\blank.dll", L"leading_blank"},
       {root + L"\\storage2.dll", L"storage2"},
       {root + L"\\noproduct.dll", L"empty_product"},
       {root + L"\\twotrans.dll", L"two_translations"},
       {root + L"\\unversioned.dll", L"unversioned"},
-      {sub + L"\\trailing.dll", L"trailing_blank"},        // qualifies, blank kept
-      {deeper + L"\\kx410d.Dll", L"kx410d_storage"},       // qualifies, any depth
+      {sub + L"\\trailing.dll", L"trailing_blank"},   // qualifies, blank kept
+      {deeper + L"\\kx410d.Dll", L"kx410d_storage"},  // qualifies, any depth
   };
   for (const auto& [path, variant] : files) ASSERT_TRUE(test::CopyTestDriver(variant, path)) << path.c_str();
 
@@ -102,7 +102,7 @@ TEST_F(DriverWalkTest, OnlyQualifyingLibrariesInWalkOrder) {
     EXPECT_TRUE(d.strDrive.empty() && d.strFwVersion.empty() && d.strNewFwVersion.empty());
     const std::wstring expectedModel = d.strDriverPath.find(L"trailing") != std::wstring::npos ? L"Quorvel KX-310 "
                                        : d.strDriverPath.find(L"kx410d") != std::wstring::npos ? L"Quorvel KX-410D"
-                                                                                                : L"Quorvel KX-310";
+                                                                                               : L"Quorvel KX-310";
     EXPECT_EQ(d.strModel, expectedModel) << d.strDriverPath.c_str();
   }
 }

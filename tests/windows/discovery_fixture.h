@@ -48,9 +48,7 @@ inline void WriteDriverScenario(const std::wstring& folder, const std::string& k
 // it was found (the test's own files and folders removed, a folder made here removed too).
 class TwainFolder {
  public:
-  TwainFolder() : m_path(DriverFolder()) {
-    m_created = ::CreateDirectoryW(m_path.c_str(), nullptr) != FALSE;
-  }
+  TwainFolder() : m_path(DriverFolder()) { m_created = ::CreateDirectoryW(m_path.c_str(), nullptr) != FALSE; }
   ~TwainFolder() {
     for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) RemoveTree(*it);
     if (m_created) RemoveTree(m_path);

@@ -17,8 +17,8 @@ class ModelListTest : public ::testing::Test {
 TEST_F(ModelListTest, PackageListInItemOrder) {
   const std::wstring path = test::SampleDataFolder() + L"\\Additional.ini";
   LoadModelList(path);
-  ASSERT_EQ(test::Models(), (std::vector<std::wstring>{L"Quorvel KX-310", L"Quorvel KX-410D", L"Quorvel LX-310",
-                                                        L"Quorvel LX-410D"}));
+  ASSERT_EQ(test::Models(),
+            (std::vector<std::wstring>{L"Quorvel KX-310", L"Quorvel KX-410D", L"Quorvel LX-310", L"Quorvel LX-410D"}));
   for (const DEVICEINFO& d : g_arrDevices.GetAll()) {
     EXPECT_EQ(d.strCompany, L"Quorvel Inc.");
     EXPECT_EQ(d.strKind, L"storage");
@@ -45,17 +45,20 @@ TEST_F(ModelListTest, ItemValueRules) {
   test::WriteBytes(path,
                    "[attribute]\r\nitem0=Other Inc., Not A Scanner\r\n"
                    "[scanner]\r\n"
-                   "item0=Quorvel Inc.,\r\n"                  // nothing after the comma: empty model
-                   "item1=  Quorvel Inc. ,\t KX-310 , x \r\n"   // split at the first comma only
-                   "item2=Quorvel KX-310\r\n"                 // no comma: the whole text is the model
-                   "item3=,\r\n"                              // only a comma: both empty, still an entry
-                   "item4=Quorvel KX-310\r\n"                 // listed twice: two entries
-                   "item6=Quorvel LX-310\r\n");               // after the gap at item5: never read
+                   "item0=Quorvel Inc.,\r\n"                   // nothing after the comma: empty model
+                   "item1=  Quorvel Inc. ,\t KX-310 , x \r\n"  // split at the first comma only
+                   "item2=Quorvel KX-310\r\n"                  // no comma: the whole text is the model
+                   "item3=,\r\n"                               // only a comma: both empty, still an entry
+                   "item4=Quorvel KX-310\r\n"                  // listed twice: two entries
+                   "item6=Quorvel LX-310\r\n");                // after the gap at item5: never read
   LoadModelList(path);
   const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
   ASSERT_EQ(devices.size(), 5u);
-  const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-      {L"Quorvel Inc.", L""}, {L"Quorvel Inc.", L"KX-310 , x"}, {L"", L"Quorvel KX-310"}, {L"", L""}, {L"", L"Quorvel KX-310"}};
+  const std::pair<const wchar_t*, const wchar_t*> expected[] = {{L"Quorvel Inc.", L""},
+                                                                {L"Quorvel Inc.", L"KX-310 , x"},
+                                                                {L"", L"Quorvel KX-310"},
+                                                                {L"", L""},
+                                                                {L"", L"Quorvel KX-310"}};
   for (size_t i = 0; i < devices.size(); ++i) {
     EXPECT_EQ(devices[i].strCompany, expected[i].first) << i;
     EXPECT_EQ(devices[i].strModel, expected[i].second) << i;

@@ -102,7 +102,8 @@ TEST_F(RefreshTest, ListEntriesThenDriverEntriesCompletedByDrivesVersionsAndDriv
   EXPECT_FALSE(g_bRefreshing);
   const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
   ASSERT_GE(devices.size(), 6u);
-  const std::vector<std::wstring> listed = {L"Quorvel KX-310", L"Quorvel KX-410D", L"Quorvel LX-310", L"Quorvel LX-410D"};
+  const std::vector<std::wstring> listed = {L"Quorvel KX-310", L"Quorvel KX-410D", L"Quorvel LX-310",
+                                            L"Quorvel LX-410D"};
   for (size_t i = 0; i < listed.size(); ++i) {
     EXPECT_EQ(devices[i].strModel, listed[i]);
     EXPECT_EQ(devices[i].strCompany, L"Quorvel Inc.");
@@ -135,8 +136,8 @@ TEST_F(RefreshTest, ListEntriesThenDriverEntriesCompletedByDrivesVersionsAndDriv
   EXPECT_EQ(kx310Driver->byBatteryMinLevel, 1);
   EXPECT_EQ(kx310Driver->strNewFwVersion, L"0.40");
   EXPECT_EQ(test::DriverCalls(kx310),
-            (Calls{"load", "InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1 in=0",
-                   "GeneralOperation 1 91 6 4 in=0", "TerminateDriver", "unload"}));
+            (Calls{"load", "InitializeDriver", "InitializeScanner", "GetScannerAbilityEx",
+                   "GeneralOperation 1 90 6 1 in=0", "GeneralOperation 1 91 6 4 in=0", "TerminateDriver", "unload"}));
   // No drive: the library is never loaded, and the fields stay empty.
   EXPECT_EQ(kx410Driver->strDrive, L"");
   EXPECT_EQ(kx410Driver->strFwVersion, L"");
@@ -164,18 +165,43 @@ TEST_F(RefreshTest, DriverAnswersAndFailures) {
     Calls calls;
   };
   const std::vector<Case> cases = {
-      {"no battery state", L"kx310_storage", "version=0.40\r\nbattery_available=0\r\n", L"0.40", 0, 0,
+      {"no battery state",
+       L"kx310_storage",
+       "version=0.40\r\nbattery_available=0\r\n",
+       L"0.40",
+       0,
+       0,
        {"load", "InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1 in=0",
         "TerminateDriver", "unload"}},
-      {"InitializeDriver fails", L"kx310_storage", "initialize_driver=0\r\n", L"", 0, 0,
+      {"InitializeDriver fails",
+       L"kx310_storage",
+       "initialize_driver=0\r\n",
+       L"",
+       0,
+       0,
        {"load", "InitializeDriver", "unload"}},
-      {"InitializeScanner fails", L"kx310_storage", "initialize_scanner=0\r\n", L"", 0, 0,
+      {"InitializeScanner fails",
+       L"kx310_storage",
+       "initialize_scanner=0\r\n",
+       L"",
+       0,
+       0,
        {"load", "InitializeDriver", "InitializeScanner", "TerminateDriver", "unload"}},
-      {"battery query fails", L"kx310_storage", "version=0.41\r\nfail_codes=91\r\n", L"0.41", 1, 0,
+      {"battery query fails",
+       L"kx310_storage",
+       "version=0.41\r\nfail_codes=91\r\n",
+       L"0.41",
+       1,
+       0,
        {"load", "InitializeDriver", "InitializeScanner", "GetScannerAbilityEx", "GeneralOperation 1 90 6 1 in=0",
         "GeneralOperation 1 91 6 4 in=0", "TerminateDriver", "unload"}},
-      {"version text as long as the buffer allows", L"kx310_storage", "version=" + std::string(200, '7') + "\r\n",
-       std::wstring(111, L'7'), 1, 3, {}},
+      {"version text as long as the buffer allows",
+       L"kx310_storage",
+       "version=" + std::string(200, '7') + "\r\n",
+       std::wstring(111, L'7'),
+       1,
+       3,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +295,8 @@ TEST_F(RefreshTest, VersionsReadBeforeAClearNeverLandInTheRefilledInventory) {
   };
   const Case cases[] = {
       {"ReadVersionFile", [&] { EXPECT_EQ(ReadVersionFile(folder.Sub(L"ver.txt"), 0), 1); }},
-      {"ReadVersionFile with the generation of the read", [&] {
+      {"ReadVersionFile with the generation of the read",
+       [&] {
          const std::uint64_t generation = g_arrDevices.GetGeneration();
          EXPECT_EQ(ReadVersionFile(folder.Sub(L"ver.txt"), 0, generation), 1);
        }},

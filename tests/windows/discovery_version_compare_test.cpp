@@ -9,8 +9,8 @@ namespace fw {
 namespace {
 
 TEST(VersionNumbers, ReadAsTheCLibraryReadsThem) {
-  const wchar_t* texts[] = {L"0.40", L"1.10", L"1.9", L"", L"abc", L"  0.41 beta", L"-0.5", L"+2", L"1e2", L"1e",
-                            L"1.2.3", L".5", L"5.", L"\t7", L"0x1A", L"1,5", L"00012.5000", L"V2.0"};
+  const wchar_t* texts[] = {L"0.40", L"1.10",  L"1.9", L"",   L"abc", L"  0.41 beta", L"-0.5", L"+2",         L"1e2",
+                            L"1e",   L"1.2.3", L".5",  L"5.", L"\t7", L"0x1A",        L"1,5",  L"00012.5000", L"V2.0"};
   for (const wchar_t* text : texts) {
     EXPECT_EQ(static_cast<float>(LeadingDecimal(text)), static_cast<float>(_wtof(text))) << "'" << text << "'";
   }

@@ -23,8 +23,8 @@ namespace {
 
 using fw::test::BoxIcon;
 using fw::test::DialogDriver;
-using fw::test::MessageBoxAnswerer;
 using fw::test::kPrepareUpdate;
+using fw::test::MessageBoxAnswerer;
 
 struct Row {
   std::wstring cells[7];
@@ -199,7 +199,8 @@ TEST_F(MainWindowTest, TableShowsEveryScannerWithItsCellsImageAndButtonState) {
   EXPECT_EQ(quit, L"Quit now");
   EXPECT_EQ(update, L"Update the FW");
   EXPECT_EQ(fw::AfxGetApp()->GetAppName(), L"Service Tool");
-  const wchar_t* expectedTitles[] = {L"已安裝模組", L"公司名稱", L"磁碟機", L"FW 版本", L"新 FW 版本", L"新 WIFI FW 版本", L"是否可更新"};
+  const wchar_t* expectedTitles[] = {L"已安裝模組", L"公司名稱",        L"磁碟機",    L"FW 版本",
+                                     L"新 FW 版本", L"新 WIFI FW 版本", L"是否可更新"};
   const int expectedWidths[] = {150, 80, 80, 80, 80, 120, 120};
   for (int column = 0; column < 7; ++column) {
     EXPECT_EQ(titles[column], expectedTitles[column]);
@@ -299,7 +300,13 @@ TEST_F(MainWindowTest, DeviceArrivalAndRemovalUpdateTheRowsInPlace) {
   window.DoModal();
   ASSERT_TRUE(driver.Ran());
   ASSERT_EQ(stages.size(), 4u);
-  struct Expected { const wchar_t* drive; const wchar_t* fw; const wchar_t* updatable; int image; bool button; };
+  struct Expected {
+    const wchar_t* drive;
+    const wchar_t* fw;
+    const wchar_t* updatable;
+    int image;
+    bool button;
+  };
   const Expected expected[] = {
       {L"E:", L"0.40", L"可更新", 3, true},
       {L"E:", L"0.41", L"N/A", 3, false},
@@ -330,19 +337,21 @@ class MainWindowUpdateTest : public MainWindowTest {
     Run run;
     fw::CKX_FWDlg window;
     MessageBoxAnswerer boxes;
-    DialogDriver driver([&](HWND dialog) {
-      EXPECT_TRUE(fw::test::PumpUntil([&] { return Loaded(dialog, 1); }, 30000));
-      if (beforeClick) beforeClick(dialog);
-      PostClick(dialog, IDC_UPDATE_FW);
-      if (whileUpdating) {
-        fw::test::PumpFor(50);
-        whileUpdating(dialog);
-      }
-      fw::test::PumpUntil([&] { return !boxes.Boxes().empty(); }, 60000);
-      fw::test::PumpFor(200);
-      run.windowStayed = ::IsWindowVisible(dialog) != FALSE;
-      if (run.windowStayed) PostClick(dialog, IDOK);
-    }, 120000);
+    DialogDriver driver(
+        [&](HWND dialog) {
+          EXPECT_TRUE(fw::test::PumpUntil([&] { return Loaded(dialog, 1); }, 30000));
+          if (beforeClick) beforeClick(dialog);
+          PostClick(dialog, IDC_UPDATE_FW);
+          if (whileUpdating) {
+            fw::test::PumpFor(50);
+            whileUpdating(dialog);
+          }
+          fw::test::PumpUntil([&] { return !boxes.Boxes().empty(); }, 60000);
+          fw::test::PumpFor(200);
+          run.windowStayed = ::IsWindowVisible(dialog) != FALSE;
+          if (run.windowStayed) PostClick(dialog, IDOK);
+        },
+        120000);
     run.result = window.DoModal();
     run.boxes = boxes.Boxes();
     EXPECT_TRUE(driver.Ran());
@@ -445,7 +454,7 @@ TEST_F(MainWindowTest, ClosingWhileTheLoadAndDeviceChangeWorkersRunWaitsForThemA
   std::thread releaser;
   DialogDriver driver([&](HWND dialog) {
     entered = fw::test::PumpUntil([&] { return hold.Entered(); }, 30000);  // the load is inside the driver
-    SendDeviceChange(dialog, DBT_DEVICEARRIVAL);  // a device-change worker waits for the load
+    SendDeviceChange(dialog, DBT_DEVICEARRIVAL);                           // a device-change worker waits for the load
     releaser = std::thread([&] {
       ::Sleep(300);
       hold.Release();
@@ -490,7 +499,9 @@ TEST_F(MainWindowTest, AThousandDeviceChangesDuringLoadAndDriveChangesLeaveEvery
       whole = whole && (row.cells[3].empty() || row.cells[3] == version);
       whole = whole && (!row.cells[2].empty() || row.cells[3].empty());  // no drive: no version asked
       whole = whole && row.cells[6] == (kx310 && !row.cells[3].empty() ? L"可更新" : L"N/A");
-      if (!whole) faults.push_back(std::string(row.cells[2].begin(), row.cells[2].end()) + "|" + std::string(row.cells[3].begin(), row.cells[3].end()));
+      if (!whole)
+        faults.push_back(std::string(row.cells[2].begin(), row.cells[2].end()) + "|" +
+                         std::string(row.cells[3].begin(), row.cells[3].end()));
     }
   };
 
@@ -499,44 +510,48 @@ TEST_F(MainWindowTest, AThousandDeviceChangesDuringLoadAndDriveChangesLeaveEvery
   std::thread drives;
   int sent = 0;
   std::vector<Row> final;
-  DialogDriver driver([&](HWND dialog) {
-    HWND list = ::GetDlgItem(dialog, IDC_LIST);
-    EXPECT_TRUE(fw::test::PumpUntil([&] { return hold.Entered(); }, 30000));  // the load refreshes
-    drives = std::thread([&] {
-      for (int i = 0; !stop; ++i) {
-        if (i % 2) {
-          RemoveDrive(L'F');
-          fw_sim::SimulatedDrives::Instance().SetType(L'E', DRIVE_CDROM);  // not probed
-        } else {
-          AddDrive(L'F', "KX-410D");
-          fw_sim::SimulatedDrives::Instance().SetType(L'E', DRIVE_REMOVABLE);
+  DialogDriver driver(
+      [&](HWND dialog) {
+        HWND list = ::GetDlgItem(dialog, IDC_LIST);
+        EXPECT_TRUE(fw::test::PumpUntil([&] { return hold.Entered(); }, 30000));  // the load refreshes
+        drives = std::thread([&] {
+          for (int i = 0; !stop; ++i) {
+            if (i % 2) {
+              RemoveDrive(L'F');
+              fw_sim::SimulatedDrives::Instance().SetType(L'E', DRIVE_CDROM);  // not probed
+            } else {
+              AddDrive(L'F', "KX-410D");
+              fw_sim::SimulatedDrives::Instance().SetType(L'E', DRIVE_REMOVABLE);
+            }
+            ::Sleep(1);
+          }
+        });
+        for (; sent < 1000; ++sent) {
+          if (sent == 300) hold.Release();  // the load goes on while the events keep coming
+          SendDeviceChange(dialog, sent % 2 ? DBT_DEVICEREMOVECOMPLETE : DBT_DEVICEARRIVAL, sent % 2 ? L'F' : L'E');
+          if (sent % 50 == 0) {
+            fw::test::PumpFor(5);
+            checkRows(list);
+          }
         }
-        ::Sleep(1);
-      }
-    });
-    for (; sent < 1000; ++sent) {
-      if (sent == 300) hold.Release();  // the load goes on while the events keep coming
-      SendDeviceChange(dialog, sent % 2 ? DBT_DEVICEREMOVECOMPLETE : DBT_DEVICEARRIVAL, sent % 2 ? L'F' : L'E');
-      if (sent % 50 == 0) {
-        fw::test::PumpFor(5);
+        stop = true;
+        drives.join();
+        AddDrive(L'F', "KX-410D");
+        fw_sim::SimulatedDrives::Instance().SetType(L'E', DRIVE_REMOVABLE);
+        SendDeviceChange(dialog, DBT_DEVICEARRIVAL);
+        fw::test::PumpUntil(
+            [&] {
+              const std::vector<Row> rows = Rows(list);
+              const Row* a = RowOf(rows, L"Quorvel KX-310");
+              const Row* b = RowOf(rows, L"Quorvel KX-410D");
+              return rows.size() == 2 && a && b && a->cells[3] == L"0.40" && b->cells[2] == L"F:";
+            },
+            60000);
         checkRows(list);
-      }
-    }
-    stop = true;
-    drives.join();
-    AddDrive(L'F', "KX-410D");
-    fw_sim::SimulatedDrives::Instance().SetType(L'E', DRIVE_REMOVABLE);
-    SendDeviceChange(dialog, DBT_DEVICEARRIVAL);
-    fw::test::PumpUntil([&] {
-      const std::vector<Row> rows = Rows(list);
-      const Row* a = RowOf(rows, L"Quorvel KX-310");
-      const Row* b = RowOf(rows, L"Quorvel KX-410D");
-      return rows.size() == 2 && a && b && a->cells[3] == L"0.40" && b->cells[2] == L"F:";
-    }, 60000);
-    checkRows(list);
-    final = Rows(list);
-    ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-  }, 180000);
+        final = Rows(list);
+        ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+      },
+      180000);
   EXPECT_EQ(window.DoModal(), IDOK);
   ASSERT_TRUE(driver.Ran());
   EXPECT_FALSE(driver.WatchdogFired());

@@ -209,8 +209,8 @@ TEST_F(MsgDlgTest, ConfirmModeHoldsOkBackUntilTickedAndCancelStaysDisabled) {
     Click(hDialog, IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_EQ(states, (std::vector<std::string>{"start - - box", "ok clicked - - box", "ok sent - - box", "ticked ok - box",
-                                              "unticked - - box", "ticked again ok - box"}));
+  EXPECT_EQ(states, (std::vector<std::string>{"start - - box", "ok clicked - - box", "ok sent - - box",
+                                              "ticked ok - box", "unticked - - box", "ticked again ok - box"}));
   auto s = [dpi](int value) { return fw::ScaleForDpi(value, dpi); };
   EXPECT_EQ(Width(check), s(200));
   EXPECT_EQ(Height(check), s(25));
@@ -219,7 +219,8 @@ TEST_F(MsgDlgTest, ConfirmModeHoldsOkBackUntilTickedAndCancelStaysDisabled) {
   // The same object runs again: the box shows unticked and OK is held back again.
   std::vector<std::string> again;
   DialogDriver second([&](HWND hDialog) {
-    again.push_back(::SendMessageW(Item(hDialog, IDC_CONFIRMED), BM_GETCHECK, 0, 0) == BST_CHECKED ? "ticked" : "unticked");
+    again.push_back(::SendMessageW(Item(hDialog, IDC_CONFIRMED), BM_GETCHECK, 0, 0) == BST_CHECKED ? "ticked"
+                                                                                                   : "unticked");
     again.push_back(::IsWindowEnabled(Item(hDialog, IDOK)) ? "ok" : "-");
     Click(hDialog, IDC_CONFIRMED);
     Click(hDialog, IDOK);

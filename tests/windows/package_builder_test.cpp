@@ -25,7 +25,6 @@ using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 using Chars = std::vector<char>;
 
-
 // The program part and the package part of a built updater; the package unpacked.
 struct BuiltUpdater {
   Chars program;
@@ -53,12 +52,14 @@ struct ShownBox {
 template <typename Run>
 ShownBox WatchForBox(Run run) {
   ShownBox box;
-  fw::test::DialogDriver driver([&](HWND dialog) {
-    box.shown = true;
-    box.caption = fw::test::WindowText(dialog);
-    box.text = fw::test::WindowText(GetDlgItem(dialog, 0xFFFF));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  }, 20000);
+  fw::test::DialogDriver driver(
+      [&](HWND dialog) {
+        box.shown = true;
+        box.caption = fw::test::WindowText(dialog);
+        box.text = fw::test::WindowText(GetDlgItem(dialog, 0xFFFF));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      },
+      20000);
   run();
   return box;
 }
@@ -108,7 +109,8 @@ TEST(PackageBuilder, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {
   ScratchFolder scratch(L"builder-no-model");
   fw::test::ScopedTempFolder scopedTemp(scratch.MakeSub(L"temp"));
   const std::wstring output = scratch.MakeSub(L"Other Scanner") + L"\\Updater.exe";
-  const fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(), output);
+  const fw::PackageBuildResult result =
+      fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(), output);
   EXPECT_EQ(result.nResult, 1);
   EXPECT_TRUE(result.bOutputWritten);
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
@@ -127,7 +129,8 @@ TEST(PackageBuilder, AnUnusableTemporaryFolderEndsTheBuildWithAJournalLine) {
   fw::test::ScopedVariable temp(L"TEMP", L"%FW_NO_SUCH_VARIABLE%");
   const fw::test::JournalWatch journal;
   fw::PackageBuildResult result;
-  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
+  const ShownBox box =
+      WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
   EXPECT_FALSE(result.bOutputWritten);
   EXPECT_FALSE(Exists(output));
@@ -144,7 +147,8 @@ TEST(PackageBuilder, AMissingDataFolderEndsSilentlyAndTheOldOutputIsGone) {
   const std::wstring output = scratch / L"Updater.exe";
   ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
   fw::PackageBuildResult result;
-  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
+  const ShownBox box =
+      WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
   EXPECT_FALSE(box.shown);
   EXPECT_EQ(result.nResult, 0);
   EXPECT_FALSE(result.bOutputWritten);
@@ -163,7 +167,8 @@ TEST(PackageBuilder, ADataFolderThatCannotBePackedShowsTheBoxAndWritesNothing) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const std::wstring output = scratch / L"Updater.exe";
   fw::PackageBuildResult result;
-  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
+  const ShownBox box =
+      WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
   CloseHandle(held);
   EXPECT_TRUE(box.shown);
   EXPECT_EQ(box.text, L"Zip File Failed!");
@@ -178,7 +183,8 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
   // The output's folder does not exist; a missing source program cannot be copied either.
-  fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(), scratch / L"missing\\Updater.exe");
+  fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(),
+                                                             scratch / L"missing\\Updater.exe");
   EXPECT_EQ(result.nResult, 1);
   EXPECT_FALSE(result.bOutputWritten);
   result = fw::BuildPackageExecutable(scratch / L"no-such.exe", fw::test::SampleDataFolder(), scratch / L"Updater.exe");

@@ -23,9 +23,7 @@ using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 using Chars = std::vector<char>;
 
-std::wstring ModelIcon() {
-  return fw::test::SampleDataFolder() + L"\\FW\\Quorvel KX-310\\exe.ico";
-}
+std::wstring ModelIcon() { return fw::test::SampleDataFolder() + L"\\FW\\Quorvel KX-310\\exe.ico"; }
 
 Chars ToChars(const fw::test::Bytes& b) { return Chars(b.begin(), b.end()); }
 
@@ -132,12 +130,17 @@ TEST(ReplaceIcon, RefusalsLeaveTheExecutableUntouchedAndWriteNothing) {
   using fw::test::MakePe;
   fw::test::ResNode groupsOnly;
   groupsOnly.children.push_back({14, {{128, {{1033, {}, fw::test::Bytes(20, 1)}}, {}}}, {}});
-  fw::test::Bytes loop = MakePe(0x10B, BuildResourceSection(IconTree({fw::test::MakeIconImage({64, 64, 32})}), 0x1000, nullptr));
-  fw::test::PutU32(loop, 0x200 + 24 + 16 + 8 + 16 + 4, 0x80000000u);  // the language directory's entry leads back to the root
+  fw::test::Bytes loop =
+      MakePe(0x10B, BuildResourceSection(IconTree({fw::test::MakeIconImage({64, 64, 32})}), 0x1000, nullptr));
+  fw::test::PutU32(loop, 0x200 + 24 + 16 + 8 + 16 + 4,
+                   0x80000000u);  // the language directory's entry leads back to the root
   Chars truncatedExe = ReadFileBytes(fw::test::FwExePath());
   truncatedExe.resize(truncatedExe.size() / 2);  // the resources lie at the end
 
-  struct Case { const wchar_t* what; Chars exe; };
+  struct Case {
+    const wchar_t* what;
+    Chars exe;
+  };
   const Case cases[] = {
       {L"no resources", ToChars(MakePe(0x10B, fw::test::Bytes(64, 0), false))},
       {L"no icons", ToChars(MakePe(0x10B, BuildResourceSection(groupsOnly, 0x1000, nullptr)))},

@@ -58,9 +58,8 @@ TEST_F(SelLangDlgTest, ShowsTheSystemSectionTextsAndEnglishNamesWithEnglishPrese
   EXPECT_EQ(seen.caption, germanCaption);
   EXPECT_NE(seen.caption, L"Select Language");
   EXPECT_EQ(seen.okText, germanOk);
-  const std::vector<std::wstring> names = {L"English", L"Japanese",  L"French",    L"German",
-                                           L"Italian", L"Spanish",   L"Dutch",     L"Portuguese",
-                                           L"Norwegian", L"Swedish", L"Danish"};
+  const std::vector<std::wstring> names = {L"English", L"Japanese",   L"French",    L"German",  L"Italian", L"Spanish",
+                                           L"Dutch",   L"Portuguese", L"Norwegian", L"Swedish", L"Danish"};
   const std::vector<LRESULT> lcids = {1033, 1041, 1036, 1031, 1040, 3082, 1043, 2070, 2068, 1053, 1030};
   EXPECT_EQ(seen.names, names);
   EXPECT_EQ(seen.lcids, lcids);
@@ -79,7 +78,10 @@ TEST_F(SelLangDlgTest, OkSelectsTheChosenEntrysSection) {
 }
 
 TEST_F(SelLangDlgTest, EscapeAndTheCloseBoxCancelAndLeaveTheSection) {
-  struct Way { const char* name; void (*close)(HWND); };
+  struct Way {
+    const char* name;
+    void (*close)(HWND);
+  };
   const Way ways[] = {
       {"escape", [](HWND dialog) { ::PostMessageW(::GetDlgItem(dialog, IDC_LIST), WM_KEYDOWN, VK_ESCAPE, 0); }},
       {"close box", [](HWND dialog) { ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},

@@ -30,7 +30,6 @@ using fw::test::ScopedVariable;
 using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 
-
 // Updater.exe in the scratch folder: `image` with `package` behind it.
 std::wstring MakeUpdater(const ScratchFolder& scratch, const std::vector<char>& image,
                          const std::vector<char>& package) {

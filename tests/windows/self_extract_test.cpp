@@ -31,7 +31,6 @@ using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 using fw::test::WriteText;
 
-
 // FW.exe with the sample package's archive behind it, as the builder makes a shipped updater.
 std::wstring MakeShippedUpdater(const ScratchFolder& scratch, std::vector<char>* archiveBytes = nullptr) {
   const std::wstring archive = scratch / L"package.zip";
@@ -103,7 +102,8 @@ TEST(ExtractAndRelaunch, UnpacksBesideTheCopyRelaunchesItAndDeletesTheArchive) {
   ASSERT_TRUE(CreateDirectoryW((folder + L"\\Data").c_str(), nullptr));
   ASSERT_TRUE(WriteText(folder + L"\\Data\\stale.ini", "old"));
   ASSERT_TRUE(WriteText(folder + L"\\FW.exe", "old program"));
-  ASSERT_TRUE(SetFileAttributesW((folder + L"\\Data\\stale.ini").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(
+      SetFileAttributesW((folder + L"\\Data\\stale.ini").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(SetFileAttributesW((folder + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
   EXPECT_EQ(fw::ExtractionFolder(), folder);
 
@@ -118,8 +118,7 @@ TEST(ExtractAndRelaunch, UnpacksBesideTheCopyRelaunchesItAndDeletesTheArchive) {
   EXPECT_EQ(ListTree(folder + L"\\Data"), ListTree(fw::test::SampleDataFolder()));  // stale.ini is gone
   // Only the extraction folder is left in %TEMP%: the temporary archive was deleted.
   const auto left = ListTree(temp.Path());
-  for (const auto& [path, bytes] : left)
-    EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u) << Narrow(path);
+  for (const auto& [path, bytes] : left) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u) << Narrow(path);
 }
 
 TEST(ExtractAndRelaunch, RetriesTheSplitElevenTimesThenGivesUp) {

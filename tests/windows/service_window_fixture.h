@@ -27,9 +27,10 @@ struct CatalogueKey {
   const wchar_t* text;
 };
 inline constexpr CatalogueKey kWindowTexts[] = {
-    {L"IDS1", L"Service Tool"}, {L"IDS2", L"Quit now"}, {L"IDS3", L"Look again"}, {L"IDS4", L"Update the FW"},
-    {L"MSG1", L"Update this scanner?"}, {L"MSG2", L"Update done."}, {L"MSG3", L"Update failed."},
-    {L"MSG4", L"No scanner found."},
+    {L"IDS1", L"Service Tool"},         {L"IDS2", L"Quit now"},
+    {L"IDS3", L"Look again"},           {L"IDS4", L"Update the FW"},
+    {L"MSG1", L"Update this scanner?"}, {L"MSG2", L"Update done."},
+    {L"MSG3", L"Update failed."},       {L"MSG4", L"No scanner found."},
 };
 
 inline std::wstring WindowText(const wchar_t* key) {
@@ -95,7 +96,7 @@ class ServiceWindowTest : public ::testing::Test {
   }
 
   ScopedCatalogueState m_catalogueState;  // the windows load the catalogue beside the binary
-  fw::CWinApp m_app;  // the windows name it as the boxes' caption
+  fw::CWinApp m_app;                      // the windows name it as the boxes' caption
   TwainFolder m_twain;
   std::vector<wchar_t> m_letters;
   std::vector<std::unique_ptr<fw::update_test::ModelFolder>> m_models;

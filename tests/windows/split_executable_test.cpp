@@ -32,7 +32,6 @@ using fw::test::ScopedTempFolder;
 using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
 
-
 // Bytes that differ from piece to piece, so a piece written twice or left out shows.
 std::vector<char> Pattern(std::size_t size, std::uint32_t seed) {
   std::vector<char> bytes(size);

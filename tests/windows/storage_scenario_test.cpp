@@ -80,8 +80,9 @@ TEST(StorageScenarioFile, ScriptedScannerLeavesImageAndRecord) {
   ASSERT_EQ(received.size(), 65536u + 8192u);  // both chunks arrived; the second was never confirmed
   EXPECT_TRUE(std::equal(sent.begin(), sent.end(), received.begin()));
   const std::vector<std::string> expected = {
-      "q3", "q3", "q3", "q5", "c4 addr=0x00004000", "q4", "q4", "c5 len=65536", "q4", "q4", "q6",
-      "q3", "q5", "c4 addr=0x00014000", "q4", "q4", "c5 len=8192", "q4", "q6"};
+      "q3", "q3", "q3", "q5", "c4 addr=0x00004000", "q4", "q4", "c5 len=65536", "q4",
+      "q4", "q6", "q3", "q5", "c4 addr=0x00014000", "q4", "q4", "c5 len=8192",  "q4",
+      "q6"};
   EXPECT_EQ(Lines(fw::update_test::ReadBytes(record)), expected);
   for (const std::wstring& path : {scenario, image, record}) ::DeleteFileW(path.c_str());
 }

@@ -31,32 +31,62 @@ INT_PTR CALLBACK PassiveProc(HWND, UINT message, WPARAM, LPARAM) { return messag
 
 const std::vector<TemplateRow>& Templates() {
   static const std::vector<TemplateRow> rows = {
-      {IDD_KX_FW_DIALOG, L"Quorvel Firmware Update Tool", L"Microsoft Sans Serif", 483, 275, true, true,
+      {IDD_KX_FW_DIALOG,
+       L"Quorvel Firmware Update Tool",
+       L"Microsoft Sans Serif",
+       483,
+       275,
+       true,
+       true,
        {{IDC_LIST, L"SysListView32", nullptr, 7, 7, 469, 234, true, true, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER},
         {IDC_UPDATE_FW, L"Button", L"Update FW", 7, 244, 118, 24, true, false, BS_PUSHBUTTON},
         {IDOK, L"Button", L"QUIT", 358, 244, 118, 24, true, true, BS_DEFPUSHBUTTON},
         {IDCANCEL, L"Button", L"Cancel", 220, 254, 50, 14, false, true, BS_PUSHBUTTON},
         {IDC_STATUS_TEXT, L"Static", L"Loading...", 135, 260, 64, 8, false, true, SS_LEFT}}},
-      {IDD_SIMPLE_DIALOG, L"Device List", L"MS Shell Dlg", 169, 214, true, false,
+      {IDD_SIMPLE_DIALOG,
+       L"Device List",
+       L"MS Shell Dlg",
+       169,
+       214,
+       true,
+       false,
        {{IDC_LIST, L"ListBox", nullptr, 7, 7, 155, 130, true, true,
          LBS_OWNERDRAWVARIABLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
         {IDC_REFRESH, L"Button", L"Refresh", 7, 142, 155, 20, true, true, BS_PUSHBUTTON},
         {IDC_UPDATE_FW, L"Button", L"Update FW", 7, 164, 155, 20, true, true, BS_PUSHBUTTON},
         {IDOK, L"Button", L"Quit", 7, 186, 155, 20, true, true, BS_DEFPUSHBUTTON},
         {IDCANCEL, L"Button", L"Cancel", 7, 7, 155, 14, false, true, BS_PUSHBUTTON}}},
-      {IDD_MSG_DIALOG, L"Dialog", L"MS Shell Dlg", 302, 162, true, false,
+      {IDD_MSG_DIALOG,
+       L"Dialog",
+       L"MS Shell Dlg",
+       302,
+       162,
+       true,
+       false,
        {{IDOK, L"Button", L"OK", 191, 141, 50, 14, true, true, BS_DEFPUSHBUTTON},
         {IDCANCEL, L"Button", L"Cancel", 245, 141, 50, 14, true, true, BS_PUSHBUTTON},
         {IDC_MSG_ICON, L"Static", nullptr, 7, 26, 20, 20, true, true, SS_ICON},
         {IDC_MSG_TEXT, L"Static", L"Static", 34, 26, 261, 98, true, true, SS_LEFT},
         {IDC_CONFIRMED, L"Button", L"Confirmed", 7, 145, 184, 10, false, true, BS_AUTOCHECKBOX}}},
-      {IDD_WAIT_DIALOG, L"Dialog", L"MS Shell Dlg", 196, 42, false, false,
+      {IDD_WAIT_DIALOG,
+       L"Dialog",
+       L"MS Shell Dlg",
+       196,
+       42,
+       false,
+       false,
        {{IDOK, L"Button", L"OK", 83, 7, 50, 14, false, true, BS_DEFPUSHBUTTON},
         {IDCANCEL, L"Button", L"Cancel", 139, 7, 50, 14, false, true, BS_PUSHBUTTON},
         // The progress control draws its own frame and drops the border style it was created with.
         {IDC_PROGRESS, L"msctls_progress32", nullptr, 7, 21, 182, 14, true, true, 0},
         {IDC_STATUS_TEXT, L"Static", L"Plwase, wait...", 7, 7, 182, 8, true, true, SS_LEFT}}},
-      {IDD_SELLANG_DIALOG, L"Select Language", L"MS Shell Dlg", 141, 170, true, false,
+      {IDD_SELLANG_DIALOG,
+       L"Select Language",
+       L"MS Shell Dlg",
+       141,
+       170,
+       true,
+       false,
        {{IDC_LIST, L"ListBox", nullptr, 7, 7, 127, 133, true, true,
          LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
         {IDOK, L"Button", L"OK", 84, 149, 50, 14, true, true, BS_DEFPUSHBUTTON},
@@ -74,8 +104,8 @@ std::wstring ClassOf(HWND hWnd) {
 TEST(Templates, ControlsAsDesigned) {
   for (const TemplateRow& row : Templates()) {
     SCOPED_TRACE(row.templateId);
-    HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(row.templateId), nullptr,
-                                       PassiveProc, 0);
+    HWND dialog =
+        ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(row.templateId), nullptr, PassiveProc, 0);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(fw::test::WindowText(dialog), row.caption);
     const LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
@@ -135,9 +165,14 @@ TEST(Templates, ControlsAsDesigned) {
 }
 
 TEST(Templates, IconsOfTheProgram) {
-  struct IconRow { int id, size; };
-  const IconRow icons[] = {{IDR_MAINFRAME, 64}, {IDI_BATTERY_LOW, 48}, {IDI_BATTERY_HALF, 48},
-                           {IDI_BATTERY_FULL, 48}, {IDI_MEMORY_CARD, 48}};
+  struct IconRow {
+    int id, size;
+  };
+  const IconRow icons[] = {{IDR_MAINFRAME, 64},
+                           {IDI_BATTERY_LOW, 48},
+                           {IDI_BATTERY_HALF, 48},
+                           {IDI_BATTERY_FULL, 48},
+                           {IDI_MEMORY_CARD, 48}};
   for (const IconRow& row : icons) {
     HICON icon = static_cast<HICON>(
         ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(row.id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE * 0));

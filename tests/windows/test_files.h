@@ -30,16 +30,15 @@ Bytes ReadFileBytes(const std::wstring& path) {
 
 template <typename Bytes>
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes) {
-  fw::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  fw::FileHandle file(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   DWORD written = 0;
   const BOOL ok = bytes.empty() || ::WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
   return ok && written == bytes.size();
 }
 
-inline bool WriteText(const std::wstring& path, const std::string& text) {
-  return WriteFileBytes(path, text);
-}
+inline bool WriteText(const std::wstring& path, const std::string& text) { return WriteFileBytes(path, text); }
 
 inline bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -52,7 +51,8 @@ inline void RemoveTree(const std::wstring& folder) {
       const std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring path = folder + L"\\" + name;
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         RemoveTree(path);
       } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         ::RemoveDirectoryW(path.c_str());

@@ -26,9 +26,8 @@ struct TextArea {
   int width, height;  // pixels at 96 DPI
 };
 // The messages of the guided run and their text areas.
-constexpr TextArea kMessages[] = {{L"MSG5", 430, 120}, {L"MSG6", 430, 150}, {L"MSG7", 320, 40},
-                                  {L"MSG8", 420, 80},  {L"MSG9", 380, 160}, {L"MSG10", 350, 150},
-                                  {L"MSG11", 350, 110}};
+constexpr TextArea kMessages[] = {{L"MSG5", 430, 120}, {L"MSG6", 430, 150},  {L"MSG7", 320, 40},  {L"MSG8", 420, 80},
+                                  {L"MSG9", 380, 160}, {L"MSG10", 350, 150}, {L"MSG11", 350, 110}};
 constexpr std::uint16_t kSections[] = {1033, 1041, 1036, 1031, 1040, 3082, 1043, 2070, 2068, 1053, 1030};
 // The English texts are given, as are all text areas: the one English text that does not fit
 // its area is reported here, not failed (it cannot be shortened); any other overflow fails.
@@ -79,7 +78,8 @@ std::wstring WithoutTrailingLineFeeds(std::wstring text) {
 }
 
 std::string Utf8(const std::wstring& text) {
-  std::string out(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr), '\0');
+  std::string out(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr),
+                  '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), int(out.size()), nullptr, nullptr);
   return out;
 }
@@ -111,7 +111,8 @@ std::vector<std::string> MeasureAllSections() {
                     overflow, what);
         return;
       }
-      overflows.push_back(std::to_string(section) + " " + Utf8(key) + ": " + std::to_string(overflow) + " px too " + what);
+      overflows.push_back(std::to_string(section) + " " + Utf8(key) + ": " + std::to_string(overflow) + " px too " +
+                          what);
     };
     for (const TextArea& area : kMessages) {
       const std::wstring text = fw::GetCatalogueText(area.key);
@@ -124,7 +125,8 @@ std::vector<std::string> MeasureAllSections() {
       report(key, "wide", size.cx - buttonText);
       report(key, "high", size.cy - s(kButtonHeight));
     }
-    report(L"IDS36", "wide", Measure(messageFont, WithoutTrailingLineFeeds(fw::GetCatalogueText(L"IDS36")), 0).cx - checkText);
+    report(L"IDS36", "wide",
+           Measure(messageFont, WithoutTrailingLineFeeds(fw::GetCatalogueText(L"IDS36")), 0).cx - checkText);
     const SIZE line = Measure(waitFont, fw::GetCatalogueText(L"IDS5"), 0);
     report(L"IDS5", "wide", line.cx - (waitLine.right - waitLine.left));
     report(L"IDS5", "high", line.cy - (waitLine.bottom - waitLine.top));
@@ -134,14 +136,17 @@ std::vector<std::string> MeasureAllSections() {
 
 bool SetDpi(DWORD dpi) {
   bool ok = true;
-  for (auto [root, path] : {std::pair{HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
-                            std::pair{HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"}}) {
+  for (auto [root, path] :
+       {std::pair{HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
+        std::pair{HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"}}) {
     HKEY key = nullptr;
     if (::RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
       ok = false;
       continue;
     }
-    ok = ::RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi)) == ERROR_SUCCESS && ok;
+    ok = ::RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi)) ==
+             ERROR_SUCCESS &&
+         ok;
     ::RegCloseKey(key);
   }
   return ok;
@@ -162,7 +167,8 @@ TEST(TextFit, EveryCatalogueTextFitsAt96_120And144Dpi) {
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=TextFitAtThisDpi.*";
     STARTUPINFOW startup{sizeof(startup)};
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
+    ASSERT_TRUE(
+        ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
     fw::KernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
     const bool ended = ::WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0;  // watchdog
     if (!ended) ::TerminateProcess(process.hProcess, 3);

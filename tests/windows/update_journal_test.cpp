@@ -81,8 +81,9 @@ TEST(UpdateJournal, ExceptionInAWindowEndsItAndIsJournaled) {
   ThrowingDialog dialog;
   EXPECT_EQ(dialog.DoModal(), -1);
   EXPECT_FALSE(driver.WatchdogFired());
-  EXPECT_NE(watch.Added().find("\tfailure\tsource=window\twhat=dialog 105 ended on message 0x0110: init failed on purpose"),
-            std::string::npos)
+  EXPECT_NE(
+      watch.Added().find("\tfailure\tsource=window\twhat=dialog 105 ended on message 0x0110: init failed on purpose"),
+      std::string::npos)
       << watch.Added();
 }
 

@@ -59,12 +59,32 @@ DriverRun RunUpdate(const fw::DEVICEINFO& device) {
 }
 
 TEST(UpdateThroughDriver, ResultsBeforeTheDriverIsCalled) {
-  struct Case { const char* what; void (*change)(fw::DEVICEINFO&); fw::UpdateResult expected; };
+  struct Case {
+    const char* what;
+    void (*change)(fw::DEVICEINFO&);
+    fw::UpdateResult expected;
+  };
   const Case cases[] = {
-      {"no installed version", [](fw::DEVICEINFO& d) { d.strFwVersion.clear(); d.strDriverPath = L"Z:\\no\\such.dll"; }, fw::kUpdateNoFirmwareVersion},
-      {"battery 1 of 2", [](fw::DEVICEINFO& d) { d.byBatteryLevel = 1; d.strDriverPath = L"Z:\\no\\such.dll"; }, fw::kUpdateBatteryLow},
-      {"battery 0 of 255", [](fw::DEVICEINFO& d) { d.byBatteryLevel = 0; d.byBatteryMinLevel = 255; }, fw::kUpdateBatteryLow},
-      {"library cannot be loaded", [](fw::DEVICEINFO& d) { d.strDriverPath = L"Z:\\no\\such.dll"; }, fw::kUpdateDriverNotLoaded},
+      {"no installed version",
+       [](fw::DEVICEINFO& d) {
+         d.strFwVersion.clear();
+         d.strDriverPath = L"Z:\\no\\such.dll";
+       },
+       fw::kUpdateNoFirmwareVersion},
+      {"battery 1 of 2",
+       [](fw::DEVICEINFO& d) {
+         d.byBatteryLevel = 1;
+         d.strDriverPath = L"Z:\\no\\such.dll";
+       },
+       fw::kUpdateBatteryLow},
+      {"battery 0 of 255",
+       [](fw::DEVICEINFO& d) {
+         d.byBatteryLevel = 0;
+         d.byBatteryMinLevel = 255;
+       },
+       fw::kUpdateBatteryLow},
+      {"library cannot be loaded", [](fw::DEVICEINFO& d) { d.strDriverPath = L"Z:\\no\\such.dll"; },
+       fw::kUpdateDriverNotLoaded},
   };
   for (const Case& c : cases) {
     fw::DEVICEINFO device = DriverEntry(L"Driver Model", L"Q:");
@@ -119,7 +139,12 @@ TEST(UpdateThroughDriver, CardAppearingAtTheTenthPollGivesOneAfterElevenSeconds)
 TEST(UpdateThroughDriver, CardThatNeverTakesFilesEndsInFiveAfterTheLastPoll) {
   ModelFolder model(L"Driver No Card Model");
   model.Add(L"fw.bin", PatternBytes(100));
-  struct Case { const char* what; UINT type; bool readOnly; std::uint64_t virtualMilliseconds; };
+  struct Case {
+    const char* what;
+    UINT type;
+    bool readOnly;
+    std::uint64_t virtualMilliseconds;
+  };
   const Case cases[] = {
       {"never removable", DRIVE_NO_ROOT_DIR, false, 31000},
       {"fixed drive", DRIVE_FIXED, false, 31000},
@@ -138,8 +163,7 @@ TEST(UpdateThroughDriver, CardThatNeverTakesFilesEndsInFiveAfterTheLastPoll) {
 // A copy of a test driver in a folder of its own, with its scenario and call record there.
 class TestDriverCopy {
  public:
-  TestDriverCopy(const wchar_t* variant, const std::string& scenario)
-      : m_folder(L"fw-update-driver") {
+  TestDriverCopy(const wchar_t* variant, const std::string& scenario) : m_folder(L"fw-update-driver") {
     fw::test::CopyTestDriver(variant, Path());
     fw::test::WriteDriverScenario(m_folder.Path(), scenario);
   }
@@ -168,17 +192,47 @@ TEST(UpdateThroughDriver, DriverStepsInTheirOrder) {
     Calls calls;
   };
   const Case cases[] = {
-      {"ready", L"kx310_storage", "", true, fw::kUpdateDone, 2000,
+      {"ready",
+       L"kx310_storage",
+       "",
+       true,
+       fw::kUpdateDone,
+       2000,
        {"load", "InitializeDriver", "InitializeScanner", readiness, prepare, "TerminateDriver", "unload"}},
-      {"not ready: 5 at once", L"kx310_storage", "ready=0\r\n", true, fw::kUpdateCardNotReady, 0,
+      {"not ready: 5 at once",
+       L"kx310_storage",
+       "ready=0\r\n",
+       true,
+       fw::kUpdateCardNotReady,
+       0,
        {"load", "InitializeDriver", "InitializeScanner", readiness, "TerminateDriver", "unload"}},
-      {"readiness query fails: the command still goes", L"kx310_storage", "fail_codes=92\r\n", true, fw::kUpdateDone, 2000,
+      {"readiness query fails: the command still goes",
+       L"kx310_storage",
+       "fail_codes=92\r\n",
+       true,
+       fw::kUpdateDone,
+       2000,
        {"load", "InitializeDriver", "InitializeScanner", readiness, prepare, "TerminateDriver", "unload"}},
-      {"scanner not initialised", L"kx310_storage", "initialize_scanner=0\r\n", true, fw::kUpdateDone, 2000,
+      {"scanner not initialised",
+       L"kx310_storage",
+       "initialize_scanner=0\r\n",
+       true,
+       fw::kUpdateDone,
+       2000,
        {"load", "InitializeDriver", "InitializeScanner", "TerminateDriver", "unload"}},
-      {"driver not initialised: no terminate, still the wait", L"kx310_storage", "initialize_driver=0\r\n", false, fw::kUpdateCardNotReady, 31000,
+      {"driver not initialised: no terminate, still the wait",
+       L"kx310_storage",
+       "initialize_driver=0\r\n",
+       false,
+       fw::kUpdateCardNotReady,
+       31000,
        {"load", "InitializeDriver", "unload"}},
-      {"no GeneralOperation export", L"kx410d_storage", "", true, fw::kUpdateDone, 2000,
+      {"no GeneralOperation export",
+       L"kx410d_storage",
+       "",
+       true,
+       fw::kUpdateDone,
+       2000,
        {"load", "InitializeDriver", "InitializeScanner", "TerminateDriver", "unload"}},
   };
   for (const Case& c : cases) {

@@ -23,12 +23,12 @@
 
 namespace {
 
+using fw::update_test::ModelFolder;
+using fw::update_test::PatternBytes;
 using fw_sim::StorageFaultKind;
 using fw_sim::StorageRequest;
 using fw_sim::StorageScenario;
 using fw_sim::StorageStep;
-using fw::update_test::ModelFolder;
-using fw::update_test::PatternBytes;
 
 constexpr std::uint32_t kSampleImageSize = 687'972;
 
@@ -36,7 +36,10 @@ constexpr std::uint32_t kSampleImageSize = 687'972;
 class StorageUpdate {
  public:
   explicit StorageUpdate(const std::wstring& model, StorageScenario scenario = {})
-      : m_card(), m_scanner(std::move(scenario), &m_clock), m_target(m_card.Letter(), m_scanner), m_clockOverride(m_clock) {
+      : m_card(),
+        m_scanner(std::move(scenario), &m_clock),
+        m_target(m_card.Letter(), m_scanner),
+        m_clockOverride(m_clock) {
     fw::ClearDevices();
     fw::DEVICEINFO device;
     device.strModel = model;
@@ -53,7 +56,8 @@ class StorageUpdate {
 
   std::size_t Count(bool (StorageRequest::*is)(std::uint8_t) const, std::uint8_t code) const {
     const auto& requests = m_scanner.Requests();
-    return std::size_t(std::count_if(requests.begin(), requests.end(), [&](const StorageRequest& r) { return (r.*is)(code); }));
+    return std::size_t(
+        std::count_if(requests.begin(), requests.end(), [&](const StorageRequest& r) { return (r.*is)(code); }));
   }
 
  private:
@@ -64,9 +68,7 @@ class StorageUpdate {
   fw::ScopedClockOverride m_clockOverride;
 };
 
-std::wstring SamplePackageModel() {
-  return fw::test::SampleDataFolder() + L"\\FW\\Quorvel KX-310";
-}
+std::wstring SamplePackageModel() { return fw::test::SampleDataFolder() + L"\\FW\\Quorvel KX-310"; }
 
 std::string NarrowTempPath(const char* name) {
   char folder[MAX_PATH] = {};
@@ -120,7 +122,10 @@ TEST(UpdateThroughStorage, SampleImageReachesTheDeviceByteForByte) {
 }
 
 TEST(UpdateThroughStorage, ChunksBySize) {
-  struct Case { std::uint32_t size; std::vector<std::uint32_t> lengths; };
+  struct Case {
+    std::uint32_t size;
+    std::vector<std::uint32_t> lengths;
+  };
   const Case cases[] = {{100, {4096}}, {3 * 65536, {65536, 65536, 65536}}};
   for (const Case& c : cases) {
     ModelFolder model(L"Storage Size Model");
@@ -192,11 +197,17 @@ TEST(UpdateThroughStorage, JournalNamesTheFailingStep) {
   };
   const Case cases[] = {
       {"success", {}, fw::kUpdateDone, "\tresult=1 done\r\n"},
-      {"address of chunk 0", {{StorageStep::SetAddress, 0, StorageFaultKind::CommandFails}}, fw::kUpdateStorageFailed,
+      {"address of chunk 0",
+       {{StorageStep::SetAddress, 0, StorageFaultKind::CommandFails}},
+       fw::kUpdateStorageFailed,
        "\tresult=7 storage transfer failed\tstep=set address at image offset 0x00000000\terror=1117 "},
-      {"data of chunk 3", {{StorageStep::WriteData, 3, StorageFaultKind::CommandFails}}, fw::kUpdateStorageFailed,
+      {"data of chunk 3",
+       {{StorageStep::WriteData, 3, StorageFaultKind::CommandFails}},
+       fw::kUpdateStorageFailed,
        "\tstep=write data at image offset 0x00030000\terror=1117 "},
-      {"finish", {{StorageStep::Finish, 0, StorageFaultKind::CommandFails}}, fw::kUpdateStorageFailed,
+      {"finish",
+       {{StorageStep::Finish, 0, StorageFaultKind::CommandFails}},
+       fw::kUpdateStorageFailed,
        "\tstep=finish\terror=1117 "},
   };
   for (const Case& c : cases) {
@@ -208,7 +219,8 @@ TEST(UpdateThroughStorage, JournalNamesTheFailingStep) {
     EXPECT_EQ(fw::RunJournaledUpdate(fw::kDeviceListMode, fw::UpdatePath::kStorage, 0), c.result) << c.what;
     const std::string line = fw::test::ReadText(journal).substr(before);
     EXPECT_NE(line.find("\tupdate\tmode=device list\tpath=storage\tmodel=Storage Journal Model\tdrive="),
-              std::string::npos) << c.what << ": " << line;
+              std::string::npos)
+        << c.what << ": " << line;
     EXPECT_NE(line.find(c.tail), std::string::npos) << c.what << ": " << line;
     EXPECT_EQ(line.find('\n'), line.size() - 1) << c.what << ": one line";
   }

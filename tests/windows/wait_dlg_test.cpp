@@ -26,8 +26,8 @@ constexpr int kBarWidth = 300, kBarHeight = 14;
 class BarHost {
  public:
   BarHost() {
-    m_parent = ::CreateWindowExW(0, L"STATIC", L"bar host", WS_POPUP | WS_VISIBLE, 10, 10, kBarWidth + 20, 40,
-                                 nullptr, nullptr, nullptr, nullptr);
+    m_parent = ::CreateWindowExW(0, L"STATIC", L"bar host", WS_POPUP | WS_VISIBLE, 10, 10, kBarWidth + 20, 40, nullptr,
+                                 nullptr, nullptr, nullptr);
     ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, kBarWidth, kBarHeight, m_parent,
                       reinterpret_cast<HMENU>(IDC_PROGRESS), nullptr, nullptr);
     m_bar.SubclassDlgItem(IDC_PROGRESS, m_parent);

@@ -74,9 +74,12 @@ enum class UpdateEnds { kAtOnce, kWhileTheWindowIsCreated, kAfterTheWindowHasAni
 
 const char* Name(UpdateEnds when) {
   switch (when) {
-    case UpdateEnds::kAtOnce: return "at once";
-    case UpdateEnds::kWhileTheWindowIsCreated: return "while the window is created";
-    case UpdateEnds::kAfterTheWindowHasAnimated: return "after the window has animated";
+    case UpdateEnds::kAtOnce:
+      return "at once";
+    case UpdateEnds::kWhileTheWindowIsCreated:
+      return "while the window is created";
+    case UpdateEnds::kAfterTheWindowHasAnimated:
+      return "after the window has animated";
   }
   return "?";
 }
@@ -86,7 +89,7 @@ class WaitWindowRunTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(fw::g_pWaitDlg.load(), nullptr); }
   fw_sim::VirtualClock m_clock;  // the 10 ms head start passes at once
   fw::ScopedClockOverride m_useClock{m_clock};
-  int m_app = 0;                 // stands in for the application object: only its address is passed
+  int m_app = 0;  // stands in for the application object: only its address is passed
 };
 
 TEST_F(WaitWindowRunTest, NoWindowOutlivesTheUpdateAndTheObjectIsFreedOnlyAfterItsThreadLeftIt) {
@@ -135,9 +138,8 @@ TEST_F(WaitWindowRunTest, AnUpdateThatThrowsStillClosesTheWindowAndFreesTheObjec
   Watchdog watchdog(60000, "the throwing update");
   bool thrown = false;
   try {
-    fw::RunBehindWaitWindow(reinterpret_cast<fw::CWinApp*>(&m_app), []() -> fw::UpdateResult {
-      throw std::runtime_error("update failed");
-    });
+    fw::RunBehindWaitWindow(reinterpret_cast<fw::CWinApp*>(&m_app),
+                            []() -> fw::UpdateResult { throw std::runtime_error("update failed"); });
   } catch (const std::runtime_error&) {
     thrown = true;
   }

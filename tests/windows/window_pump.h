@@ -105,13 +105,15 @@ class MessageBoxAnswerer {
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
       wchar_t className[16] = {};
       ::GetClassNameW(child, className, 16);
-      if (_wcsicmp(className, L"Button") == 0 && ::IsWindowVisible(child)) seen.buttons.push_back(::GetDlgCtrlID(child));
+      if (_wcsicmp(className, L"Button") == 0 && ::IsWindowVisible(child))
+        seen.buttons.push_back(::GetDlgCtrlID(child));
     }
     self->m_bAnswering = true;
     self->m_boxes.push_back(seen);
     const int answer = self->m_answer(seen);
     self->m_bAnswering = false;
-    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, answer)));
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(box, answer)));
   }
 
   std::function<int(const SeenBox&)> m_answer;

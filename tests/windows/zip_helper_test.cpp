@@ -61,9 +61,9 @@ void WriteRawArchive(const std::wstring& path, const std::vector<std::pair<std::
     zip_fileinfo info{};
     info.tmz_date.tm_year = 2024;
     info.tmz_date.tm_mday = 1;
-    ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                  method == 0 ? 0 : 6),
-              ZIP_OK);
+    ASSERT_EQ(
+        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, method == 0 ? 0 : 6),
+        ZIP_OK);
     zipWriteInFileInZip(zip, text.data(), unsigned(text.size()));
     zipCloseFileInZip(zip);
   }
@@ -270,8 +270,9 @@ TEST(UnzipArchive, EntriesThatWouldLeaveTheDestinationAreRefused) {
   const std::map<std::wstring, std::vector<char>> expected = {
       {L"ok.txt", {'i', 'n', 's', 'i', 'd', 'e'}}, {L"sub\\", {}}, {L"sub\\ok3.txt", {'a', 'f', 't', 'e', 'r'}}};
   EXPECT_EQ(ListTree(destination), expected);
-  for (const std::wstring& above : {scratch / L"a\\b\\fw-unsafe-x", scratch / L"a\\fw-unsafe-x", scratch / L"fw-unsafe-x",
-                                    std::wstring(L"C:\\fw-unsafe-x"), std::wstring(L"\\fw-unsafe-x")})
+  for (const std::wstring& above :
+       {scratch / L"a\\b\\fw-unsafe-x", scratch / L"a\\fw-unsafe-x", scratch / L"fw-unsafe-x",
+        std::wstring(L"C:\\fw-unsafe-x"), std::wstring(L"\\fw-unsafe-x")})
     EXPECT_FALSE(Exists(above)) << Narrow(above);
   const auto all = ListTree(scratch.Path());
   for (const auto& [path, bytes] : all)
@@ -293,14 +294,18 @@ TEST(UnzipArchive, NeverWritesThroughALinkInTheDestination) {
   ASSERT_FALSE(fw::test::FolderLinkInside(destination, L"empty-link", emptyOutside).empty());
   ScratchFolder scratch(L"unzip-links");
   const std::wstring archive = scratch / L"links.zip";
-  WriteRawArchive(archive, {{"own.txt", "ours"}, {"link/new.txt", "out"}, {"link/keep.txt", "overwritten"},
-                            {"empty-link/sub/x.txt", "out"}, {"empty-link/", ""}});
+  WriteRawArchive(archive, {{"own.txt", "ours"},
+                            {"link/new.txt", "out"},
+                            {"link/keep.txt", "overwritten"},
+                            {"empty-link/sub/x.txt", "out"},
+                            {"empty-link/", ""}});
 
   fw::CZipHelper helper;
   EXPECT_FALSE(helper.Unpack(archive, destination));
   EXPECT_TRUE(Exists(destination + L"\\own.txt"));
   EXPECT_FALSE(Exists(outside + L"\\new.txt"));
-  EXPECT_EQ(fw::test::ReadFileBytes(outside + L"\\keep.txt"), (std::vector<char>{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+  EXPECT_EQ(fw::test::ReadFileBytes(outside + L"\\keep.txt"),
+            (std::vector<char>{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
   EXPECT_FALSE(Exists(emptyOutside + L"\\sub"));
   DeleteFileW((destination + L"\\own.txt").c_str());
 }

@@ -10,13 +10,13 @@
 namespace fw_e2e {
 
 struct ListBoxItem {
-    std::wstring text;
-    LRESULT data = 0;  // LB_GETITEMDATA
+  std::wstring text;
+  LRESULT data = 0;  // LB_GETITEMDATA
 };
 
 struct ListBoxContents {
-    std::vector<ListBoxItem> items;
-    int selection = LB_ERR;  // LB_GETCURSEL: LB_ERR (-1) when nothing is selected
+  std::vector<ListBoxItem> items;
+  int selection = LB_ERR;  // LB_GETCURSEL: LB_ERR (-1) when nothing is selected
 };
 
 // Items and selection of a list box with strings; nothing if a message failed.

@@ -8,68 +8,67 @@ namespace fw_e2e {
 namespace {
 
 HWND ClickableControl(HWND dialog, int controlId) {
-    HWND control = GetDlgItem(dialog, controlId);
-    if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return nullptr;
-    return control;
+  HWND control = GetDlgItem(dialog, controlId);
+  if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return nullptr;
+  return control;
 }
 
 // The focused window of `window`'s thread when it lies inside `window`.
 HWND FocusWithin(HWND window) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    if (!GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return nullptr;
-    if (info.hwndFocus == window || IsChild(window, info.hwndFocus)) return info.hwndFocus;
-    return nullptr;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  if (!GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return nullptr;
+  if (info.hwndFocus == window || IsChild(window, info.hwndFocus)) return info.hwndFocus;
+  return nullptr;
 }
 
 LPARAM KeyParam(UINT virtualKey, bool up) {
-    const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
-    LPARAM param = 1 | (static_cast<LPARAM>(scanCode & 0xFF) << 16);
-    if (up) param |= (1u << 30) | (1u << 31);
-    return param;
+  const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+  LPARAM param = 1 | (static_cast<LPARAM>(scanCode & 0xFF) << 16);
+  if (up) param |= (1u << 30) | (1u << 31);
+  return param;
 }
 
 }  // namespace
 
 bool ClickButton(HWND dialog, int controlId) {
-    HWND button = ClickableControl(dialog, controlId);
-    return button && PostMessageW(button, BM_CLICK, 0, 0);
+  HWND button = ClickableControl(dialog, controlId);
+  return button && PostMessageW(button, BM_CLICK, 0, 0);
 }
 
 bool PostCommand(HWND dialog, int controlId) {
-    HWND control = GetDlgItem(dialog, controlId);
-    return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(control));
+  HWND control = GetDlgItem(dialog, controlId);
+  return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
 bool SetCheckByClick(HWND dialog, int controlId, bool checked, DWORD timeoutMs) {
-    HWND button = ClickableControl(dialog, controlId);
-    if (!button) return false;
-    const int wanted = checked ? BST_CHECKED : BST_UNCHECKED;
-    auto state = ButtonCheckState(button);
-    if (!state) return false;
-    if (*state == wanted) return true;
-    if (!PostMessageW(button, BM_CLICK, 0, 0)) return false;
-    return PollUntil([&] { return ButtonCheckState(button) == wanted; }, timeoutMs);
+  HWND button = ClickableControl(dialog, controlId);
+  if (!button) return false;
+  const int wanted = checked ? BST_CHECKED : BST_UNCHECKED;
+  auto state = ButtonCheckState(button);
+  if (!state) return false;
+  if (*state == wanted) return true;
+  if (!PostMessageW(button, BM_CLICK, 0, 0)) return false;
+  return PollUntil([&] { return ButtonCheckState(button) == wanted; }, timeoutMs);
 }
 
 bool PressKey(HWND window, UINT virtualKey) {
-    if (!IsWindow(window)) return false;
-    HWND target = FocusWithin(window);
-    if (!target) target = window;
-    return PostMessageW(target, WM_KEYDOWN, virtualKey, KeyParam(virtualKey, false)) &&
-           PostMessageW(target, WM_KEYUP, virtualKey, KeyParam(virtualKey, true));
+  if (!IsWindow(window)) return false;
+  HWND target = FocusWithin(window);
+  if (!target) target = window;
+  return PostMessageW(target, WM_KEYDOWN, virtualKey, KeyParam(virtualKey, false)) &&
+         PostMessageW(target, WM_KEYUP, virtualKey, KeyParam(virtualKey, true));
 }
 
 bool CloseWindowBy(HWND window, CloseMethod method) {
-    switch (method) {
+  switch (method) {
     case CloseMethod::CloseMessage:
-        return PostMessageW(window, WM_CLOSE, 0, 0);
+      return PostMessageW(window, WM_CLOSE, 0, 0);
     case CloseMethod::SystemCommand:
-        return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    }
-    return false;
+      return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  return false;
 }
 
 }  // namespace fw_e2e

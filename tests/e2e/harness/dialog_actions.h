@@ -26,8 +26,8 @@ inline bool PressEscape(HWND window) { return PressKey(window, VK_ESCAPE); }
 inline bool PressEnter(HWND window) { return PressKey(window, VK_RETURN); }
 
 enum class CloseMethod {
-    CloseMessage,   // WM_CLOSE
-    SystemCommand,  // WM_SYSCOMMAND SC_CLOSE, as the caption's close button sends
+  CloseMessage,   // WM_CLOSE
+  SystemCommand,  // WM_SYSCOMMAND SC_CLOSE, as the caption's close button sends
 };
 bool CloseWindowBy(HWND window, CloseMethod method);
 

@@ -13,7 +13,8 @@ namespace fw_e2e {
 inline bool ReplaceDriveScenarioFile(const std::wstring& path, const std::string& content) {
   const std::wstring next = path + L".next";
   {
-    fw::FileHandle file(CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    fw::FileHandle file(
+        CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!file || !WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
         written != content.size())

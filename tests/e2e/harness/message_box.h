@@ -12,16 +12,16 @@
 namespace fw_e2e {
 
 struct MessageBoxButton {
-    int id = 0;  // IDOK, IDCANCEL, IDYES, ...
-    std::wstring text;
+  int id = 0;  // IDOK, IDCANCEL, IDYES, ...
+  std::wstring text;
 };
 
 struct MessageBoxInfo {
-    HWND handle = nullptr;
-    std::wstring caption;
-    std::wstring text;
-    bool hasIcon = false;
-    std::vector<MessageBoxButton> buttons;  // in tab order
+  HWND handle = nullptr;
+  std::wstring caption;
+  std::wstring text;
+  bool hasIcon = false;
+  std::vector<MessageBoxButton> buttons;  // in tab order
 };
 
 // A message box is a "#32770" dialog holding only its message text, an optional icon

@@ -12,54 +12,53 @@
 namespace fw_e2e {
 
 struct StartOptions {
-    std::wstring workingDirectory;  // empty: the caller's
-    // The process and everything it starts share a job that ends with this object,
-    // so a test that fails or is killed leaves nothing running.
-    bool ownWholeTree = true;
-    // Empty: the output goes where the caller's goes. Otherwise standard output and error
-    // are written to this file, which is created anew.
-    std::wstring outputFile;
+  std::wstring workingDirectory;  // empty: the caller's
+  // The process and everything it starts share a job that ends with this object,
+  // so a test that fails or is killed leaves nothing running.
+  bool ownWholeTree = true;
+  // Empty: the output goes where the caller's goes. Otherwise standard output and error
+  // are written to this file, which is created anew.
+  std::wstring outputFile;
 };
 
 class Process {
-public:
-    // Starts `commandLine` (CreateProcessW rules: the program is its first token).
-    // Returns nothing on failure and stores GetLastError() in `error` if given.
-    static std::optional<Process> Start(const std::wstring& commandLine,
-                                        const StartOptions& options = {},
-                                        DWORD* error = nullptr);
+ public:
+  // Starts `commandLine` (CreateProcessW rules: the program is its first token).
+  // Returns nothing on failure and stores GetLastError() in `error` if given.
+  static std::optional<Process> Start(const std::wstring& commandLine, const StartOptions& options = {},
+                                      DWORD* error = nullptr);
 
-    Process(Process&&) noexcept = default;
-    Process& operator=(Process&&) noexcept;
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    // Ends the process (and its tree) if it is still alive.
-    ~Process();
+  Process(Process&&) noexcept = default;
+  Process& operator=(Process&&) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  // Ends the process (and its tree) if it is still alive.
+  ~Process();
 
-    DWORD Id() const { return id_; }
-    HANDLE Handle() const { return process_.Get(); }
+  DWORD Id() const { return id_; }
+  HANDLE Handle() const { return process_.Get(); }
 
-    // True once the process has exited; waits at most `timeoutMs` for it.
-    bool WaitForExit(DWORD timeoutMs) const;
-    bool IsRunning() const { return !WaitForExit(0); }
-    // Exit code, or nothing while the process still runs.
-    std::optional<DWORD> ExitCode() const;
+  // True once the process has exited; waits at most `timeoutMs` for it.
+  bool WaitForExit(DWORD timeoutMs) const;
+  bool IsRunning() const { return !WaitForExit(0); }
+  // Exit code, or nothing while the process still runs.
+  std::optional<DWORD> ExitCode() const;
 
-    // The ids of this process and the processes it started that are still alive
-    // (from the job if there is one, otherwise from the parent links of a snapshot).
-    std::vector<DWORD> LiveTree() const;
+  // The ids of this process and the processes it started that are still alive
+  // (from the job if there is one, otherwise from the parent links of a snapshot).
+  std::vector<DWORD> LiveTree() const;
 
-    // Ends the process and, when it owns a job, everything in it. Waits up to
-    // `waitMs` for the main process to be gone. Returns false if it is still alive.
-    bool Terminate(UINT exitCode = 1, DWORD waitMs = 10000);
+  // Ends the process and, when it owns a job, everything in it. Waits up to
+  // `waitMs` for the main process to be gone. Returns false if it is still alive.
+  bool Terminate(UINT exitCode = 1, DWORD waitMs = 10000);
 
-private:
-    Process(fw::KernelHandle process, fw::KernelHandle job, DWORD id);
-    void EndIfRunning();
+ private:
+  Process(fw::KernelHandle process, fw::KernelHandle job, DWORD id);
+  void EndIfRunning();
 
-    fw::KernelHandle process_;
-    fw::KernelHandle job_;
-    DWORD id_ = 0;
+  fw::KernelHandle process_;
+  fw::KernelHandle job_;
+  DWORD id_ = 0;
 };
 
 // Quotes one argument so that CommandLineToArgvW and the C runtime read it back unchanged.
@@ -77,8 +76,8 @@ std::wstring PathFromEnvironment(const wchar_t* name);
 // Ends, when it goes, a process the test found but does not own (a program's relaunched copy),
 // if that process still runs.
 struct StrayProcessGuard {
-    DWORD id = 0;
-    ~StrayProcessGuard();
+  DWORD id = 0;
+  ~StrayProcessGuard();
 };
 
 }  // namespace fw_e2e

@@ -23,7 +23,8 @@ class RemoteBuffer {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(window, &pid);
     m_process.Reset(::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
-    if (m_process) m_address = ::VirtualAllocEx(m_process.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (m_process)
+      m_address = ::VirtualAllocEx(m_process.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   }
   ~RemoteBuffer() {
     if (m_address) ::VirtualFreeEx(m_process.Get(), m_address, 0, MEM_RELEASE);
@@ -71,7 +72,8 @@ inline std::optional<std::vector<RemoteListViewRow>> ReadListViewRows(HWND list,
       item.pszText = reinterpret_cast<wchar_t*>(remoteText);
       item.cchTextMax = static_cast<int>(kTextChars);
       const wchar_t empty = 0;
-      if (!buffer.Write(0, &item, sizeof(item)) || !buffer.Write(sizeof(LVITEMW), &empty, sizeof(empty))) return std::nullopt;
+      if (!buffer.Write(0, &item, sizeof(item)) || !buffer.Write(sizeof(LVITEMW), &empty, sizeof(empty)))
+        return std::nullopt;
       ::SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(buffer.Address()));
       wchar_t text[kTextChars] = {};
       if (!buffer.Read(remoteText, text, sizeof(text))) return std::nullopt;
@@ -110,7 +112,8 @@ inline std::optional<std::vector<RemoteOwnerDrawnEntry>> ReadOwnerDrawnEntries(H
     std::vector<wchar_t> text(textChars + 1, 0);
     const size_t handleOffset = (textChars * sizeof(wchar_t) + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
     RemoteOwnerDrawnEntry entry;
-    if (!process.Read(reinterpret_cast<const void*>(data), text.data(), textChars * sizeof(wchar_t))) return std::nullopt;
+    if (!process.Read(reinterpret_cast<const void*>(data), text.data(), textChars * sizeof(wchar_t)))
+      return std::nullopt;
     if (!process.Read(reinterpret_cast<const char*>(data) + handleOffset, &entry.handle, sizeof(entry.handle)))
       return std::nullopt;
     entry.text = text.data();

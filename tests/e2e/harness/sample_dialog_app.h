@@ -21,15 +21,15 @@ constexpr int kItemData[] = {100, 200, 300};
 
 // How a round ended.
 enum Ended : int {
-    kEndedOk = 1,      // IDOK: the OK button or Enter
-    kEndedCancel = 2,  // IDCANCEL: the Cancel button or Escape
-    kEndedClose = 3,   // WM_CLOSE, also what SC_CLOSE turns into
-    kEndedWatchdog = 4,
+  kEndedOk = 1,      // IDOK: the OK button or Enter
+  kEndedCancel = 2,  // IDCANCEL: the Cancel button or Escape
+  kEndedClose = 3,   // WM_CLOSE, also what SC_CLOSE turns into
+  kEndedWatchdog = 4,
 };
 
 // Bits 0-2: Ended; bit 3: the check box was checked; bits 4-7: selected index + 1.
 constexpr int PackOutcome(int ended, bool checked, int selection) {
-    return ended | (checked ? 8 : 0) | ((selection + 1) << 4);
+  return ended | (checked ? 8 : 0) | ((selection + 1) << 4);
 }
 
 constexpr int kExitBadArguments = 250;

@@ -11,12 +11,12 @@ constexpr DWORD kPollIntervalMs = 100;
 // the end). Returns the last result.
 template <typename Predicate>
 bool PollUntil(Predicate done, DWORD timeoutMs, DWORD intervalMs = kPollIntervalMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(intervalMs);
-    }
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(intervalMs);
+  }
 }
 
 }  // namespace fw_e2e

@@ -11,11 +11,11 @@ namespace fw_e2e {
 
 // What a wanted top-level window looks like; empty fields match anything.
 struct WindowQuery {
-    std::vector<DWORD> processIds;  // the window belongs to one of these
-    std::wstring captionEquals;
-    std::wstring captionContains;
-    std::wstring className;  // e.g. L"#32770" for dialogs and message boxes
-    bool visibleOnly = true;
+  std::vector<DWORD> processIds;  // the window belongs to one of these
+  std::wstring captionEquals;
+  std::wstring captionContains;
+  std::wstring className;  // e.g. L"#32770" for dialogs and message boxes
+  bool visibleOnly = true;
 };
 
 bool Matches(HWND window, const WindowQuery& query);

@@ -10,27 +10,27 @@
 namespace fw_e2e {
 
 struct ControlInfo {
-    HWND handle = nullptr;
-    int id = 0;
-    std::wstring className;
-    std::wstring text;
-    DWORD style = 0;
-    bool visible = false;
-    bool enabled = false;
-    RECT rect{};  // in the parent's client coordinates, pixels
+  HWND handle = nullptr;
+  int id = 0;
+  std::wstring className;
+  std::wstring text;
+  DWORD style = 0;
+  bool visible = false;
+  bool enabled = false;
+  RECT rect{};  // in the parent's client coordinates, pixels
 };
 
 struct WindowInfo {
-    HWND handle = nullptr;
-    DWORD processId = 0;
-    std::wstring caption;
-    std::wstring className;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    RECT windowRect{};     // screen coordinates, frame and caption included
-    RECT clientRect{};     // client coordinates: left and top are 0
-    POINT clientOrigin{};  // screen position of the client area's top-left corner
-    std::vector<ControlInfo> controls;  // direct children in Z order (tab order for dialogs)
+  HWND handle = nullptr;
+  DWORD processId = 0;
+  std::wstring caption;
+  std::wstring className;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT windowRect{};                  // screen coordinates, frame and caption included
+  RECT clientRect{};                  // client coordinates: left and top are 0
+  POINT clientOrigin{};               // screen position of the client area's top-left corner
+  std::vector<ControlInfo> controls;  // direct children in Z order (tab order for dialogs)
 };
 
 // Nothing if `window` is not (or no longer) a window.

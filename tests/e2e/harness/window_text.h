@@ -20,8 +20,7 @@ std::wstring ReadClassName(HWND window);
 std::wstring ReadCaption(HWND window);
 
 // Sends a message with a timeout; false if it failed or timed out.
-bool SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                     DWORD_PTR* result = nullptr);
+bool SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result = nullptr);
 
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);

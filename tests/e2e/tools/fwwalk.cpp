@@ -36,165 +36,163 @@ constexpr int kExitTimeout = 3;
 constexpr DWORD kPaintTimeoutMs = 10000;
 
 struct Options {
-    std::wstring outDir;
-    DWORD timeoutMs = 120000;
-    DWORD settleMs = 500;
-    fw_walk::WalkScript script;
-    std::vector<std::wstring> command;
+  std::wstring outDir;
+  DWORD timeoutMs = 120000;
+  DWORD settleMs = 500;
+  fw_walk::WalkScript script;
+  std::vector<std::wstring> command;
 };
 
 struct SeenWindow {
-    HWND handle = nullptr;
-    int number = 0;
-    std::wstring caption;
-    bool reported = false;
-    bool acted = false;
-    std::vector<fw_walk::Step> steps;
+  HWND handle = nullptr;
+  int number = 0;
+  std::wstring caption;
+  bool reported = false;
+  bool acted = false;
+  std::vector<fw_walk::Step> steps;
 };
 
 int Usage() {
-    fw_walk::PrintError(
-        L"usage: fwwalk --out-dir DIR [--timeout SECONDS] [--settle MS]"
-        L" [--action \"CAPTION=STEPS\"]... -- PROGRAM [ARGUMENTS...]");
-    return kExitBadUse;
+  fw_walk::PrintError(
+      L"usage: fwwalk --out-dir DIR [--timeout SECONDS] [--settle MS]"
+      L" [--action \"CAPTION=STEPS\"]... -- PROGRAM [ARGUMENTS...]");
+  return kExitBadUse;
 }
 
 bool ParseOptions(int argc, wchar_t** argv, Options& options) {
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        if (arg == L"--") break;
-        if (i + 1 >= argc) return false;
-        const std::wstring value = argv[++i];
-        if (arg == L"--out-dir") {
-            options.outDir = value;
-        } else if (arg == L"--timeout" || arg == L"--settle") {
-            auto number = fw_walk::ParseCount(value);
-            if (!number) return false;
-            if (arg == L"--timeout") options.timeoutMs = static_cast<DWORD>(*number) * 1000;
-            else options.settleMs = static_cast<DWORD>(*number);
-        } else if (arg == L"--action") {
-            if (!options.script.Add(value)) {
-                fw_walk::PrintError(L"fwwalk: bad action " + fw_walk::Quoted(value));
-                return false;
-            }
-        } else {
-            return false;
-        }
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::wstring arg = argv[i];
+    if (arg == L"--") break;
+    if (i + 1 >= argc) return false;
+    const std::wstring value = argv[++i];
+    if (arg == L"--out-dir") {
+      options.outDir = value;
+    } else if (arg == L"--timeout" || arg == L"--settle") {
+      auto number = fw_walk::ParseCount(value);
+      if (!number) return false;
+      if (arg == L"--timeout")
+        options.timeoutMs = static_cast<DWORD>(*number) * 1000;
+      else
+        options.settleMs = static_cast<DWORD>(*number);
+    } else if (arg == L"--action") {
+      if (!options.script.Add(value)) {
+        fw_walk::PrintError(L"fwwalk: bad action " + fw_walk::Quoted(value));
+        return false;
+      }
+    } else {
+      return false;
     }
-    for (++i; i < argc; ++i) options.command.push_back(argv[i]);
-    return !options.outDir.empty() && !options.command.empty();
+  }
+  for (++i; i < argc; ++i) options.command.push_back(argv[i]);
+  return !options.outDir.empty() && !options.command.empty();
 }
 
 std::wstring Prefix(int number) {
-    wchar_t text[16];
-    swprintf(text, 16, L"%02d", number);
-    return text;
+  wchar_t text[16];
+  swprintf(text, 16, L"%02d", number);
+  return text;
 }
 
 class Walker {
-public:
-    explicit Walker(Options& options) : options_(options) {}
+ public:
+  explicit Walker(Options& options) : options_(options) {}
 
-    // Notices new windows, reports the ones that have painted, acts on enabled ones.
-    void Step(const std::vector<DWORD>& processIds) {
-        seen_.erase(std::remove_if(seen_.begin(), seen_.end(),
-                                   [](const SeenWindow& w) { return !IsWindow(w.handle); }),
-                    seen_.end());
-        if (!processIds.empty()) {
-            fw_e2e::WindowQuery query;
-            query.processIds = processIds;
-            auto windows = fw_e2e::FindWindows(query);
-            // Topmost first: the bottom one is the older, so number from the bottom up.
-            for (auto it = windows.rbegin(); it != windows.rend(); ++it) Notice(*it);
-        }
-        for (SeenWindow& window : seen_) {
-            if (!window.reported) Report(window);
-            if (window.reported && !window.acted && IsWindowEnabled(window.handle)) Act(window);
-        }
+  // Notices new windows, reports the ones that have painted, acts on enabled ones.
+  void Step(const std::vector<DWORD>& processIds) {
+    seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](const SeenWindow& w) { return !IsWindow(w.handle); }),
+                seen_.end());
+    if (!processIds.empty()) {
+      fw_e2e::WindowQuery query;
+      query.processIds = processIds;
+      auto windows = fw_e2e::FindWindows(query);
+      // Topmost first: the bottom one is the older, so number from the bottom up.
+      for (auto it = windows.rbegin(); it != windows.rend(); ++it) Notice(*it);
     }
-
-private:
-    void Notice(HWND handle) {
-        for (const SeenWindow& window : seen_)
-            if (window.handle == handle) return;
-        SeenWindow window;
-        window.handle = handle;
-        window.number = ++count_;
-        seen_.push_back(window);
+    for (SeenWindow& window : seen_) {
+      if (!window.reported) Report(window);
+      if (window.reported && !window.acted && IsWindowEnabled(window.handle)) Act(window);
     }
+  }
 
-    void Report(SeenWindow& window) {
-        window.reported = true;
-        fw_e2e::WaitUntilPainted(window.handle, options_.settleMs, kPaintTimeoutMs);
-        auto info = fw_e2e::DescribeWindow(window.handle);
-        if (!info) {
-            fw_walk::PrintLine(Prefix(window.number) + L" (closed before it could be read)");
-            window.acted = true;
-            return;
-        }
-        window.caption = info->caption;
-        const std::wstring file =
-            Prefix(window.number) + L"-" + fw_walk::SanitiseForFileName(info->caption) + L".png";
-        fw_walk::PrintLine(Prefix(window.number) + L" " + fw_walk::DescribeForReport(*info) +
-                           SaveScreenshot(window.handle, file));
-        window.steps = options_.script.NextFor(window.caption);
+ private:
+  void Notice(HWND handle) {
+    for (const SeenWindow& window : seen_)
+      if (window.handle == handle) return;
+    SeenWindow window;
+    window.handle = handle;
+    window.number = ++count_;
+    seen_.push_back(window);
+  }
+
+  void Report(SeenWindow& window) {
+    window.reported = true;
+    fw_e2e::WaitUntilPainted(window.handle, options_.settleMs, kPaintTimeoutMs);
+    auto info = fw_e2e::DescribeWindow(window.handle);
+    if (!info) {
+      fw_walk::PrintLine(Prefix(window.number) + L" (closed before it could be read)");
+      window.acted = true;
+      return;
     }
+    window.caption = info->caption;
+    const std::wstring file = Prefix(window.number) + L"-" + fw_walk::SanitiseForFileName(info->caption) + L".png";
+    fw_walk::PrintLine(Prefix(window.number) + L" " + fw_walk::DescribeForReport(*info) +
+                       SaveScreenshot(window.handle, file));
+    window.steps = options_.script.NextFor(window.caption);
+  }
 
-    // " -> FILE", or why there is no picture.
-    std::wstring SaveScreenshot(HWND handle, const std::wstring& file) const {
-        const auto image = fw_e2e::CaptureWindow(handle);
-        if (!image) return L" (no screenshot: the window could not be copied from the screen)";
-        if (!fw_e2e::WritePngFile(*image, options_.outDir + L"\\" + file))
-            return L" (no screenshot: " + file + L" could not be written, error " +
-                   std::to_wstring(GetLastError()) + L")";
-        return L" -> " + file;
-    }
+  // " -> FILE", or why there is no picture.
+  std::wstring SaveScreenshot(HWND handle, const std::wstring& file) const {
+    const auto image = fw_e2e::CaptureWindow(handle);
+    if (!image) return L" (no screenshot: the window could not be copied from the screen)";
+    if (!fw_e2e::WritePngFile(*image, options_.outDir + L"\\" + file))
+      return L" (no screenshot: " + file + L" could not be written, error " + std::to_wstring(GetLastError()) + L")";
+    return L" -> " + file;
+  }
 
-    void Act(SeenWindow& window) {
-        window.acted = true;
-        std::wstring problem;
-        const bool done = fw_walk::RunSteps(window.handle, window.steps, &problem);
-        fw_walk::PrintLine(Prefix(window.number) + L" action: " +
-                           fw_walk::DescribeSteps(window.steps) + (done ? L"" : L" (" + problem + L")"));
-    }
+  void Act(SeenWindow& window) {
+    window.acted = true;
+    std::wstring problem;
+    const bool done = fw_walk::RunSteps(window.handle, window.steps, &problem);
+    fw_walk::PrintLine(Prefix(window.number) + L" action: " + fw_walk::DescribeSteps(window.steps) +
+                       (done ? L"" : L" (" + problem + L")"));
+  }
 
-    Options& options_;
-    std::vector<SeenWindow> seen_;
-    int count_ = 0;
+  Options& options_;
+  std::vector<SeenWindow> seen_;
+  int count_ = 0;
 };
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    SetProcessDPIAware();
-    Options options;
-    if (!ParseOptions(argc, argv, options)) return Usage();
-    CreateDirectoryW(options.outDir.c_str(), nullptr);
+  SetProcessDPIAware();
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return Usage();
+  CreateDirectoryW(options.outDir.c_str(), nullptr);
 
-    DWORD error = 0;
-    auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine(options.command), {}, &error);
-    if (!process) {
-        fw_walk::PrintError(L"fwwalk: cannot start " + fw_walk::Quoted(options.command[0]) +
-                            L" (error " + std::to_wstring(error) + L")");
-        return kExitBadUse;
-    }
+  DWORD error = 0;
+  auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine(options.command), {}, &error);
+  if (!process) {
+    fw_walk::PrintError(L"fwwalk: cannot start " + fw_walk::Quoted(options.command[0]) + L" (error " +
+                        std::to_wstring(error) + L")");
+    return kExitBadUse;
+  }
 
-    Walker walker(options);
-    const ULONGLONG deadline = GetTickCount64() + options.timeoutMs;
-    for (;;) {
-        const std::vector<DWORD> tree = process->LiveTree();
-        walker.Step(tree);
-        if (tree.empty() && !process->IsRunning()) break;
-        if (GetTickCount64() >= deadline) {
-            process->Terminate();
-            fw_walk::PrintError(L"fwwalk: timed out after " +
-                                std::to_wstring(options.timeoutMs / 1000) + L" s");
-            return kExitTimeout;
-        }
-        Sleep(fw_e2e::kPollIntervalMs);
+  Walker walker(options);
+  const ULONGLONG deadline = GetTickCount64() + options.timeoutMs;
+  for (;;) {
+    const std::vector<DWORD> tree = process->LiveTree();
+    walker.Step(tree);
+    if (tree.empty() && !process->IsRunning()) break;
+    if (GetTickCount64() >= deadline) {
+      process->Terminate();
+      fw_walk::PrintError(L"fwwalk: timed out after " + std::to_wstring(options.timeoutMs / 1000) + L" s");
+      return kExitTimeout;
     }
-    const DWORD code = process->ExitCode().value_or(0);
-    fw_walk::PrintLine(L"exit code " + std::to_wstring(code));
-    return static_cast<int>(code);
+    Sleep(fw_e2e::kPollIntervalMs);
+  }
+  const DWORD code = process->ExitCode().value_or(0);
+  fw_walk::PrintLine(L"exit code " + std::to_wstring(code));
+  return static_cast<int>(code);
 }

@@ -17,11 +17,9 @@ namespace fw_walk {
 enum class StepKind { Click, Check, Uncheck, Select, Enter, Escape, Close, None };
 
 struct Step {
-    StepKind kind = StepKind::None;
-    int value = 0;  // control id for Click/Check/Uncheck, item index for Select
-    bool operator==(const Step& other) const {
-        return kind == other.kind && value == other.value;
-    }
+  StepKind kind = StepKind::None;
+  int value = 0;  // control id for Click/Check/Uncheck, item index for Select
+  bool operator==(const Step& other) const { return kind == other.kind && value == other.value; }
 };
 
 // Nothing if any step is malformed.
@@ -29,18 +27,18 @@ std::optional<std::vector<Step>> ParseSteps(const std::wstring& text);
 std::wstring DescribeSteps(const std::vector<Step>& steps);
 
 class WalkScript {
-public:
-    // Adds one "CAPTION=STEPS" argument; false if it is malformed.
-    bool Add(const std::wstring& argument);
-    // The steps for the next window with this caption.
-    std::vector<Step> NextFor(const std::wstring& caption);
+ public:
+  // Adds one "CAPTION=STEPS" argument; false if it is malformed.
+  bool Add(const std::wstring& argument);
+  // The steps for the next window with this caption.
+  std::vector<Step> NextFor(const std::wstring& caption);
 
-private:
-    struct Queue {
-        std::vector<std::vector<Step>> answers;
-        size_t used = 0;
-    };
-    std::map<std::wstring, Queue> byCaption_;
+ private:
+  struct Queue {
+    std::vector<std::vector<Step>> answers;
+    size_t used = 0;
+  };
+  std::map<std::wstring, Queue> byCaption_;
 };
 
 // Non-negative decimal integer, nothing otherwise.

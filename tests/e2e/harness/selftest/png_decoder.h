@@ -12,10 +12,10 @@
 namespace fw_e2e_test {
 
 struct PngHeader {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint8_t bitDepth = 0;
-    uint8_t colourType = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint8_t bitDepth = 0;
+  uint8_t colourType = 0;
 };
 
 // Nothing unless the signature, the chunk CRCs and IHDR are well formed.
