@@ -16,6 +16,7 @@
 #include "package/split_executable.h"
 #include "package/temp_file_name.h"
 #include "package/zip_helper.h"
+#include "recorded_relaunch.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "win/clock.h"
@@ -48,15 +49,7 @@ std::vector<char> SamplePackage(const ScratchFolder& scratch) {
   return bytes;
 }
 
-struct RecordedRelaunch {
-  std::vector<std::wstring> copies;
-  fw::Relauncher Hook() {
-    return [this](const std::wstring& copy) {
-      copies.push_back(copy);
-      return true;
-    };
-  }
-};
+using fw::test::RecordedRelaunch;
 
 int CountArchives(const std::wstring& temp) {
   int archives = 0;

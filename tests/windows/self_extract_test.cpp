@@ -16,6 +16,7 @@
 #include "package/split_executable.h"
 #include "package/temp_file_name.h"
 #include "package/zip_helper.h"
+#include "recorded_relaunch.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "win/clock.h"
@@ -44,15 +45,7 @@ std::wstring MakeShippedUpdater(const ScratchFolder& scratch, std::vector<char>*
   return shipped;
 }
 
-struct RecordedRelaunch {
-  std::vector<std::wstring> copies;
-  fw::Relauncher Hook() {
-    return [this](const std::wstring& copy) {
-      copies.push_back(copy);
-      return true;
-    };
-  }
-};
+using fw::test::RecordedRelaunch;
 
 TEST(TempFileName, IsZaaAndTheLocalTimeInTheTemporaryFolder) {
   ScratchFolder scratch(L"temp-name");
