@@ -14,6 +14,7 @@
 #include "package/app_folder.h"
 #include "package/package_paths.h"
 #include "package/package_text.h"
+#include "win/expand_path.h"
 #include "win/text_conversion.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
@@ -42,12 +43,7 @@ struct RefreshingFlag {
 };
 }  // namespace
 
-std::wstring DriverFolder() {
-  wchar_t folder[260] = {};
-  const DWORD size = ::ExpandEnvironmentStringsW(L"%windir%\\twain_32", folder, 260);
-  if (size == 0 || size > 260) return {};
-  return folder;
-}
+std::wstring DriverFolder() { return ExpandFullPath(L"%windir%\\twain_32"); }
 
 int RefreshDevices() {
   if (g_bRefreshing.exchange(true)) return -1;

@@ -14,7 +14,7 @@ extern std::atomic<bool> g_bRefreshing;
 // inventory. The flag is cleared again when a step ends by an exception (which goes on up).
 int RefreshDevices();
 
-// "%windir%\twain_32", expanded.
+// "%windir%\twain_32", expanded; empty when it does not expand to a full path.
 std::wstring DriverFolder();
 
 // ReadVersionFile for every entry, from "<app folder>Data\FW\<model>\ver.txt".

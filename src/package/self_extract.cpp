@@ -9,6 +9,7 @@
 #include "package/temp_file_name.h"
 #include "package/zip_helper.h"
 #include "win/clock.h"
+#include "win/expand_path.h"
 #include "win/path_exists.h"
 
 namespace fw {
