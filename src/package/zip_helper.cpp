@@ -57,9 +57,9 @@ zip_fileinfo EntryInfo(const FILETIME* lastWrite, bool folder) {
 
 bool EndsWithBackslash(const std::wstring& path) { return !path.empty() && path.back() == L'\\'; }
 
-// Creates every folder of `relative` below `base` (an existing folder is fine); true when the
-// whole chain is a folder afterwards.
-bool CreateFoldersBelow(const std::wstring& base, const std::wstring& relative) {
+// The paths from `base` down to `base`\`relative`, one per component of `relative`.
+std::vector<std::wstring> PathsAlong(const std::wstring& base, const std::wstring& relative) {
+  std::vector<std::wstring> paths;
   std::wstring path = base;
   std::size_t start = 0;
   while (start <= relative.size()) {
@@ -67,27 +67,28 @@ bool CreateFoldersBelow(const std::wstring& base, const std::wstring& relative) 
     if (end == std::wstring::npos) end = relative.size();
     path += L'\\';
     path += relative.substr(start, end - start);
-    ::CreateDirectoryW(path.c_str(), nullptr);
+    paths.push_back(path);
     start = end + 1;
   }
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return paths;
+}
+
+// Creates every folder of `relative` below `base` (an existing folder is fine); true when the
+// whole chain is a folder afterwards.
+bool CreateFoldersBelow(const std::wstring& base, const std::wstring& relative) {
+  const std::vector<std::wstring> paths = PathsAlong(base, relative);
+  for (const std::wstring& path : paths) ::CreateDirectoryW(path.c_str(), nullptr);
+  const DWORD attributes = ::GetFileAttributesW(paths.back().c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // True when a folder or file that already exists on the entry's way below `base` is a junction
 // or symbolic link: writing through it would leave the destination.
 bool RunsThroughLink(const std::wstring& base, const std::wstring& relative) {
-  std::wstring path = base;
-  std::size_t start = 0;
-  while (start <= relative.size()) {
-    std::size_t end = relative.find(L'\\', start);
-    if (end == std::wstring::npos) end = relative.size();
-    path += L'\\';
-    path += relative.substr(start, end - start);
+  for (const std::wstring& path : PathsAlong(base, relative)) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;  // nothing further exists yet
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-    start = end + 1;
   }
   return false;
 }
