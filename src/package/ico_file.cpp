@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "package/little_endian.h"
+
 namespace fw {
 namespace {
-
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
@@ -35,11 +32,11 @@ class Cursor {
 
 IconImageHeader ReadIconImageHeader(const std::uint8_t* header) {
   IconImageHeader h;
-  h.biWidth = std::int32_t(U32(header + 4));
-  h.biHeight = std::int32_t(U32(header + 8));
-  h.biBitCount = U16(header + 14);
-  h.biCompression = U32(header + 16);
-  h.biClrUsed = U32(header + 32);
+  h.biWidth = std::int32_t(ReadLe32(header + 4));
+  h.biHeight = std::int32_t(ReadLe32(header + 8));
+  h.biBitCount = ReadLe16(header + 14);
+  h.biCompression = ReadLe32(header + 16);
+  h.biClrUsed = ReadLe32(header + 32);
   return h;
 }
 
@@ -93,7 +90,7 @@ bool CIcoFile::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
   Cursor file(data, size);
   const std::uint8_t* p = nullptr;
   if (!file.Take(kIconDirSize, p)) return false;
-  m_dir = {U16(p), U16(p + 2), U16(p + 4)};
+  m_dir = {ReadLe16(p), ReadLe16(p + 2), ReadLe16(p + 4)};
   const std::size_t count = m_dir.idCount;
   if (!file.Take(count * kIconDirEntrySize, p)) {
     m_dir.idCount = 0;
@@ -101,7 +98,7 @@ bool CIcoFile::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
   }
   m_pEntries.resize(count);
   for (std::size_t i = 0; i < count; ++i, p += kIconDirEntrySize)
-    m_pEntries[i] = {p[0], p[1], p[2], p[3], U16(p + 4), U16(p + 6), U32(p + 8), U32(p + 12)};
+    m_pEntries[i] = {p[0], p[1], p[2], p[3], ReadLe16(p + 4), ReadLe16(p + 6), ReadLe32(p + 8), ReadLe32(p + 12)};
   m_pImages.resize(count);
 
   for (std::size_t i = 0; i < count; ++i) {

@@ -1,34 +1,20 @@
 #include "package/image_size.h"
 
+#include "package/little_endian.h"
+
 namespace fw {
-namespace {
-
-bool ReadU32(const std::uint8_t* data, std::size_t size, std::uint64_t offset, std::uint32_t& out) {
-  if (offset > size || size - offset < 4) return false;
-  const std::uint8_t* p = data + offset;
-  out = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-  return true;
-}
-
-bool ReadU16(const std::uint8_t* data, std::size_t size, std::uint64_t offset, std::uint16_t& out) {
-  if (offset > size || size - offset < 2) return false;
-  out = std::uint16_t(data[offset] | data[offset + 1] << 8);
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::uint32_t> ComputeImageSize(const std::uint8_t* data, std::size_t size) {
   std::uint32_t peOffset = 0;
   std::uint16_t sectionCount = 0;
-  if (!ReadU32(data, size, kPeOffsetField, peOffset)) return std::nullopt;
-  if (!ReadU16(data, size, std::uint64_t(peOffset) + kSectionCountOffset, sectionCount)) return std::nullopt;
+  if (!ReadLe32(data, size, kPeOffsetField, peOffset)) return std::nullopt;
+  if (!ReadLe16(data, size, std::uint64_t(peOffset) + kSectionCountOffset, sectionCount)) return std::nullopt;
 
   std::uint64_t tableStart = std::uint64_t(peOffset) + kSectionTableOffset;
   std::uint16_t magic = 0;
-  if (ReadU16(data, size, std::uint64_t(peOffset) + kOptionalHeaderOffset, magic) && magic == kPe32PlusMagic) {
+  if (ReadLe16(data, size, std::uint64_t(peOffset) + kOptionalHeaderOffset, magic) && magic == kPe32PlusMagic) {
     std::uint16_t optionalHeaderSize = 0;
-    if (!ReadU16(data, size, std::uint64_t(peOffset) + kOptionalHeaderSizeOffset, optionalHeaderSize))
+    if (!ReadLe16(data, size, std::uint64_t(peOffset) + kOptionalHeaderSizeOffset, optionalHeaderSize))
       return std::nullopt;
     tableStart = std::uint64_t(peOffset) + kOptionalHeaderOffset + optionalHeaderSize;
   }
@@ -37,7 +23,7 @@ std::optional<std::uint32_t> ComputeImageSize(const std::uint8_t* data, std::siz
 
   for (std::uint32_t i = 0; i < sectionCount; ++i) {
     std::uint32_t rawSize = 0;
-    if (!ReadU32(data, size, tableStart + kSectionEntrySize * i + kRawSizeInEntry, rawSize)) return std::nullopt;
+    if (!ReadLe32(data, size, tableStart + kSectionEntrySize * i + kRawSizeInEntry, rawSize)) return std::nullopt;
     total += rawSize;
   }
   return total;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "package/image_size.h"
+#include "package/little_endian.h"
 #include "win/handles.h"
 
 namespace fw {
@@ -33,8 +34,7 @@ std::uint32_t GetImageSize(const std::wstring& path) {
     MappedView start(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, kPeOffsetField + 4));
     if (!start) return 0;
     const auto* field = static_cast<const std::uint8_t*>(start.Get()) + kPeOffsetField;
-    const std::uint32_t peOffset = std::uint32_t(field[0]) | std::uint32_t(field[1]) << 8 |
-                                   std::uint32_t(field[2]) << 16 | std::uint32_t(field[3]) << 24;
+    const std::uint32_t peOffset = ReadLe32(field);
     if (peOffset + kHeaderReach < mapped) mapped = peOffset + kHeaderReach;
   }
   if (mapped != std::size_t(mapped)) return 0;  // more than this process can map

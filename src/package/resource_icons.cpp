@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "package/little_endian.h"
+
 namespace fw {
 namespace {
 
@@ -22,11 +24,6 @@ constexpr std::size_t kDirectoryEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
 constexpr std::uint32_t kHighBit = 0x80000000u;
 constexpr std::uint16_t kRtIcon = 3;
-
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 bool Fits(std::size_t size, std::uint64_t offset, std::uint64_t length) {
   return offset <= size && length <= size - offset;
@@ -51,12 +48,12 @@ class PeImage {
   // Reads the headers; false when they do not lie within the file or the magic is unknown.
   bool ReadHeaders() {
     if (!Fits(m_size, kPeOffsetField, 4)) return false;
-    const std::uint64_t nt = U32(m_data + kPeOffsetField);
-    if (!Fits(m_size, nt, 4 + kFileHeaderSize + 2) || U32(m_data + nt) != kPeSignature) return false;
-    const std::uint16_t sectionCount = U16(m_data + nt + 4 + 2);
-    const std::uint16_t optionalSize = U16(m_data + nt + 4 + 16);
+    const std::uint64_t nt = ReadLe32(m_data + kPeOffsetField);
+    if (!Fits(m_size, nt, 4 + kFileHeaderSize + 2) || ReadLe32(m_data + nt) != kPeSignature) return false;
+    const std::uint16_t sectionCount = ReadLe16(m_data + nt + 4 + 2);
+    const std::uint16_t optionalSize = ReadLe16(m_data + nt + 4 + 16);
     const std::uint64_t optional = nt + 4 + kFileHeaderSize;
-    const std::uint16_t magic = U16(m_data + optional);
+    const std::uint16_t magic = ReadLe16(m_data + optional);
     // The data directories follow the fields that differ in width between the two layouts.
     std::uint64_t countField = 0;
     if (magic == kMagicPe32)
@@ -66,16 +63,16 @@ class PeImage {
     else
       return false;
     if (optionalSize < countField + 4 || !Fits(m_size, optional, optionalSize)) return false;
-    const std::uint32_t directoryCount = U32(m_data + optional + countField);
+    const std::uint32_t directoryCount = ReadLe32(m_data + optional + countField);
     const std::uint64_t resourceEntry = countField + 4 + 8 * kResourceDirectoryIndex;
     if (directoryCount > kResourceDirectoryIndex && resourceEntry + 8 <= optionalSize)
-      m_resourceRva = U32(m_data + optional + resourceEntry);
+      m_resourceRva = ReadLe32(m_data + optional + resourceEntry);
 
     const std::uint64_t table = optional + optionalSize;
     if (!Fits(m_size, table, std::uint64_t(sectionCount) * kSectionEntrySize)) return false;
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
       const std::uint8_t* entry = m_data + table + std::size_t(i) * kSectionEntrySize;
-      m_sections.push_back({U32(entry + 12), U32(entry + 16), U32(entry + 20)});
+      m_sections.push_back({ReadLe32(entry + 12), ReadLe32(entry + 16), ReadLe32(entry + 20)});
     }
     return true;
   }
@@ -120,7 +117,7 @@ class ResourceTree {
     if (!m_visited.insert(offset).second) return std::nullopt;
     if (!Fits(m_root.available, offset, kDirectorySize)) return std::nullopt;
     const std::uint8_t* directory = m_data + m_root.offset + offset;
-    const std::size_t count = std::size_t(U16(directory + 12)) + U16(directory + 14);
+    const std::size_t count = std::size_t(ReadLe16(directory + 12)) + ReadLe16(directory + 14);
     // A sound tree's entries never overlap, so there cannot be more of them than fit in it.
     if (count > m_entryBudget) return std::nullopt;
     m_entryBudget -= count;
@@ -128,7 +125,8 @@ class ResourceTree {
       return std::nullopt;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entries(count);
     const std::uint8_t* entry = directory + kDirectorySize;
-    for (std::size_t i = 0; i < count; ++i, entry += kDirectoryEntrySize) entries[i] = {U32(entry), U32(entry + 4)};
+    for (std::size_t i = 0; i < count; ++i, entry += kDirectoryEntrySize)
+      entries[i] = {ReadLe32(entry), ReadLe32(entry + 4)};
     return entries;
   }
 
@@ -154,8 +152,8 @@ class ResourceTree {
   bool CollectImage(std::uint32_t dataEntry, std::vector<Patch>& patches) {
     if (!Fits(m_root.available, dataEntry, kDataEntrySize)) return false;
     const std::uint8_t* entry = m_data + m_root.offset + dataEntry;
-    const std::uint32_t rva = U32(entry);
-    const std::uint32_t size = U32(entry + 4);
+    const std::uint32_t rva = ReadLe32(entry);
+    const std::uint32_t size = ReadLe32(entry + 4);
     const auto bytes = m_pe.Map(rva);
     if (!bytes || size > bytes->available) return false;
     if (size < kBitmapInfoHeaderSize) return true;  // holds no image header: left alone
