@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/command_dispatch.h"
+#include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "ui/kx_fw_dlg.h"
 
@@ -34,7 +35,7 @@ BOOL CKX_FWApp::InitInstance() {
     case InstanceGuard::kUnavailable:
       // Running on could put a second update beside one that is running: end as a second
       // instance would, but say why.
-      JournalFailure(L"start-up", L"the single-instance guard could not be created", ::GetLastError());
+      JournalFailure(kJournalSourceStartUp, L"the single-instance guard could not be created", ::GetLastError());
       SetExitCode(1);
       return FALSE;
   }

@@ -3,6 +3,7 @@
 
 #include "app/fw_app.h"
 #include "discovery/dll_search.h"
+#include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 
 namespace {
@@ -14,7 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // folder while it is loaded), never from the tool's folder, which after self-extraction is
   // the temporary folder, where anyone could have left a DLL.
   if (fw::ConfineDllSearch() == fw::DllSearchSetting::kFailed)
-    fw::JournalFailure(L"start", L"the library search could not be confined to the system folder", ::GetLastError());
+    fw::JournalFailure(kJournalSourceStartUp, L"the library search could not be confined to the system folder", ::GetLastError());
   theApp.InitInstance();
   return theApp.GetExitCode();
 }

@@ -131,4 +131,8 @@ bool JournalFailure(std::wstring_view source, std::wstring_view what, std::uint3
       "failure", {{"source", WideToUtf8(source)}, {"what", WideToUtf8(what)}, {"error", SystemErrorText(systemError)}});
 }
 
+bool JournalFailure(std::wstring_view source, const StepFailure& failure) {
+  return JournalFailure(source, failure.strStep, failure.systemError);
+}
+
 }  // namespace fw

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "journal/step_failure.h"
 #include "update/update_result.h"
 
 namespace fw {
@@ -29,6 +30,8 @@ bool JournalUpdateAttempt(const UpdateJournalEntry& entry);
 // One line for a failure outside an update attempt: `source` names the part of the tool
 // ("self-extract", "window"), `what` what failed. True when the line was written.
 bool JournalFailure(std::wstring_view source, std::wstring_view what, std::uint32_t systemError);
+// The same for a failure carried as a StepFailure: its step is what failed.
+bool JournalFailure(std::wstring_view source, const StepFailure& failure);
 
 // The journal's path; empty when the local application data folder is unknown.
 std::wstring UpdateJournalPath();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "package/app_folder.h"
 #include "package/file_bytes.h"
@@ -48,7 +49,7 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
   const std::wstring archive = MakeTempFileName();
   if (archive.empty()) {
     // No usable temporary folder: nothing was packed, so nothing is shown either.
-    JournalFailure(L"package builder", L"the temporary folder does not expand to a usable path", ::GetLastError());
+    JournalFailure(kJournalSourcePackageBuilder, L"the temporary folder does not expand to a usable path", ::GetLastError());
     return result;
   }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "package/delete_folder_tree.h"
 #include "package/split_executable.h"
@@ -17,11 +18,10 @@ namespace {
 
 constexpr int kMaxRetries = 10;  // 11 attempts in all
 constexpr std::uint32_t kRetryWaitMs = 100;
-constexpr wchar_t kJournalSource[] = L"self-extract";
 
 // Ends the extraction as a failure, with one journal line saying why.
 std::wstring GiveUp(std::wstring_view what, std::uint32_t systemError) {
-  JournalFailure(kJournalSource, what, systemError);
+  JournalFailure(kJournalSourceSelfExtract, what, systemError);
   return L"";
 }
 
@@ -52,7 +52,7 @@ std::wstring ExtractAndRelaunch(const std::wstring& sourceExecutable, const Rela
     archive = SplitExecutable(copy, sourceExecutable);
   }
   if (!PathExists(archive)) {
-    JournalFailure(kJournalSource, L"the package could not be written to a temporary archive", ERROR_FILE_NOT_FOUND);
+    JournalFailure(kJournalSourceSelfExtract, L"the package could not be written to a temporary archive", ERROR_FILE_NOT_FOUND);
     return copy;
   }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "win/reflected_control.h"
 #include "win/text_conversion.h"
@@ -75,9 +76,9 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
   try {
     return self->Dispatch(message, wParam, lParam);
   } catch (const std::exception& failure) {
-    JournalFailure(L"window", DialogFailureText(self, message, CodePageToWide(CP_ACP, failure.what())), 0);
+    JournalFailure(kJournalSourceWindow, DialogFailureText(self, message, CodePageToWide(CP_ACP, failure.what())), 0);
   } catch (...) {
-    JournalFailure(L"window", DialogFailureText(self, message, L"an exception of an unknown type"), 0);
+    JournalFailure(kJournalSourceWindow, DialogFailureText(self, message, L"an exception of an unknown type"), 0);
   }
   ::EndDialog(hWnd, -1);
   return TRUE;

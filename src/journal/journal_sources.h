@@ -1,0 +1,11 @@
+// The one set of names the journal's failure lines give as their source.
+#pragma once
+
+namespace fw {
+
+constexpr wchar_t kJournalSourceStartUp[] = L"start-up";
+constexpr wchar_t kJournalSourceSelfExtract[] = L"self-extract";
+constexpr wchar_t kJournalSourcePackageBuilder[] = L"package builder";
+constexpr wchar_t kJournalSourceWindow[] = L"window";
+
+}  // namespace fw
