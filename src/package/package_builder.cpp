@@ -49,7 +49,8 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
   const std::wstring archive = MakeTempFileName();
   if (archive.empty()) {
     // No usable temporary folder: nothing was packed, so nothing is shown either.
-    JournalFailure(kJournalSourcePackageBuilder, L"the temporary folder does not expand to a usable path", ::GetLastError());
+    JournalFailure(kJournalSourcePackageBuilder, L"the temporary folder does not expand to a usable path",
+                   ::GetLastError());
     return result;
   }
 

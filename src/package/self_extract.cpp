@@ -52,7 +52,8 @@ std::wstring ExtractAndRelaunch(const std::wstring& sourceExecutable, const Rela
     archive = SplitExecutable(copy, sourceExecutable);
   }
   if (!PathExists(archive)) {
-    JournalFailure(kJournalSourceSelfExtract, L"the package could not be written to a temporary archive", ERROR_FILE_NOT_FOUND);
+    JournalFailure(kJournalSourceSelfExtract, L"the package could not be written to a temporary archive",
+                   ERROR_FILE_NOT_FOUND);
     return copy;
   }
 
