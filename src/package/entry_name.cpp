@@ -25,17 +25,24 @@ bool IsOnlyDotsAndBlanks(std::string_view component) {
   return true;
 }
 
-// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (with any extension, trailing blanks ignored) open a
-// device instead of a file in the folder.
+// The port number of a COM or LPT device name: a digit, or a superscript one, two or three
+// (U+00B9, U+00B2, U+00B3 in UTF-8), which Windows takes for the digit.
+bool IsPortNumber(std::string_view number) {
+  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+  return number.size() == 2 && number[0] == '\xC2' &&
+         (number[1] == '\xB9' || number[1] == '\xB2' || number[1] == '\xB3');
+}
+
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9, COM¹-COM³, LPT¹-LPT³ (with any extension, trailing blanks
+// ignored) open a device instead of a file in the folder.
 bool IsDeviceName(std::string_view component) {
   std::string_view base = component.substr(0, component.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (std::string_view name : kPlain)
     if (EqualsIgnoringCase(base, name)) return true;
-  if (base.size() == 4 && base[3] >= '0' && base[3] <= '9')
-    return EqualsIgnoringCase(base.substr(0, 3), "COM") || EqualsIgnoringCase(base.substr(0, 3), "LPT");
-  return false;
+  if (base.size() < 4 || !IsPortNumber(base.substr(3))) return false;
+  return EqualsIgnoringCase(base.substr(0, 3), "COM") || EqualsIgnoringCase(base.substr(0, 3), "LPT");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct EntryTarget {
 
 // Entries are refused, never rewritten: a name that is absolute ("/x", "\x", "\\server\x"),
 // carries a drive or stream (any ':'), climbs with "..", or holds a component that Windows
-// would turn into ".." or a device (only dots and blanks, CON, NUL, COM1 and the like), or a
+// would turn into ".." or a device (only dots and blanks, CON, NUL, COM1, LPT¹ and the like), or a
 // control character, gives nothing, and nothing of that entry is written. Both slash kinds
 // separate components; empty and "." components are dropped. A name with no component left
 // (such as "./") is refused too.

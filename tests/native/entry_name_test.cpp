@@ -40,6 +40,9 @@ TEST(EntryName, SafeNamesLandBelowTheDestination) {
       {"..a/b..", "..a\\b..", false},  // dots inside a name do not climb
       {"CONFIG/console.txt", "CONFIG\\console.txt", false},
       {"\xc3\xa9t\xc3\xa9.txt", "\xc3\xa9t\xc3\xa9.txt", false},
+      {"COM\xc2\xb4", "COM\xc2\xb4", false},  // an acute accent is no superscript digit
+      {"LPT\xc2\xb9x", "LPT\xc2\xb9x", false},
+      {"COM10", "COM10", false},
   };
   for (const Case& c : cases) {
     const auto target = fw::ConfineEntryName(c.name);
@@ -73,6 +76,9 @@ TEST(EntryName, NamesThatLeaveTheDestinationOrOpenADeviceAreRefused) {
       "a/COM1",
       "lpt9.log",
       "a/CONOUT$",
+      "COM\xc2\xb9",  // COM¹, COM², LPT³: Windows reads the superscripts as port digits
+      "a/com\xc2\xb2.txt",
+      "LPT\xc2\xb3 .log",
       "",
       "/",
       "./",
