@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < ico.GetImageCount(); ++i) {
     const fw::CIcoFile::Image& image = ico.GetImage(i);
     if (!image.bUsable) continue;
-    const fw::IconImageHeader header = fw::ReadIconImageHeader(image.pHeader.data());
-    if (image.pHeader.size() != fw::kBitmapInfoHeaderSize + 4 * std::size_t(image.nColors) ||
-        image.pXorBits.size() != std::size_t(image.nXorSize) || image.pAndBits.size() != std::size_t(image.nAndSize) ||
+    const fw::IconImageHeader header = fw::ReadIconImageHeader(image.header.data());
+    if (image.header.size() != fw::kBitmapInfoHeaderSize + 4 * std::size_t(image.nColors) ||
+        image.xorBits.size() != std::size_t(image.nXorSize) || image.andBits.size() != std::size_t(image.nAndSize) ||
         image.ResourceSize() > size || ico.FindImage(header.biWidth, header.biHeight, header.biBitCount) > i)
       std::abort();
   }

@@ -80,9 +80,8 @@ bool ComputeIconImageSizes(const IconImageHeader& header, IconImageSizes& sizes)
 }
 
 void CIcoFile::Free() {
-  m_dir = {};
-  m_pEntries.clear();
-  m_pImages.clear();
+  m_entries.clear();
+  m_images.clear();
 }
 
 bool CIcoFile::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
@@ -90,37 +89,34 @@ bool CIcoFile::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
   Cursor file(data, size);
   const std::uint8_t* p = nullptr;
   if (!file.Take(kIconDirSize, p)) return false;
-  m_dir = {ReadLe16(p), ReadLe16(p + 2), ReadLe16(p + 4)};
-  const std::size_t count = m_dir.idCount;
-  if (!file.Take(count * kIconDirEntrySize, p)) {
-    m_dir.idCount = 0;
-    return false;
-  }
-  m_pEntries.resize(count);
+  const ICONDIR dir = {ReadLe16(p), ReadLe16(p + 2), ReadLe16(p + 4)};
+  const std::size_t count = dir.idCount;
+  if (!file.Take(count * kIconDirEntrySize, p)) return false;
+  m_entries.resize(count);
   for (std::size_t i = 0; i < count; ++i, p += kIconDirEntrySize)
-    m_pEntries[i] = {p[0], p[1], p[2], p[3], ReadLe16(p + 4), ReadLe16(p + 6), ReadLe32(p + 8), ReadLe32(p + 12)};
-  m_pImages.resize(count);
+    m_entries[i] = {p[0], p[1], p[2], p[3], ReadLe16(p + 4), ReadLe16(p + 6), ReadLe32(p + 8), ReadLe32(p + 12)};
+  m_images.resize(count);
 
   for (std::size_t i = 0; i < count; ++i) {
-    Image& image = m_pImages[i];
+    Image& image = m_images[i];
     if (!file.Take(kBitmapInfoHeaderSize, p)) return false;
     const IconImageHeader header = ReadIconImageHeader(p);
     if (header.biWidth >= kSkipWidth || header.biHeight >= kSkipHeight) {
-      if (i + 1 < count) file.Seek(m_pEntries[i + 1].dwImageOffset);
+      if (i + 1 < count) file.Seek(m_entries[i + 1].dwImageOffset);
       continue;  // stays unusable
     }
     IconImageSizes sizes;
     if (!ComputeIconImageSizes(header, sizes)) return false;
     const std::size_t headerSize = kBitmapInfoHeaderSize + 4 * std::size_t(sizes.nColors);
-    image.pHeader.assign(p, p + kBitmapInfoHeaderSize);
+    image.header.assign(p, p + kBitmapInfoHeaderSize);
     if (sizes.nColors > 0) {
       if (!file.Take(headerSize - kBitmapInfoHeaderSize, p)) return false;
-      image.pHeader.insert(image.pHeader.end(), p, p + (headerSize - kBitmapInfoHeaderSize));
+      image.header.insert(image.header.end(), p, p + (headerSize - kBitmapInfoHeaderSize));
     }
     if (!file.Take(std::size_t(sizes.nXorSize), p)) return false;
-    image.pXorBits.assign(p, p + sizes.nXorSize);
+    image.xorBits.assign(p, p + sizes.nXorSize);
     if (!file.Take(std::size_t(sizes.nAndSize), p)) return false;
-    image.pAndBits.assign(p, p + sizes.nAndSize);
+    image.andBits.assign(p, p + sizes.nAndSize);
     image.nColors = sizes.nColors;
     image.nXorStride = sizes.nXorStride;
     image.nAndStride = sizes.nAndStride;
@@ -132,10 +128,10 @@ bool CIcoFile::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
 }
 
 int CIcoFile::FindImage(std::int32_t width, std::int32_t height, std::uint16_t bitCount) const {
-  for (std::size_t i = 0; i < m_pImages.size(); ++i) {
-    const Image& image = m_pImages[i];
+  for (std::size_t i = 0; i < m_images.size(); ++i) {
+    const Image& image = m_images[i];
     if (!image.bUsable) continue;
-    const IconImageHeader header = ReadIconImageHeader(image.pHeader.data());
+    const IconImageHeader header = ReadIconImageHeader(image.header.data());
     if (header.biWidth == width && header.biHeight == height && header.biBitCount == bitCount) return int(i);
   }
   return -1;

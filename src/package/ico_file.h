@@ -65,16 +65,13 @@ class CIcoFile {
     int nAndStride = 0;
     int nXorSize = 0;
     int nAndSize = 0;
-    bool bUsable = false;               // false for an image skipped while loading
-    std::vector<std::uint8_t> pHeader;  // BITMAPINFOHEADER and colour table
-    std::vector<std::uint8_t> pXorBits;
-    std::vector<std::uint8_t> pAndBits;
+    bool bUsable = false;              // false for an image skipped while loading
+    std::vector<std::uint8_t> header;  // BITMAPINFOHEADER and colour table
+    std::vector<std::uint8_t> xorBits;
+    std::vector<std::uint8_t> andBits;
     // Header, colour table and both bitmaps, as they lie in an icon resource.
-    std::size_t ResourceSize() const { return pHeader.size() + pXorBits.size() + pAndBits.size(); }
+    std::size_t ResourceSize() const { return header.size() + xorBits.size() + andBits.size(); }
   };
-
-  CIcoFile() = default;
-  virtual ~CIcoFile() = default;
 
   // Reads an .ico file (Windows only). Releases any earlier data first.
   bool Load(const std::wstring& path);
@@ -88,14 +85,12 @@ class CIcoFile {
   // The first usable image with exactly this width, doubled height and bit count, or -1.
   int FindImage(std::int32_t width, std::int32_t height, std::uint16_t bitCount) const;
 
-  int GetImageCount() const { return int(m_pImages.size()); }
-  const Image& GetImage(int index) const { return m_pImages[std::size_t(index)]; }
-  const ICONDIR& GetDir() const { return m_dir; }
+  int GetImageCount() const { return int(m_images.size()); }
+  const Image& GetImage(int index) const { return m_images[std::size_t(index)]; }
 
  private:
-  ICONDIR m_dir;
-  std::vector<ICONDIRENTRY> m_pEntries;
-  std::vector<Image> m_pImages;
+  std::vector<ICONDIRENTRY> m_entries;
+  std::vector<Image> m_images;
 };
 
 }  // namespace fw

@@ -23,7 +23,7 @@ constexpr std::size_t kDirectorySize = 16;
 constexpr std::size_t kDirectoryEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
 constexpr std::uint32_t kHighBit = 0x80000000u;
-constexpr std::uint16_t kRtIcon = 3;
+constexpr std::uint32_t kRtIcon = 3;
 
 bool Fits(std::size_t size, std::uint64_t offset, std::uint64_t length) {
   return offset <= size && length <= size - offset;
@@ -173,7 +173,7 @@ class ResourceTree {
 };
 
 void WriteImage(std::uint8_t* at, const CIcoFile::Image& image) {
-  for (const std::vector<std::uint8_t>* part : {&image.pHeader, &image.pXorBits, &image.pAndBits}) {
+  for (const std::vector<std::uint8_t>* part : {&image.header, &image.xorBits, &image.andBits}) {
     if (!part->empty()) std::memcpy(at, part->data(), part->size());
     at += part->size();
   }
@@ -193,7 +193,7 @@ IconPatchResult ReplaceIconImages(std::uint8_t* exe, std::size_t size, const CIc
   if (!types) return {IconPatchStatus::kDamaged, 0};
   const std::pair<std::uint32_t, std::uint32_t>* iconType = nullptr;
   for (const auto& entry : *types) {
-    if (!(entry.first & kHighBit) && (entry.first & 0xFFFF) == kRtIcon) {
+    if (entry.first == kRtIcon) {  // a named type has its high bit set; 0x10003 is no icon type
       iconType = &entry;
       break;
     }

@@ -52,7 +52,7 @@ TEST(IcoFile, StridesAndSizesOfEachImage) {
     EXPECT_EQ(image.nAndStride, c.andStride);
     EXPECT_EQ(image.nXorSize, c.shape.height * c.xorStride);
     EXPECT_EQ(image.nAndSize, c.shape.height * c.andStride);
-    EXPECT_EQ(image.pHeader.size(), 40u + 4u * unsigned(c.colors));
+    EXPECT_EQ(image.header.size(), 40u + 4u * unsigned(c.colors));
     EXPECT_EQ(image.ResourceSize(), MakeIconImage(c.shape).size());
   }
   CIcoFile model;
@@ -69,7 +69,7 @@ TEST(IcoFile, FindsTheFirstImageWithTheExactWidthDoubledHeightAndBitCount) {
   EXPECT_EQ(ico.FindImage(32, 64, 4), 0);
   EXPECT_EQ(ico.FindImage(48, 48, 32), -1);  // the height is the doubled one
   EXPECT_EQ(ico.FindImage(32, 64, 8), -1);
-  EXPECT_EQ(ico.GetImage(1).pXorBits.front(), 0x01);
+  EXPECT_EQ(ico.GetImage(1).xorBits.front(), 0x01);
 }
 
 TEST(IcoFile, APngImageIsSkippedAndReadingResumesAtTheNextEntrysOffset) {
@@ -83,7 +83,7 @@ TEST(IcoFile, APngImageIsSkippedAndReadingResumesAtTheNextEntrysOffset) {
     ASSERT_EQ(ico.GetImageCount(), 3);
     EXPECT_FALSE(ico.GetImage(1).bUsable);
     EXPECT_EQ(ico.FindImage(32, 64, 32), 2);
-    EXPECT_EQ(ico.GetImage(2).pXorBits.front(), 0x33);
+    EXPECT_EQ(ico.GetImage(2).xorBits.front(), 0x33);
   }
   // A PNG as the last image ends the reading.
   CIcoFile last;

@@ -102,6 +102,8 @@ TEST(ResourceIcons, WithoutResourcesOrIconsNothingIsDone) {
   root.children.push_back({14, {{128, {{1033, {}, Bytes(20, 1)}}, {}}}, {}});  // RT_GROUP_ICON only
   // An entry named by a string is no RT_ICON even if its offset's low bits read 3.
   root.children.push_back({0x80000003u, {{1, {{1033, {}, MakeIconImage({48, 48, 32})}}, {}}}, {}});
+  // An identifier is its whole 32-bit value: 0x10003 is not RT_ICON either.
+  root.children.push_back({0x10003u, {{1, {{1033, {}, MakeIconImage({48, 48, 32})}}, {}}}, {}});
   Bytes noIcons = MakePe(0x10B, BuildResourceSection(root, kSectionRva, nullptr));
   const Bytes before = noIcons;
   EXPECT_EQ(Patch(noIcons, ico).status, IconPatchStatus::kNoIcons);
