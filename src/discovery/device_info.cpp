@@ -15,12 +15,6 @@ DEVICEINFO CDeviceArray::GetAt(int index) const {
   return m_devices[static_cast<std::size_t>(index)];
 }
 
-void CDeviceArray::SetAt(int index, const DEVICEINFO& device) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (index < 0 || index >= static_cast<int>(m_devices.size())) throw CInvalidArgException();
-  m_devices[static_cast<std::size_t>(index)] = device;
-}
-
 int CDeviceArray::Add(const DEVICEINFO& device) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_devices.push_back(device);

@@ -43,8 +43,6 @@ class CDeviceArray {
   // A copy of the entry; throws CInvalidArgException (and changes nothing) when the index is
   // outside the array.
   DEVICEINFO GetAt(int index) const;
-  // Replaces the entry; throws CInvalidArgException (and changes nothing) on a bad index.
-  void SetAt(int index, const DEVICEINFO& device);
   // Appends a copy; returns its index.
   int Add(const DEVICEINFO& device);
   void RemoveAll();

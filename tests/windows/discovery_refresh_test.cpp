@@ -266,7 +266,7 @@ TEST_F(RefreshTest, ReadVersionFileRules) {
   EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"");
   EXPECT_EQ(g_arrDevices.GetAt(0).strNewWifiFwVersion, L"");
   // A folder of that name exists but cannot be read as a file: both texts empty, result 1.
-  g_arrDevices.SetAt(0, device);
+  g_arrDevices.ForEach([&](DEVICEINFO& entry) { entry = device; });
   const std::wstring asFolder = folder.MakeSub(L"ver_folder.txt");
   EXPECT_EQ(ReadVersionFile(asFolder, 0), 1);
   EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"");

@@ -260,9 +260,7 @@ TEST(UpdateThroughStorage, NothingIsSentWithoutVolumeOrImage) {
     ModelFolder model(L"Storage No Volume Model");
     model.Add(L"fw.bin", PatternBytes(100));
     StorageUpdate update(model.Model());
-    fw::DEVICEINFO device = fw::g_arrDevices.GetAt(0);
-    device.strDrive = L"R:";  // no drive there
-    fw::g_arrDevices.SetAt(0, device);
+    fw::g_arrDevices.ForEach([](fw::DEVICEINFO& device) { device.strDrive = L"R:"; });  // no drive there
     EXPECT_EQ(update.Run(), fw::kUpdateStorageFailed);
     EXPECT_TRUE(update.Scanner().Requests().empty());
   }
