@@ -153,7 +153,10 @@ bool SetDpi(DWORD dpi) {
 }
 
 TEST(TextFitAtThisDpi, EveryCatalogueTextFitsItsControl) {
-  if (fw::test::EnvironmentValue(L"FW_TEXT_FIT_CHILD").empty()) GTEST_SKIP() << "run by TextFit per DPI";
+  const std::wstring expectedDpi = fw::test::EnvironmentValue(L"FW_TEXT_FIT_CHILD");
+  if (expectedDpi.empty()) GTEST_SKIP() << "run by TextFit per DPI";
+  // Had the setting not reached this process, every run would measure at 96 DPI and pass.
+  ASSERT_EQ(::GetDeviceCaps(fw::WindowDc(nullptr).Get(), LOGPIXELSY), std::stoi(expectedDpi));
   for (const std::string& overflow : MeasureAllSections()) ADD_FAILURE() << overflow;
 }
 
@@ -161,9 +164,9 @@ TEST(TextFit, EveryCatalogueTextFitsAt96_120And144Dpi) {
   if (fw::test::EnvironmentValue(L"FW_TEXT_FIT") != L"1") GTEST_SKIP() << "runs in its own CTest entry (text_fit)";
   wchar_t self[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  ::SetEnvironmentVariableW(L"FW_TEXT_FIT_CHILD", L"1");
   for (DWORD dpi : {96u, 120u, 144u}) {
     ASSERT_TRUE(SetDpi(dpi));
+    ::SetEnvironmentVariableW(L"FW_TEXT_FIT_CHILD", std::to_wstring(dpi).c_str());  // the DPI it must measure at
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=TextFitAtThisDpi.*";
     STARTUPINFOW startup{sizeof(startup)};
     PROCESS_INFORMATION process{};
@@ -175,7 +178,8 @@ TEST(TextFit, EveryCatalogueTextFitsAt96_120And144Dpi) {
     DWORD exitCode = 1;
     ::GetExitCodeProcess(process.hProcess, &exitCode);
     EXPECT_TRUE(ended) << dpi << " DPI";
-    EXPECT_EQ(exitCode, 0u) << "texts overflow at " << dpi << " DPI (see the child's output above)";
+    EXPECT_EQ(exitCode, 0u) << "texts overflow, or the child measured another DPI, at " << dpi
+                            << " DPI (see the child's output above)";
   }
   SetDpi(96);
   ::SetEnvironmentVariableW(L"FW_TEXT_FIT_CHILD", nullptr);
