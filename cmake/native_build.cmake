@@ -1,7 +1,14 @@
-# Host build: the pure core under AddressSanitizer and UndefinedBehaviorSanitizer, fuzz targets.
+# Host build: the pure core under AddressSanitizer and UndefinedBehaviorSanitizer, fuzz targets;
+# or, with FW_SANITIZE_THREAD, the native tests alone under ThreadSanitizer, so that a data race
+# (the inventory is shared by the window thread and its workers) fails a test, not only a crash.
 option(FW_SANITIZE "Build with ASan and UBSan" ON)
-if(FW_SANITIZE)
+option(FW_SANITIZE_THREAD "Build the native tests with ThreadSanitizer instead" OFF)
+if(FW_SANITIZE_THREAD)
+  set(FW_SANITIZE_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(FW_SANITIZE)
   set(FW_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+endif()
+if(FW_SANITIZE_FLAGS)
   target_compile_options(fw_core PUBLIC ${FW_SANITIZE_FLAGS})
   target_link_options(fw_core PUBLIC ${FW_SANITIZE_FLAGS})
 endif()
@@ -13,7 +20,18 @@ add_executable(native_tests ${FW_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/sim/sto
 target_include_directories(native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/sim)
 target_link_libraries(native_tests PRIVATE fw_core GTest::gtest_main)
 target_compile_options(native_tests PRIVATE -Wall -Wextra)
-add_test(NAME native_tests COMMAND native_tests)
+if(FW_SANITIZE_THREAD)
+  # The image transfer runs on one thread and is slow under ThreadSanitizer: it stays in the
+  # default build's run.
+  add_test(NAME native_tests COMMAND native_tests --gtest_filter=-ImageTransfer.*)
+else()
+  add_test(NAME native_tests COMMAND native_tests)
+endif()
+
+if(FW_SANITIZE_THREAD)
+  set_tests_properties(native_tests PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  return()  # the fuzz targets and data checks run in the default build
+endif()
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)

@@ -26,6 +26,7 @@ layer() {  # layer NAME COMMAND...: runs a step, notes its time and keeps going 
 timings+=("$(printf '%-34s %5d s' "set-up" $(( $(date +%s) - started )))")
 layer "native build" bash -c "cmake --preset native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native -j $jobs"
 layer "native tests and fuzzing" ctest --preset native -j "$jobs"
+layer "native tests under ThreadSanitizer" bash -c "cmake --preset native-tsan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native-tsan -j $jobs && ctest --preset native-tsan"
 layer "win32 build (shipped files)" bash -c "cmake --preset win32 >/dev/null && cmake --build --preset win32 -j $jobs --target FW FW_sim fw_test_drivers"
 layer "win64 build (test build)" bash -c "cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs"
 # One session for every Windows test, one test at a time: nearly all of them show windows (and
@@ -35,7 +36,7 @@ layer "Windows tests (win64 + shipped32)" scripts/with-wine-session.sh ctest --p
 
 # A CI log shows only the head and the end of a long run: repeat the end of each failed test.
 if [ "$status" != 0 ]; then
-  for build in build/native build/win64; do python3 scripts/failed_test_tails.py "$build" 40; done
+  for build in build/native build/native-tsan build/win64; do python3 scripts/failed_test_tails.py "$build" 40; done
 fi
 echo
 echo "time of each layer:"
