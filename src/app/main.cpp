@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/fw_app.h"
+#include "app/run_application.h"
 #include "discovery/dll_search.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
@@ -15,7 +16,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // folder while it is loaded), never from the tool's folder, which after self-extraction is
   // the temporary folder, where anyone could have left a DLL.
   if (fw::ConfineDllSearch() == fw::DllSearchSetting::kFailed)
-    fw::JournalFailure(kJournalSourceStartUp, L"the library search could not be confined to the system folder", ::GetLastError());
-  theApp.InitInstance();
-  return theApp.GetExitCode();
+    fw::JournalFailure(fw::kJournalSourceStartUp, L"the library search could not be confined to the system folder", ::GetLastError());
+  return fw::RunApplication(theApp);  // catches whatever escapes a mode
 }
