@@ -108,14 +108,19 @@ void CKX_FWDlg::PostRows(HWND window, WPARAM kind) {
     std::lock_guard<std::mutex> lock(m_rowsMutex);
     m_latestRows = g_arrDevices.GetAll();  // one consistent copy: every row from one entry
   }
-  ::PostMessageW(window, WM_ROWS_READY, kind, 0);
+  PostFinishMessage(window, WM_ROWS_READY, kind);  // checked: a lost post is reported
 }
 
 void CKX_FWDlg::LoadDevicesThread(HWND window) {
   if (m_bBusy) return;
   std::lock_guard<std::mutex> pass(m_inventoryPass);
   if (m_bBusy || m_bClosing) return;
-  RefreshDevices();
+  // A failed pass still ends in rows: the table shows what the inventory holds.
+  try {
+    RefreshDevices();
+  } catch (...) {
+    ReportWindowFailure({L"main window: the load ended on an exception: " + CurrentExceptionText(), 0});
+  }
   PostRows(window, kFillRows);
 }
 
@@ -132,8 +137,13 @@ void CKX_FWDlg::DeviceChangeThread(HWND window) {
     if (m_bBusy) continue;
     std::lock_guard<std::mutex> pass(m_inventoryPass);
     if (m_bBusy || m_bClosing) continue;
-    ProbeDrives();
-    QueryDrivers();
+    // A failed pass must not end the loop: the flags above would then stay set for good.
+    try {
+      ProbeDrives();
+      QueryDrivers();
+    } catch (...) {
+      ReportWindowFailure({L"main window: a device change ended on an exception: " + CurrentExceptionText(), 0});
+    }
     PostRows(window, kRefreshRows);
   }
 }
