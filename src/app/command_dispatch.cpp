@@ -17,9 +17,9 @@ namespace fw {
 ModeEntries ProductModeEntries(CKX_FWApp& app) {
   ModeEntries entries;
   entries.runGuidedUpdate = [](CKX_FWApp& app) { RunGuidedUpdate(app); };
-  entries.runDeviceList = [] {
+  entries.runDeviceList = [&app] {
     CSimpleDlg deviceList;
-    deviceList.DoModal();
+    if (deviceList.DoModal() == -1) app.SetExitCode(1);  // never came up, or failed: reported
   };
   entries.hasAppendedPackage = HasAppendedPackage;
   entries.extractAndRelaunch = [&app](const std::wstring& exe) {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/command_dispatch.h"
+#include "app/window_failure_journal.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "ui/kx_fw_dlg.h"
@@ -27,6 +28,7 @@ CKX_FWApp::CKX_FWApp() = default;
 CKX_FWApp::~CKX_FWApp() = default;
 
 BOOL CKX_FWApp::InitInstance() {
+  InstallWindowFailureJournal();
   switch (AcquireInstanceGuard(kInstanceGuardName, m_hInstanceGuard)) {
     case InstanceGuard::kAcquired:
       break;
@@ -49,7 +51,7 @@ BOOL CKX_FWApp::InitInstance() {
   if (RunCommandLineMode(*this)) return FALSE;
 
   CKX_FWDlg mainWindow;
-  mainWindow.DoModal();
+  if (mainWindow.DoModal() == -1) SetExitCode(1);  // the window never came up or failed: reported
   return FALSE;
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/fw_app.h"
+#include "app/run_application.h"
 #include "discovery/dll_search.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
@@ -17,6 +18,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (fw::ConfineDllSearch() == fw::DllSearchSetting::kFailed)
     fw::JournalFailure(fw::kJournalSourceStartUp, L"the library search could not be confined to the system folder",
                        ::GetLastError());
-  theApp.InitInstance();
-  return theApp.GetExitCode();
+  return fw::RunApplication(theApp);  // catches whatever escapes a mode
 }

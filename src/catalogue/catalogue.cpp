@@ -43,4 +43,9 @@ std::wstring GetCatalogueText(const wchar_t* key) {
   return ExpandLineBreaks(buffer);
 }
 
+std::wstring CatalogueTextOr(const wchar_t* key, const std::wstring& fallback) {
+  std::wstring text = GetCatalogueText(key);
+  return text.empty() ? fallback : text;
+}
+
 }  // namespace fw

@@ -20,5 +20,8 @@ void SetCatalogueSection(std::uint16_t lcid);
 // The text of `key` in the current section with "\n" pairs turned into line feeds; empty when
 // the file, the section or the key is missing. At most 519 characters come back.
 std::wstring GetCatalogueText(const wchar_t* key);
+// The text of `key`, or `fallback` when the catalogue has none (missing or empty): for texts a
+// window cannot do without, such as button captions and the device list window's questions.
+std::wstring CatalogueTextOr(const wchar_t* key, const std::wstring& fallback);
 
 }  // namespace fw

@@ -5,15 +5,14 @@
 #include "catalogue/catalogue.h"
 #include "discovery/drive_probe.h"
 #include "discovery/refresh.h"
-#include "journal/update_journal.h"
 #include "ui/device_rows.h"
 #include "ui/resources/resource.h"
 #include "update/journaled_update.h"
+#include "win/finish_message.h"
 #include "win/win_app.h"
+#include "win/window_failure.h"
 
 namespace fw {
-
-std::atomic<bool> g_bProbingDrives{false};
 
 const wchar_t CKX_FWDlg::kNoScannerSelected[] = L"請先選擇要更新的掃瞄器。";
 const wchar_t CKX_FWDlg::kUpdateSucceeded[] =
@@ -26,6 +25,9 @@ const wchar_t CKX_FWDlg::kUpdateFailed[] = L"FW 更新失敗!!";
 namespace {
 
 constexpr UINT_PTR kLoadTimer = 0;
+// While an update runs: notices a worker that ended without its finish message getting through.
+constexpr UINT_PTR kUpdateWatchTimer = 1;
+constexpr UINT kUpdateWatchMilliseconds = 1000;
 constexpr int kImageSize = 28;
 constexpr int kIconResourceSize = 48;
 constexpr DWORD kListExtendedStyles = LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;  // 0x421
@@ -65,10 +67,11 @@ BOOL CKX_FWDlg::OnInitDialog() {
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
   LoadCatalogueForWindows();
-  if (CWinApp* app = AfxGetApp()) app->SetAppName(GetCatalogueText(L"IDS1"));
+  // A text the catalogue lacks leaves what was there: the application's name, the template's captions.
+  if (CWinApp* app = AfxGetApp()) app->SetAppName(CatalogueTextOr(L"IDS1", app->GetAppName()));
   SetWindowText(L"Quorvel Firmware Tool");
-  SetDlgItemText(IDOK, GetCatalogueText(L"IDS2"));
-  SetDlgItemText(IDC_UPDATE_FW, GetCatalogueText(L"IDS4"));
+  SetDlgItemText(IDOK, CatalogueTextOr(L"IDS2", GetDlgItemText(IDOK)));
+  SetDlgItemText(IDC_UPDATE_FW, CatalogueTextOr(L"IDS4", GetDlgItemText(IDC_UPDATE_FW)));
 
   m_list.Attach(GetDlgItem(IDC_LIST));
   BuildImageList();
@@ -105,14 +108,19 @@ void CKX_FWDlg::PostRows(HWND window, WPARAM kind) {
     std::lock_guard<std::mutex> lock(m_rowsMutex);
     m_latestRows = g_arrDevices.GetAll();  // one consistent copy: every row from one entry
   }
-  ::PostMessageW(window, WM_ROWS_READY, kind, 0);
+  PostFinishMessage(window, WM_ROWS_READY, kind);  // checked: a lost post is reported
 }
 
 void CKX_FWDlg::LoadDevicesThread(HWND window) {
   if (m_bBusy) return;
   std::lock_guard<std::mutex> pass(m_inventoryPass);
   if (m_bBusy || m_bClosing) return;
-  RefreshDevices();
+  // A failed pass still ends in rows: the table shows what the inventory holds.
+  try {
+    RefreshDevices();
+  } catch (...) {
+    ReportWindowFailure({L"main window: the load ended on an exception: " + CurrentExceptionText(), 0});
+  }
   PostRows(window, kFillRows);
 }
 
@@ -129,27 +137,37 @@ void CKX_FWDlg::DeviceChangeThread(HWND window) {
     if (m_bBusy) continue;
     std::lock_guard<std::mutex> pass(m_inventoryPass);
     if (m_bBusy || m_bClosing) continue;
-    if (!g_bProbingDrives.exchange(true)) {
+    // A failed pass must not end the loop: the flags above would then stay set for good.
+    try {
       ProbeDrives();
-      g_bProbingDrives = false;
+      QueryDrivers();
+    } catch (...) {
+      ReportWindowFailure({L"main window: a device change ended on an exception: " + CurrentExceptionText(), 0});
     }
-    QueryDrivers();
     PostRows(window, kRefreshRows);
   }
 }
 
 void CKX_FWDlg::UpdateThread(HWND window, int index) {
   UpdateResult result = kUpdateNotRun;
-  {
+  try {
     std::lock_guard<std::mutex> pass(m_inventoryPass);
-    try {
-      result = RunJournaledUpdate(kMainWindowMode, UpdatePath::kDriver, index);
-    } catch (const CInvalidArgException&) {
-      result = kUpdateNotRun;  // no such entry: reported as a failed update
-    }
+    result = RunUpdate(index);
+  } catch (const CInvalidArgException&) {
+    result = kUpdateNotRun;  // no such entry: reported as a failed update
+  } catch (...) {
+    ReportWindowFailure({L"main window: the update ended on an exception: " + CurrentExceptionText(), 0});
+    result = kUpdateNotRun;
   }
-  m_bBusy = false;
-  ::PostMessageW(window, WM_UPDATE_FINISHED, result, 0);
+  // The window learns of the end from this message, or from its watch timer when it is lost.
+  m_updateResult = result;
+  PostUpdateFinished(window, result);
+}
+
+UpdateResult CKX_FWDlg::RunUpdate(int index) { return RunJournaledUpdate(kMainWindowMode, UpdatePath::kDriver, index); }
+
+bool CKX_FWDlg::PostUpdateFinished(HWND window, UpdateResult result) {
+  return PostFinishMessage(window, WM_UPDATE_FINISHED, result);
 }
 
 void CKX_FWDlg::StopWorkers() {
@@ -157,16 +175,17 @@ void CKX_FWDlg::StopWorkers() {
     std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
     m_bClosing = true;
   }
-  m_loadWorker.Join();
-  m_deviceChangeWorker.Join();
-  m_updateWorker.Join();
+  // A worker may be deep in a driver call: the thread keeps answering its messages meanwhile.
+  m_loadWorker.JoinPumping();
+  m_deviceChangeWorker.JoinPumping();
+  m_updateWorker.JoinPumping();
 }
 
 // --- The window's thread -----------------------------------------------------------------
 
 void CKX_FWDlg::OnTimerLoad() {
   ::KillTimer(m_hWnd, kLoadTimer);
-  if (m_bLoadStarted) return;
+  if (m_bLoadStarted || m_bClosing) return;
   m_bLoadStarted = true;
   SetDlgItemText(IDC_STATUS_TEXT, L"Loading...");
   const HWND window = m_hWnd;
@@ -181,8 +200,9 @@ void CKX_FWDlg::OnDeviceChange() {
     if (m_bDeviceChangeRunning) return;  // the running worker makes one more pass
     m_bDeviceChangeRunning = true;
   }
-  // A previous worker has made its last pass; only its return is left to wait for.
-  m_deviceChangeWorker.Join();
+  // A previous worker has made its last pass; only its return is left to wait for. Device
+  // changes that arrive meanwhile find the flag set and are served by the new worker.
+  m_deviceChangeWorker.JoinPumping();
   const HWND window = m_hWnd;
   if (!m_deviceChangeWorker.Start([this, window] { DeviceChangeThread(window); })) {
     std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
@@ -191,6 +211,7 @@ void CKX_FWDlg::OnDeviceChange() {
 }
 
 void CKX_FWDlg::OnRowsReady(WPARAM kind) {
+  if (m_bClosing) return;
   std::vector<DEVICEINFO> devices;
   {
     std::lock_guard<std::mutex> lock(m_rowsMutex);
@@ -249,14 +270,30 @@ void CKX_FWDlg::OnUpdateFw() {
   ::EnableWindow(GetDlgItem(IDC_UPDATE_FW), FALSE);
   const HWND window = m_hWnd;
   if (!m_updateWorker.Start([this, window, index] { UpdateThread(window, index); })) {
-    m_bBusy = false;
-    JournalFailure(kMainWindowMode, L"the update thread could not start", ::GetLastError());
+    // The same way out as an update that failed: journaled, the failure box, the end.
+    ReportWindowFailure({L"main window: the update thread could not start", ::GetLastError()});
     OnUpdateFinished(kUpdateNotRun);
+    return;
   }
+  ::SetTimer(m_hWnd, kUpdateWatchTimer, kUpdateWatchMilliseconds, nullptr);
+}
+
+void CKX_FWDlg::OnUpdateWatchTimer() {
+  if (!m_bBusy) {
+    ::KillTimer(m_hWnd, kUpdateWatchTimer);
+    return;
+  }
+  // Ended, yet its finish message has not come: it was lost (and reported by the worker).
+  if (!m_updateWorker.IsRunning()) OnUpdateFinished(m_updateResult.load());
 }
 
 void CKX_FWDlg::OnUpdateFinished(UpdateResult result) {
-  m_updateWorker.Join();
+  // Once per update, on this thread: a late duplicate (message after the watch) finds it done.
+  if (!m_bBusy) return;
+  ::KillTimer(m_hWnd, kUpdateWatchTimer);
+  m_bBusy = false;
+  m_updateWorker.JoinPumping();  // it has posted its end: only its return is left
+  if (m_bClosing) return;        // the window is being torn down; the journal has the result
   if (result == kUpdateDone)
     AfxMessageBox(kUpdateSucceeded, MB_ICONWARNING);
   else
@@ -300,6 +337,7 @@ INT_PTR CKX_FWDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& h
   switch (message) {
     case WM_TIMER:
       if (wParam == kLoadTimer) OnTimerLoad();
+      if (wParam == kUpdateWatchTimer) OnUpdateWatchTimer();
       return FALSE;  // default processing follows
     case WM_DEVICECHANGE:
       if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) OnDeviceChange();

@@ -3,7 +3,8 @@
 // through device arrival and removal, and updated on worker threads. Workers never touch a
 // control: they post to the window, whose thread fills the table. One inventory pass (load,
 // device change or update) runs at a time, and the window waits for its workers before it
-// is destroyed.
+// is destroyed, answering its messages meanwhile. The update worker always ends with
+// WM_UPDATE_FINISHED, whatever happens inside it; the busy state ends when that arrives.
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -16,9 +17,6 @@
 #include "win/worker_thread.h"
 
 namespace fw {
-
-// Set while a device-change pass probes the drives.
-extern std::atomic<bool> g_bProbingDrives;
 
 class CKX_FWDlg : public CDialog {
  public:
@@ -42,10 +40,13 @@ class CKX_FWDlg : public CDialog {
   void OnOK() override;
   void OnCancel() override;
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  // On the update worker: the journaled update of inventory entry `index`, and the post of its end.
+  virtual UpdateResult RunUpdate(int index);
+  virtual bool PostUpdateFinished(HWND window, UpdateResult result);
 
   HICON m_hIcon;
   ImageList m_ImageList;
-  std::atomic<bool> m_bBusy{false};
+  std::atomic<bool> m_bBusy{false};  // from "Update FW" until the window thread has its result
 
  private:
   void BuildImageList();
@@ -54,6 +55,7 @@ class CKX_FWDlg : public CDialog {
   void OnDeviceChange();
   void OnUpdateFw();
   void OnUpdateFinished(UpdateResult result);
+  void OnUpdateWatchTimer();
   void OnRowsReady(WPARAM kind);
   bool OnPaintMinimised();
   void StopWorkers();
@@ -72,6 +74,7 @@ class CKX_FWDlg : public CDialog {
   CWorkerThread m_loadWorker;
   CWorkerThread m_deviceChangeWorker;
   CWorkerThread m_updateWorker;
+  std::atomic<UpdateResult> m_updateResult{kUpdateNotRun};  // the update worker's, for the watch timer
   bool m_bLoadStarted = false;
 
   // One pass over the inventory at a time: the load's refresh, a device change's probe and

@@ -1,25 +1,57 @@
 // The device list window of the "-run" mode: the scanners whose installed firmware version is
 // known, as "<model> (<installed> --> <package>)" with a battery icon; Refresh, Update FW (asks,
-// updates on the window's own thread, reports, then the window ends) and Quit.
+// updates on a worker thread while the window keeps answering with its buttons disabled and
+// the wait cursor, reports when the worker posts its end, then the window ends) and Quit.
 #pragma once
+#include <atomic>
+#include <string>
+
 #include "ui/list_box_ch.h"
+#include "update/update_result.h"
 #include "win/dialog.h"
+#include "win/worker_thread.h"
 
 namespace fw {
 
 class CSimpleDlg : public CDialog {
  public:
   CSimpleDlg();
+  ~CSimpleDlg() override;
+
+  // Posted by the update worker; wParam: the update result.
+  static constexpr UINT WM_UPDATE_FINISHED = WM_APP + 2;
+
+  // The tool's own texts of the four boxes, shown when the catalogue has none.
+  static const wchar_t kAskBeforeUpdate[];  // MSG1
+  static const wchar_t kUpdateSucceeded[];  // MSG2
+  static const wchar_t kUpdateFailed[];     // MSG3
+  static const wchar_t kNoScannerListed[];  // MSG4
 
  protected:
   BOOL OnInitDialog() override;
   bool OnCommand(WORD nID, WORD nNotifyCode, HWND hControl) override;
+  void OnOK() override;
+  void OnCancel() override;
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  // On the update worker: the journaled update of inventory entry `index`, and the post of its end.
+  virtual UpdateResult RunUpdate(int index);
+  virtual bool PostUpdateFinished(HWND window, UpdateResult result);
 
   void Refresh();
   void OnUpdateFw();
 
   CListBoxCH m_listDevices;
+
+ private:
+  void UpdateThread(HWND window, int index);
+  void SetBusy(bool busy);
+  void OnUpdateWatchTimer();
+  void OnUpdateFinished(UpdateResult result);
+
+  CWorkerThread m_updateWorker;
+  std::atomic<UpdateResult> m_updateResult{kUpdateNotRun};  // the worker's, for the watch timer
+  bool m_bBusy = false;     // window thread only: from the update's start until its result arrives
+  bool m_bClosing = false;  // window thread only: the window is being destroyed
 };
 
 }  // namespace fw

@@ -56,8 +56,8 @@ extern std::atomic<CWaitDlg*> g_pWaitDlg;
 // otherwise).
 unsigned long RunWaitWindow(void* pParam);
 
-// Main thread: stops the animation and ends the window in g_pWaitDlg (check it for null first).
-// Neither deletes the object nor clears g_pWaitDlg.
+// Any thread: asks the window in g_pWaitDlg, if there is one, to stop its animation and end on
+// its own thread (RequestClose). Neither deletes the object nor clears g_pWaitDlg.
 void CloseWaitWindow();
 
 // Deletes the object in g_pWaitDlg and clears it, but only once its thread has left the modal

@@ -11,14 +11,14 @@ class SystemExecutionStateSetter final : public ExecutionStateSetter {
 };
 
 SystemExecutionStateSetter g_systemSetter;
-std::atomic<ExecutionStateSetter*> g_activeSetter{&g_systemSetter};
 
 }  // namespace
 
-ExecutionStateSetter& ActiveExecutionStateSetter() { return *g_activeSetter.load(); }
+std::atomic<ExecutionStateSetter*>& ActiveExecutionStateSetterSlot() {
+  static std::atomic<ExecutionStateSetter*> active{&g_systemSetter};
+  return active;
+}
 
-ScopedExecutionStateOverride::ScopedExecutionStateOverride(ExecutionStateSetter& setter)
-    : m_previous(g_activeSetter.exchange(&setter)) {}
-ScopedExecutionStateOverride::~ScopedExecutionStateOverride() { g_activeSetter.store(m_previous); }
+ExecutionStateSetter& ActiveExecutionStateSetter() { return *ActiveExecutionStateSetterSlot().load(); }
 
 }  // namespace fw

@@ -4,6 +4,10 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+
+#include "win/scoped_override.h"
+
 namespace fw {
 
 constexpr EXECUTION_STATE kKeepAwakeState = ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED;
@@ -19,17 +23,11 @@ class ExecutionStateSetter {
 // The system's setter unless a test has installed another.
 ExecutionStateSetter& ActiveExecutionStateSetter();
 
-// Installs `setter` for the life of this object (tests only).
-class ScopedExecutionStateOverride {
- public:
-  explicit ScopedExecutionStateOverride(ExecutionStateSetter& setter);
-  ~ScopedExecutionStateOverride();
-  ScopedExecutionStateOverride(const ScopedExecutionStateOverride&) = delete;
-  ScopedExecutionStateOverride& operator=(const ScopedExecutionStateOverride&) = delete;
+// The slot that holds the active setter.
+std::atomic<ExecutionStateSetter*>& ActiveExecutionStateSetterSlot();
 
- private:
-  ExecutionStateSetter* m_previous;
-};
+// Installs a setter for the life of this object (tests only).
+using ScopedExecutionStateOverride = ScopedOverride<ExecutionStateSetter, &ActiveExecutionStateSetterSlot>;
 
 // Asks for the system and the display to stay on for its lifetime, on every path out. The
 // request belongs to the calling thread: create and end it on the thread that writes.

@@ -14,13 +14,14 @@ class SystemClock final : public Clock {
 };
 
 SystemClock g_systemClock;
-std::atomic<Clock*> g_activeClock{&g_systemClock};
 
 }  // namespace
 
-Clock& ActiveClock() { return *g_activeClock.load(); }
+std::atomic<Clock*>& ActiveClockSlot() {
+  static std::atomic<Clock*> active{&g_systemClock};
+  return active;
+}
 
-ScopedClockOverride::ScopedClockOverride(Clock& clock) : m_previous(g_activeClock.exchange(&clock)) {}
-ScopedClockOverride::~ScopedClockOverride() { g_activeClock.store(m_previous); }
+Clock& ActiveClock() { return *ActiveClockSlot().load(); }
 
 }  // namespace fw

@@ -2,7 +2,10 @@
 // virtual clock so that poll loops and retries run in virtual time. Pure header: code of the
 // pure core takes a Clock& parameter instead of calling ActiveClock().
 #pragma once
+#include <atomic>
 #include <cstdint>
+
+#include "win/scoped_override.h"
 
 namespace fw {
 
@@ -18,17 +21,10 @@ class Clock {
 // The clock the product waits on: the system clock unless a test has installed another.
 Clock& ActiveClock();
 
-// Installs `clock` as the active clock for the life of this object (tests only; not
-// thread-safe against code that is waiting at the moment of the swap).
-class ScopedClockOverride {
- public:
-  explicit ScopedClockOverride(Clock& clock);
-  ~ScopedClockOverride();
-  ScopedClockOverride(const ScopedClockOverride&) = delete;
-  ScopedClockOverride& operator=(const ScopedClockOverride&) = delete;
+// The slot that holds the active clock.
+std::atomic<Clock*>& ActiveClockSlot();
 
- private:
-  Clock* m_previous;
-};
+// Installs a clock as the active clock for the life of this object (tests only).
+using ScopedClockOverride = ScopedOverride<Clock, &ActiveClockSlot>;
 
 }  // namespace fw

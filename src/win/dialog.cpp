@@ -1,12 +1,9 @@
 #include "win/dialog.h"
 
-#include <exception>
 #include <string>
 
-#include "journal/journal_sources.h"
-#include "journal/update_journal.h"
 #include "win/reflected_control.h"
-#include "win/text_conversion.h"
+#include "win/window_failure.h"
 
 namespace fw {
 namespace {
@@ -17,18 +14,34 @@ std::wstring DialogFailureText(const CDialog* dialog, UINT message, const std::w
   return where + what;
 }
 
+std::wstring NotCreatedText(const CDialog* dialog) {
+  return L"dialog " + std::to_wstring(dialog->TemplateId()) + L" could not be created";
+}
+
 }  // namespace
 
 CDialog::CDialog(UINT nIDTemplate, HWND hWndParent) : m_nIDTemplate(nIDTemplate), m_hWndParent(hWndParent) {}
 
 INT_PTR CDialog::DoModal() {
+  m_bEndedByException = false;
+  ::SetLastError(0);
   const INT_PTR result = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nIDTemplate), m_hWndParent,
                                            &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  const DWORD error = ::GetLastError();
   m_hWnd = nullptr;
+  // A window ended by an exception has been reported already; any other -1 means it never came up.
+  if (result == -1 && !m_bEndedByException) ReportWindowFailure({NotCreatedText(this), error});
   return result;
 }
 
 void CDialog::EndDialog(INT_PTR nResult) { ::EndDialog(m_hWnd, nResult); }
+
+std::wstring CDialog::GetDlgItemText(int nID) const {
+  const HWND control = GetDlgItem(nID);
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
 
 bool CDialog::OnCommand(WORD nID, WORD, HWND) {
   if (nID == IDOK) {
@@ -72,14 +85,13 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
   auto* self = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hWnd, DWLP_USER));
   if (!self) return FALSE;
   // An unexpected failure inside a handler ends the window instead of unwinding through Windows;
-  // the journal keeps what was thrown.
+  // the application's reporter keeps what was thrown.
   try {
     return self->Dispatch(message, wParam, lParam);
-  } catch (const std::exception& failure) {
-    JournalFailure(kJournalSourceWindow, DialogFailureText(self, message, CodePageToWide(CP_ACP, failure.what())), 0);
   } catch (...) {
-    JournalFailure(kJournalSourceWindow, DialogFailureText(self, message, L"an exception of an unknown type"), 0);
+    ReportWindowFailure({DialogFailureText(self, message, CurrentExceptionText()), 0});
   }
+  self->m_bEndedByException = true;
   ::EndDialog(hWnd, -1);
   return TRUE;
 }

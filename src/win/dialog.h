@@ -1,6 +1,8 @@
 // A modal dialog on a resource template: the small base the tool's windows derive from.
 // `this` travels through DialogBoxParamW into the window's user data; the static procedure
-// forwards to the virtual handlers, and no exception crosses the callback.
+// forwards to the virtual handlers, and no exception crosses the callback: it ends the window
+// with -1 and goes to the application's failure reporter (win/window_failure.h), as does a
+// window that could not be created.
 #pragma once
 #include <windows.h>
 
@@ -15,7 +17,8 @@ class CDialog {
   CDialog(const CDialog&) = delete;
   CDialog& operator=(const CDialog&) = delete;
 
-  // Runs the window modally; returns the EndDialog value, or -1 when it could not be created.
+  // Runs the window modally; returns the EndDialog value, or -1 (reported) when it could not be
+  // created or a handler threw. -1 is never a choice of the user: do not take it for Cancel.
   INT_PTR DoModal();
   UINT TemplateId() const { return m_nIDTemplate; }
   void EndDialog(INT_PTR nResult);
@@ -24,6 +27,7 @@ class CDialog {
   HWND GetDlgItem(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
   void SetWindowText(const std::wstring& text) { ::SetWindowTextW(m_hWnd, text.c_str()); }
   void SetDlgItemText(int nID, const std::wstring& text) { ::SetDlgItemTextW(m_hWnd, nID, text.c_str()); }
+  std::wstring GetDlgItemText(int nID) const;
 
  protected:
   // Return TRUE to let the system give the focus to the first control.
@@ -43,6 +47,7 @@ class CDialog {
 
   UINT m_nIDTemplate;
   HWND m_hWndParent;
+  bool m_bEndedByException = false;
 };
 
 }  // namespace fw

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "win/window_failure.h"
+
 namespace fw {
 
 bool CWorkerThread::Start(std::function<void()> work) {
@@ -29,6 +31,42 @@ bool CWorkerThread::Join(DWORD milliseconds) {
   return true;
 }
 
+bool CWorkerThread::JoinPumping() {
+  bool quitSeen = false;
+  int quitCode = 0;
+  bool ended = false;
+  for (;;) {
+    // Read afresh on every turn: a handler run by the pump below may have joined it already.
+    if (!m_thread.IsValid()) {
+      ended = true;
+      break;
+    }
+    if (::GetCurrentThreadId() == m_nThreadId) break;
+    const HANDLE thread = m_thread.Get();
+    const DWORD wait = ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (wait == WAIT_OBJECT_0) {
+      ended = Join(0);
+      break;
+    }
+    if (wait != WAIT_OBJECT_0 + 1) {
+      ended = Join();  // the pumping wait failed: waiting without it still ends
+      break;
+    }
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quitSeen = true;  // handed back to the loop that owns it once the wait is over
+        quitCode = static_cast<int>(message.wParam);
+        continue;
+      }
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+  if (quitSeen) ::PostQuitMessage(quitCode);
+  return ended;
+}
+
 bool CWorkerThread::IsRunning() const {
   return m_thread.IsValid() && ::WaitForSingleObject(m_thread.Get(), 0) == WAIT_TIMEOUT;
 }
@@ -39,6 +77,7 @@ DWORD WINAPI CWorkerThread::ThreadMain(LPVOID parameter) {
   try {
     self->m_work();
   } catch (...) {
+    ReportWindowFailure({L"a worker thread ended on an exception: " + CurrentExceptionText(), 0});
     return 1;
   }
   return 0;

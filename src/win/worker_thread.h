@@ -21,7 +21,12 @@ class CWorkerThread {
   // system could not create one; `work` then never runs.
   bool Start(std::function<void()> work);
   // Waits up to `milliseconds` for the thread to end; true when it has ended (or none runs).
+  // Not for a thread that owns windows: it answers nothing meanwhile (use JoinPumping).
   bool Join(DWORD milliseconds = INFINITE);
+  // Waits for the thread to end while the calling thread's messages are dispatched, so its
+  // windows keep answering; true when it has ended (or none runs). Safe to re-enter from a
+  // handler that runs during the wait.
+  bool JoinPumping();
   bool IsRunning() const;
   DWORD GetThreadId() const { return m_nThreadId; }
 

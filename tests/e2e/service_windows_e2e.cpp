@@ -27,6 +27,7 @@
 #include "window_finder.h"
 #include "window_info.h"
 #include "window_settle.h"
+#include "window_text.h"
 #include "win/handles.h"
 
 namespace {
@@ -34,6 +35,9 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 240000;
 constexpr int kListId = 1001;
 constexpr int kUpdateFwId = 1002;
+constexpr int kRefreshId = 1003;
+constexpr wchar_t kAskBeforeUpdate[] =
+    L"Update the firmware of the selected scanner?\nDo not disconnect the scanner until the update has ended.";
 constexpr size_t kEntryTextChars = 256;
 constexpr wchar_t kModel[] = L"Quorvel KX-310";
 constexpr wchar_t kUpdateSucceeded[] =
@@ -196,6 +200,9 @@ TEST_F(ServiceWindows, MainWindowListsTheScannersAndFollowsADriveThatLeavesAndCo
   EXPECT_EQ(b->image, 0);  // no battery report: the memory card
   EXPECT_EQ(rows[0].state & LVIS_SELECTED, UINT(LVIS_SELECTED));
   EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, kUpdateFwId)) != FALSE, rows[0].cells[0] == kModel);
+  // The shipped catalogue has no button texts: the template's captions stay.
+  EXPECT_EQ(fw_e2e::ReadWindowText(GetDlgItem(window, IDOK)), L"QUIT");
+  EXPECT_EQ(fw_e2e::ReadWindowText(GetDlgItem(window, kUpdateFwId)), L"Update FW");
   fw_e2e::WaitUntilPainted(window, 300, 5000);
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"service-main-window"));
 
@@ -300,6 +307,10 @@ TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"Quorvel KX-310 (0.38 --> 0.40)", L"Quorvel KX-410D (0.40 --> )"}));
   EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+  // The shipped catalogue has no button texts: the template's captions stay.
+  EXPECT_EQ(fw_e2e::ReadWindowText(GetDlgItem(window, IDOK)), L"Quit");
+  EXPECT_EQ(fw_e2e::ReadWindowText(GetDlgItem(window, kRefreshId)), L"Refresh");
+  EXPECT_EQ(fw_e2e::ReadWindowText(GetDlgItem(window, kUpdateFwId)), L"Update FW");
   fw_e2e::WaitUntilPainted(window, 300, 5000);
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"service-device-list-window"));
 
@@ -309,12 +320,15 @@ TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   ASSERT_TRUE(fw_e2e::ClickButton(window, kUpdateFwId));
   auto question = WaitForBox(fw);
   ASSERT_TRUE(question.has_value());
-  EXPECT_EQ(question->buttons.size(), 2u);  // OK and Cancel
+  EXPECT_EQ(question->buttons.size(), 2u);      // OK and Cancel
+  EXPECT_EQ(question->text, kAskBeforeUpdate);  // the catalogue has none: the tool's own text
+  fw_e2e::SaveWindowScreenshot(question->handle, ScreenshotPath(L"service-device-list-question-box"));
   ASSERT_TRUE(fw_e2e::ClickButton(question->handle, IDOK));
   ASSERT_TRUE(fw_e2e::WaitForWindowGone(question->handle, 10000));
   auto result = WaitForBox(fw);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->buttons.size(), 1u);
+  EXPECT_EQ(result->text, L"Firmware update completed!");
   EXPECT_NE(ReadText(driver + L"\\driver_calls.log").find("GeneralOperation 2 16426"), std::string::npos);
   EXPECT_TRUE(CardHoldsModelFiles());
   ASSERT_TRUE(fw_e2e::ClickButton(result->handle, IDOK));
@@ -325,6 +339,46 @@ TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
                            "drive=C:\tinstalled=0.38\tpackage=0.40\t",
                            "\tresult=1 done\r"}))
       << journal.Added();
+}
+
+// The device list window updates on a worker: while the driver holds the update for seconds, the
+// window answers every WM_NULL within 500 ms, with its buttons disabled.
+TEST_F(ServiceWindows, DeviceListWindowAnswersWhileTheDriverHoldsTheUpdate) {
+  const std::wstring driver = AddDriver(L"kx310", L"kx310_storage", "version=0.38\r\n");
+  SetDrives("[drive.E]\r\ntype=removable\r\nvendor=Quorvel\r\nproduct=KX-310\r\n");
+  fw::KernelHandle entered(CreateEventW(nullptr, TRUE, FALSE, L"fw_test_driver_entered"));
+  fw::KernelHandle release(CreateEventW(nullptr, TRUE, FALSE, L"fw_test_driver_release"));
+  fw_e2e::Process fw = Start({L"-run"});
+  HWND window = WaitForDialog(fw, L"Quorvel Firmware Tool");
+  ASSERT_NE(window, nullptr);
+  HWND list = GetDlgItem(window, kListId);
+  ASSERT_TRUE(fw_e2e::PollUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }, 30000));
+  SetScenario(driver, "version=0.38\r\nready=0\r\nhold=1\r\n");  // the update's driver call holds
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  ASSERT_TRUE(fw_e2e::ClickButton(window, kUpdateFwId));
+  auto question = WaitForBox(fw);
+  ASSERT_TRUE(question.has_value());
+  ASSERT_TRUE(fw_e2e::ClickButton(question->handle, IDOK));
+  ASSERT_EQ(WaitForSingleObject(entered.Get(), 30000), WAIT_OBJECT_0);
+  int sent = 0, answered = 0;
+  for (const ULONGLONG end = GetTickCount64() + 3000; GetTickCount64() < end; ++sent) {
+    DWORD_PTR result = 0;
+    answered += SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 500, &result) != 0;
+    Sleep(100);
+  }
+  const bool updateDisabled = IsWindowEnabled(GetDlgItem(window, kUpdateFwId)) == FALSE;
+  const bool quitDisabled = IsWindowEnabled(GetDlgItem(window, IDOK)) == FALSE;
+  SetEvent(release.Get());
+  EXPECT_GE(sent, 20);
+  EXPECT_EQ(answered, sent);
+  EXPECT_TRUE(updateDisabled);
+  EXPECT_TRUE(quitDisabled);
+  auto result = WaitForBox(fw);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->text, L"Firmware update failed!");
+  ASSERT_TRUE(fw_e2e::ClickButton(result->handle, IDOK));
+  ASSERT_TRUE(fw.WaitForExit(60000));
+  EXPECT_EQ(fw.ExitCode(), 0u);
 }
 
 }  // namespace

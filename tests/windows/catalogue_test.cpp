@@ -53,6 +53,16 @@ TEST_F(PackageCatalogueTest, EnglishTextsAsStored) {
   EXPECT_EQ(GetCatalogueText(L"IDS2"), L"");
 }
 
+// Texts a window cannot do without fall back when the catalogue has none, and only then.
+TEST_F(PackageCatalogueTest, AMissingTextGivesTheFallbackAndAPresentOneItsOwnText) {
+  EXPECT_EQ(fw::CatalogueTextOr(L"IDS2", L"Quit"), L"Quit");  // absent from the shipped catalogue
+  EXPECT_EQ(fw::CatalogueTextOr(L"MSG1", L"Update?"), L"Update?");
+  EXPECT_EQ(fw::CatalogueTextOr(L"IDS35", L"Language"), L"Select Language");
+  EXPECT_EQ(fw::CatalogueTextOr(L"MSG13", L"done"), L"Firmware update completed!");
+  fw::SetCatalogueSection(9999);  // a section the file lacks
+  EXPECT_EQ(fw::CatalogueTextOr(L"IDS35", L"Language"), L"Language");
+}
+
 TEST_F(PackageCatalogueTest, ChosenSectionRulesEveryLookup) {
   const std::wstring english = GetCatalogueText(L"IDS35");
   fw::SetCatalogueSection(1041);

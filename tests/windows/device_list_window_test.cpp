@@ -5,20 +5,29 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <stdexcept>
 
+#include "answer_probe.h"
+#include "app/window_failure_journal.h"
 #include "dialog_driver.h"
+#include "driver_hold.h"
+#include "journal_watch.h"
 #include "service_window_fixture.h"
 #include "storage_card.h"
 #include "ui/ext_item_layout.h"
 #include "ui/resources/resource.h"
 #include "ui/simple_dlg.h"
 #include "virtual_clock.h"
+#include "win/handles.h"
+#include "win/window_failure.h"
 #include "window_pump.h"
 
 namespace {
 
 using fw::test::BoxIcon;
 using fw::test::DialogDriver;
+using fw::test::DriverHold;
 using fw::test::kPrepareUpdate;
 using fw::test::MessageBoxAnswerer;
 using fw::test::SeenBox;
@@ -48,7 +57,21 @@ HICON ProgramIcon(int id) { return ::LoadIconW(::GetModuleHandleW(nullptr), MAKE
 
 void Click(HWND dialog, int id) { ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
-class DeviceListWindowTest : public fw::test::ServiceWindowTest {};
+void PostClick(HWND dialog, int id) {
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+class DeviceListWindowTest : public fw::test::ServiceWindowTest {
+ protected:
+  void SetUp() override {
+    ServiceWindowTest::SetUp();
+    fw::InstallWindowFailureJournal();
+  }
+  void TearDown() override {
+    fw::InstallWindowFailureReporter(nullptr);
+    ServiceWindowTest::TearDown();
+  }
+};
 
 TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIconsAndSelectsTheFirst) {
   AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\nbattery=0,1,1\r\n");
@@ -310,6 +333,143 @@ TEST_F(DeviceListWindowTest, AnEmptyListShowsMsg4OnceASecondLater) {
   EXPECT_EQ(boxes.Boxes()[0].text, L"No scanner found.");
   EXPECT_EQ(boxes.Boxes()[0].icon, BoxIcon::kWarning);
   EXPECT_GE(boxes.Boxes()[0].shownAt + 100, shownAt + 900);  // about a second after the window
+}
+
+// The update runs on a worker: while the driver holds it for seconds the window answers, with its
+// three buttons disabled; the result box follows the worker's end.
+TEST_F(DeviceListUpdateTest, TheWindowAnswersThroughoutAnUpdateHeldInTheDriver) {
+  const std::wstring folder = AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\n");
+  AddDrive(L'E', "KX-310");
+  DriverHold hold;
+  DeviceListWindow window;
+  MessageBoxAnswerer boxes;
+  std::unique_ptr<fw::test::AnswerProbe> probe;
+  bool entered = false;
+  bool buttonsEnabled[3] = {true, true, true};
+  DialogDriver driver(
+      [&](HWND dialog) {
+        fw::test::WriteDriverScenario(folder, "version=0.38\r\nready=0\r\nhold=1\r\n");
+        ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
+        PostClick(dialog, IDC_UPDATE_FW);
+        // The test pumps nothing from here: the question is answered by the box answerer's timer,
+        // and only the window's own loops answer the probe.
+        probe = std::make_unique<fw::test::AnswerProbe>(
+            [dialog] { return dialog; }, 4000,
+            [&, dialog] {
+              entered = hold.Entered();
+              const int ids[] = {IDOK, IDC_REFRESH, IDC_UPDATE_FW};
+              for (int i = 0; i < 3; ++i) buttonsEnabled[i] = ::IsWindowEnabled(::GetDlgItem(dialog, ids[i])) != FALSE;
+              hold.Release();
+            });
+      },
+      90000);
+  const INT_PTR result = window.DoModal();
+  ASSERT_TRUE(probe);
+  probe->Join();
+  EXPECT_FALSE(driver.WatchdogFired());
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(entered);
+  EXPECT_GE(probe->Sent(), 25);
+  EXPECT_EQ(probe->Unanswered(), 0) << "of " << probe->Sent();
+  for (bool enabled : buttonsEnabled) EXPECT_FALSE(enabled);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, L"Update this scanner?");
+  EXPECT_EQ(boxes.Boxes()[1].text, L"Update failed.");
+}
+
+// A window whose update worker meets what the test chooses.
+class DeviceListWithUpdate : public fw::CSimpleDlg {
+ public:
+  std::function<fw::UpdateResult(int)> update;
+  std::function<bool(HWND, fw::UpdateResult)> post;
+
+ protected:
+  fw::UpdateResult RunUpdate(int index) override { return update ? update(index) : CSimpleDlg::RunUpdate(index); }
+  bool PostUpdateFinished(HWND window, fw::UpdateResult result) override {
+    return post ? post(window, result) : CSimpleDlg::PostUpdateFinished(window, result);
+  }
+};
+
+// However the worker ends (an exception of any type, its finish message lost), the window leaves
+// its busy state, shows the result box and ends; an exception is journaled with the window.
+TEST_F(DeviceListUpdateTest, AWorkerThatThrowsOrLosesItsFinishMessageStillEndsInTheResultBox) {
+  AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\n");
+  AddDrive(L'E', "KX-310");
+  struct Case {
+    const char* name;
+    std::function<fw::UpdateResult(int)> update;
+    bool losePost;
+    const wchar_t* box;
+    const char* journaled;
+  };
+  const Case cases[] = {
+      {"standard exception", [](int) -> fw::UpdateResult { throw std::out_of_range("no such port"); }, false,
+       L"Update failed.", "no such port"},
+      {"other type", [](int) -> fw::UpdateResult { throw 7; }, false, L"Update failed.",
+       "an exception of an unknown type"},
+      {"lost finish message", [](int) { return fw::kUpdateDone; }, true, L"Update done.", nullptr},
+  };
+  for (const Case& test : cases) {
+    const fw::test::JournalWatch journal;
+    DeviceListWithUpdate window;
+    window.update = test.update;
+    if (test.losePost) window.post = [](HWND, fw::UpdateResult) { return false; };
+    MessageBoxAnswerer boxes;
+    DialogDriver driver(
+        [&](HWND dialog) {
+          ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
+          PostClick(dialog, IDC_UPDATE_FW);
+        },
+        30000);
+    EXPECT_EQ(window.DoModal(), IDOK) << test.name;
+    EXPECT_FALSE(driver.WatchdogFired()) << test.name;
+    ASSERT_EQ(boxes.Boxes().size(), 2u) << test.name;
+    EXPECT_EQ(boxes.Boxes()[1].text, test.box) << test.name;
+    if (test.journaled)
+      EXPECT_TRUE(journal.HasLineWith(
+          {"source=window", "device list window: the update ended on an exception", test.journaled}))
+          << test.name << ": " << journal.Added();
+  }
+}
+
+// The shipped catalogue holds IDS1 and none of IDS2 to IDS4 and MSG1 to MSG4: the buttons keep
+// their template captions and the four boxes show the tool's own English texts.
+TEST_F(DeviceListUpdateTest, MissingCatalogueTextsLeaveTheTemplateCaptionsAndTheToolsOwnBoxTexts) {
+  WriteCatalogue({{L"IDS1", L"Service Tool"}});
+  AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\nready=0\r\n");
+  AddDrive(L'E', "KX-310");
+  std::wstring quit, refresh, update;
+  {
+    DeviceListWindow window;
+    MessageBoxAnswerer boxes;
+    DialogDriver driver([&](HWND dialog) {
+      quit = fw::test::WindowText(::GetDlgItem(dialog, IDOK));
+      refresh = fw::test::WindowText(::GetDlgItem(dialog, IDC_REFRESH));
+      update = fw::test::WindowText(::GetDlgItem(dialog, IDC_UPDATE_FW));
+      ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
+      PostClick(dialog, IDC_UPDATE_FW);
+    });
+    EXPECT_EQ(window.DoModal(), IDOK);
+    EXPECT_FALSE(driver.WatchdogFired());
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, fw::CSimpleDlg::kAskBeforeUpdate);
+    EXPECT_EQ(boxes.Boxes()[1].text, fw::CSimpleDlg::kUpdateFailed);
+  }
+  EXPECT_EQ(quit, L"Quit");
+  EXPECT_EQ(refresh, L"Refresh");
+  EXPECT_EQ(update, L"Update FW");
+  EXPECT_EQ(fw::AfxGetApp()->GetAppName(), L"Service Tool");
+
+  RemoveDrive(L'E');  // now nothing is listed
+  DeviceListWindow empty;
+  MessageBoxAnswerer boxes;
+  DialogDriver driver([&](HWND dialog) {
+    fw::test::PumpUntil([&] { return !boxes.Boxes().empty(); }, 5000);
+    Click(dialog, IDOK);
+  });
+  empty.DoModal();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, fw::CSimpleDlg::kNoScannerListed);
 }
 
 }  // namespace

@@ -9,20 +9,28 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 
+#include "answer_probe.h"
+#include "app/window_failure_journal.h"
 #include "dialog_driver.h"
+#include "driver_hold.h"
+#include "journal_watch.h"
 #include "service_window_fixture.h"
 #include "storage_card.h"
 #include "ui/kx_fw_dlg.h"
 #include "ui/resources/resource.h"
 #include "virtual_clock.h"
+#include "win/window_failure.h"
 #include "window_pump.h"
 
 namespace {
 
 using fw::test::BoxIcon;
 using fw::test::DialogDriver;
+using fw::test::DriverHold;
 using fw::test::kPrepareUpdate;
 using fw::test::MessageBoxAnswerer;
 
@@ -109,22 +117,17 @@ int ProcessThreads() {
   return count;
 }
 
-// The events by which a test driver with "hold=1" stops inside InitializeDriver.
-class DriverHold {
- public:
-  DriverHold()
-      : m_entered(::CreateEventW(nullptr, TRUE, FALSE, L"fw_test_driver_entered")),
-        m_release(::CreateEventW(nullptr, TRUE, FALSE, L"fw_test_driver_release")) {}
-  ~DriverHold() { Release(); }
-  bool Entered() const { return ::WaitForSingleObject(m_entered.Get(), 0) == WAIT_OBJECT_0; }
-  void Release() { ::SetEvent(m_release.Get()); }
-
- private:
-  fw::KernelHandle m_entered;
-  fw::KernelHandle m_release;
+class MainWindowTest : public fw::test::ServiceWindowTest {
+ protected:
+  void SetUp() override {
+    ServiceWindowTest::SetUp();
+    fw::InstallWindowFailureJournal();
+  }
+  void TearDown() override {
+    fw::InstallWindowFailureReporter(nullptr);
+    ServiceWindowTest::TearDown();
+  }
 };
-
-class MainWindowTest : public fw::test::ServiceWindowTest {};
 
 TEST_F(MainWindowTest, TableShowsEveryScannerWithItsCellsImageAndButtonState) {
   AddDriver(L"a-kx310", L"kx310_storage", "version=0.40\r\nbattery=0,2,1\r\n");
@@ -563,6 +566,182 @@ TEST_F(MainWindowTest, AThousandDeviceChangesDuringLoadAndDriveChangesLeaveEvery
   EXPECT_EQ(kx310->cells[2], L"E:");
   EXPECT_EQ(kx310->cells[6], L"可更新");
   EXPECT_EQ(ProcessThreads(), threadsBefore);  // no worker left after the window closed
+}
+
+// The window keeps answering while a driver call holds its worker for seconds: during an update,
+// and after Quit while the load is still inside the driver (the window then waits for its
+// worker before it goes).
+class MainWindowAnswerTest : public MainWindowTest {
+ protected:
+  struct Run {
+    INT_PTR result = 0;
+    bool entered = false;
+    int sent = 0, unanswered = 0;
+    std::vector<fw::test::SeenBox> boxes;
+  };
+  Run HoldAndProbe(bool holdTheLoad) {
+    const std::wstring folder =
+        AddDriver(L"a-kx310", L"kx310_storage", holdTheLoad ? "version=0.40\r\nhold=1\r\n" : "version=0.40\r\n");
+    AddDrive(L'E', "KX-310");
+    AddPackageVersion(L"Quorvel KX-310", "0.40\r\n");
+    DriverHold hold;
+    fw::CKX_FWDlg window;
+    MessageBoxAnswerer boxes;
+    std::unique_ptr<fw::test::AnswerProbe> probe;
+    Run run;
+    DialogDriver driver(
+        [&](HWND dialog) {
+          if (!holdTheLoad) {
+            ASSERT_TRUE(fw::test::PumpUntil([&] { return Loaded(dialog, 1); }, 30000));
+            fw::test::WriteDriverScenario(folder, "version=0.40\r\nready=0\r\nhold=1\r\n");
+            PostClick(dialog, IDC_UPDATE_FW);
+          }
+          ASSERT_TRUE(fw::test::PumpUntil([&] { return hold.Entered(); }, 30000));
+          // From here the test pumps nothing: only the window's own loops answer.
+          probe = std::make_unique<fw::test::AnswerProbe>([dialog] { return dialog; }, 3000,
+                                                          [&] {
+                                                            run.entered = hold.Entered();
+                                                            hold.Release();
+                                                          });
+          if (holdTheLoad) PostClick(dialog, IDOK);
+        },
+        90000);
+    run.result = window.DoModal();
+    EXPECT_FALSE(driver.WatchdogFired());
+    if (probe) {
+      probe->Join();
+      run.sent = probe->Sent();
+      run.unanswered = probe->Unanswered();
+    }
+    run.boxes = boxes.Boxes();
+    return run;
+  }
+};
+
+TEST_F(MainWindowAnswerTest, TheWindowAnswersThroughoutAnUpdateHeldInTheDriver) {
+  const Run run = HoldAndProbe(false);
+  EXPECT_EQ(run.result, IDOK);
+  EXPECT_TRUE(run.entered);
+  EXPECT_GE(run.sent, 20);
+  EXPECT_EQ(run.unanswered, 0) << "of " << run.sent;
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, fw::CKX_FWDlg::kUpdateFailed);
+}
+
+TEST_F(MainWindowAnswerTest, AfterQuitTheWindowAnswersWhileItWaitsForALoadHeldInTheDriver) {
+  const Run run = HoldAndProbe(true);
+  EXPECT_EQ(run.result, IDOK);
+  EXPECT_TRUE(run.entered);
+  EXPECT_GE(run.sent, 20);  // the window stays until its worker has left the driver
+  EXPECT_EQ(run.unanswered, 0) << "of " << run.sent;
+  EXPECT_TRUE(run.boxes.empty());
+}
+
+// A window whose update worker meets what the test chooses.
+class MainWindowWithUpdate : public fw::CKX_FWDlg {
+ public:
+  std::function<fw::UpdateResult(int)> update;
+  std::function<bool(HWND, fw::UpdateResult)> post;
+
+ protected:
+  fw::UpdateResult RunUpdate(int index) override { return update ? update(index) : CKX_FWDlg::RunUpdate(index); }
+  bool PostUpdateFinished(HWND window, fw::UpdateResult result) override {
+    return post ? post(window, result) : CKX_FWDlg::PostUpdateFinished(window, result);
+  }
+};
+
+// However the worker ends (an exception of any type, its finish message lost), the window leaves
+// its busy state, shows the result box and ends; an exception is journaled with the window.
+class MainWindowWorkerEndTest : public MainWindowTest {
+ protected:
+  struct Run {
+    INT_PTR result = 0;
+    std::vector<fw::test::SeenBox> boxes;
+  };
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    AddDriver(L"a-kx310", L"kx310_storage", "version=0.40\r\n");
+    AddDrive(L'E', "KX-310");
+    AddPackageVersion(L"Quorvel KX-310", "0.40\r\n");
+  }
+  Run Update(std::function<fw::UpdateResult(int)> update, std::function<bool(HWND, fw::UpdateResult)> post = nullptr) {
+    fw::ClearDevices();  // each window loads its own inventory
+    MainWindowWithUpdate window;
+    window.update = std::move(update);
+    window.post = std::move(post);
+    MessageBoxAnswerer boxes;
+    DialogDriver driver(
+        [&](HWND dialog) {
+          ASSERT_TRUE(fw::test::PumpUntil([&] { return Loaded(dialog, 1); }, 30000));
+          PostClick(dialog, IDC_UPDATE_FW);
+        },
+        30000);
+    Run run;
+    run.result = window.DoModal();
+    EXPECT_FALSE(driver.WatchdogFired());
+    run.boxes = boxes.Boxes();
+    return run;
+  }
+};
+
+TEST_F(MainWindowWorkerEndTest, AnUpdateThatThrowsAnyTypeEndsInTheFailureBoxAndAJournalLine) {
+  struct Case {
+    const char* name;
+    std::function<fw::UpdateResult(int)> update;
+    const char* journaled;
+  };
+  const Case cases[] = {
+      {"standard exception", [](int) -> fw::UpdateResult { throw std::runtime_error("driver table torn"); },
+       "driver table torn"},
+      {"other type", [](int) -> fw::UpdateResult { throw 7; }, "an exception of an unknown type"},
+  };
+  for (const Case& test : cases) {
+    const fw::test::JournalWatch journal;
+    const Run run = Update(test.update);
+    EXPECT_EQ(run.result, IDOK) << test.name;
+    ASSERT_EQ(run.boxes.size(), 1u) << test.name;
+    EXPECT_EQ(run.boxes[0].text, fw::CKX_FWDlg::kUpdateFailed) << test.name;
+    EXPECT_EQ(run.boxes[0].icon, BoxIcon::kError) << test.name;
+    EXPECT_TRUE(journal.HasLineWith({"source=window", "main window: the update ended on an exception", test.journaled}))
+        << test.name << ": " << journal.Added();
+  }
+}
+
+TEST_F(MainWindowWorkerEndTest, AFinishMessageThatNeverArrivesStillEndsTheBusyStateWithTheWorkersResult) {
+  const Run run = Update([](int) { return fw::kUpdateDone; }, [](HWND, fw::UpdateResult) { return false; });
+  EXPECT_EQ(run.result, IDOK);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, fw::CKX_FWDlg::kUpdateSucceeded);
+}
+
+// Quit between the worker's end and its result: the result box is shown all the same.
+TEST_F(MainWindowWorkerEndTest, QuitAfterTheWorkerEndedButBeforeItsResultArrivedCannotSkipTheResultBox) {
+  // The finish message is posted behind a Quit click, as a user's click can come first.
+  const Run run = Update([](int) { return fw::kUpdateCardNotReady; },
+                         [](HWND dialog, fw::UpdateResult result) {
+                           PostClick(dialog, IDOK);
+                           return ::PostMessageW(dialog, fw::CKX_FWDlg::WM_UPDATE_FINISHED, result, 0) != FALSE;
+                         });
+  EXPECT_EQ(run.result, IDOK);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, fw::CKX_FWDlg::kUpdateFailed);
+}
+
+// With the shipped catalogue (no IDS2, IDS4) the buttons keep their template captions.
+TEST_F(MainWindowTest, ButtonsWhoseCatalogueTextIsMissingKeepTheirTemplateCaptions) {
+  WriteCatalogue({{L"IDS1", L"Service Tool"}});
+  fw::CKX_FWDlg window;
+  std::wstring quit, update;
+  DialogDriver driver([&](HWND dialog) {
+    quit = fw::test::WindowText(::GetDlgItem(dialog, IDOK));
+    update = fw::test::WindowText(::GetDlgItem(dialog, IDC_UPDATE_FW));
+    PostClick(dialog, IDOK);
+  });
+  window.DoModal();
+  ASSERT_TRUE(driver.Ran());
+  EXPECT_EQ(quit, L"QUIT");
+  EXPECT_EQ(update, L"Update FW");
+  EXPECT_EQ(fw::AfxGetApp()->GetAppName(), L"Service Tool");
 }
 
 }  // namespace

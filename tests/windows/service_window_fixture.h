@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,11 +55,13 @@ class ServiceWindowTest : public ::testing::Test {
 
   static std::wstring CataloguePath() { return fw::GetAppFolder() + L"Data\\info.ini"; }
 
-  // UTF-16LE with its byte-order mark, as the package's catalogue.
-  void WriteCatalogue() {
+  // UTF-16LE with its byte-order mark, as the package's catalogue: every key the windows read,
+  // or only `keys` (the shipped catalogue holds IDS1 and none of the others).
+  void WriteCatalogue() { WriteCatalogue(std::vector<CatalogueKey>(std::begin(kWindowTexts), std::end(kWindowTexts))); }
+  void WriteCatalogue(const std::vector<CatalogueKey>& keys) {
     ::CreateDirectoryW((fw::GetAppFolder() + L"Data").c_str(), nullptr);
     std::wstring text = L"\xFEFF[" + std::to_wstring(fw::MapLanguageToSection(::GetSystemDefaultLangID())) + L"]\r\n";
-    for (const CatalogueKey& entry : kWindowTexts) text += std::wstring(entry.key) + L" = " + entry.text + L"\r\n";
+    for (const CatalogueKey& entry : keys) text += std::wstring(entry.key) + L" = " + entry.text + L"\r\n";
     const char* bytes = reinterpret_cast<const char*>(text.data());
     WriteBytes(CataloguePath(), std::string(bytes, bytes + text.size() * sizeof(wchar_t)));
   }

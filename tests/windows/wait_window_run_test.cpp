@@ -11,10 +11,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "answer_probe.h"
 #include "app/wait_window_run.h"
 #include "dialog_driver.h"
+#include "discovery/refresh.h"
+#include "driver_hold.h"
+#include "service_window_fixture.h"
 #include "ui/resources/resource.h"
 #include "ui/wait_dlg.h"
+#include "update/journaled_update.h"
 #include "virtual_clock.h"
 #include "win/win_app.h"
 
@@ -159,6 +164,34 @@ TEST_F(WaitWindowRunTest, WithoutAnApplicationObjectNoWindowIsMadeAndTheUpdateSt
   EXPECT_TRUE(ran);
   EXPECT_EQ(run.result, fw::kUpdateStorageFailed);
   EXPECT_TRUE(run.bWindowObjectDeleted);
+}
+
+// The guided run updates on its own thread behind the wait window, which runs on a thread of its
+// own: while the driver holds the update for seconds, the wait window keeps answering.
+class WaitWindowAnswerTest : public fw::test::ServiceWindowTest {};
+
+TEST_F(WaitWindowAnswerTest, TheWaitWindowAnswersThroughoutAnUpdateHeldInTheDriver) {
+  Watchdog watchdog(90000, "the held update behind the wait window");
+  const std::wstring folder = AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\n");
+  AddDrive(L'E', "KX-310");
+  fw::RefreshDevices();
+  ASSERT_EQ(fw::g_arrDevices.GetSize(), 1);
+  fw::test::WriteDriverScenario(folder, "version=0.38\r\nready=0\r\nhold=1\r\n");
+  fw::test::DriverHold hold;
+  bool entered = false;
+  fw::test::AnswerProbe probe([] { return FindWaitWindows().last; }, 3000,
+                              [&] {
+                                entered = hold.Entered();
+                                hold.Release();
+                              });
+  const fw::WaitWindowRunResult run = fw::RunBehindWaitWindow(
+      &m_app, [] { return fw::RunJournaledUpdate(fw::kGuidedMode, fw::UpdatePath::kDriver, 0); });
+  probe.Join();
+  EXPECT_TRUE(entered);
+  EXPECT_EQ(run.result, fw::kUpdateCardNotReady);
+  EXPECT_TRUE(run.bWindowObjectDeleted);
+  EXPECT_GE(probe.Sent(), 20);
+  EXPECT_EQ(probe.Unanswered(), 0) << "of " << probe.Sent();
 }
 
 }  // namespace
