@@ -8,7 +8,9 @@
 
 #include "dialog_driver.h"
 #include "journal/journal_line.h"
+#include "app/window_failure_journal.h"
 #include "journal/update_journal.h"
+#include "win/window_failure.h"
 #include "journal_watch.h"
 #include "test_files.h"
 #include "ui/resources/resource.h"
@@ -76,6 +78,7 @@ class ThrowingDialog : public fw::CDialog {
 };
 
 TEST(UpdateJournal, ExceptionInAWindowEndsItAndIsJournaled) {
+  fw::InstallWindowFailureJournal();  // as the application does at start
   const JournalWatch watch;
   fw::test::DialogDriver driver([](HWND dialog) { ::EndDialog(dialog, IDCANCEL); }, 10000);
   ThrowingDialog dialog;
@@ -85,6 +88,7 @@ TEST(UpdateJournal, ExceptionInAWindowEndsItAndIsJournaled) {
       watch.Added().find("\tfailure\tsource=window\twhat=dialog 105 ended on message 0x0110: init failed on purpose"),
       std::string::npos)
       << watch.Added();
+  fw::InstallWindowFailureReporter(nullptr);
 }
 
 }  // namespace
