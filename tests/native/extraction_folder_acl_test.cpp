@@ -51,8 +51,8 @@ TEST(ExtractionFolderAccess, OnlyASidStringBecomesAnEntry) {
   const Case cases[] = {
       {L"S-1-5-18", true},
       {kUser, true},
-      {L"S-1-5-21-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15", true},
-      {L"S-1-5-21-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16", false},
+      {L"S-1-5-21-1-2-3-4-5-6-7-8-9-10-11-12-13-14", true},  // 15 sub-authorities, the most a SID has
+      {L"S-1-5-21-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15", false},
       {L"", false},
       {L"S-1-5", false},
       {L"S-1-5-", false},
