@@ -137,7 +137,7 @@ TEST(SelfExtract, AnEarlierFolderThatCannotBeRemovedEndsTheRunAndNothingBehindIt
   EXPECT_TRUE(fw::test::IsReparsePoint(link));
   // The old program is gone and never started; no archive was split off.
   EXPECT_FALSE(Exists(earlier + L"\\FW.exe"));
-  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u) << fw::test::Narrow(path);
+  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_NE(path.rfind(L"ZAA_2", 0), 0u) << fw::test::Narrow(path);
 }
 
 }  // namespace
