@@ -12,6 +12,7 @@
 
 #include "../windows/folder_link.h"
 #include "../windows/journal_watch.h"
+#include "../windows/scoped_variable.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "package/zip_helper.h"
@@ -138,6 +139,36 @@ TEST(SelfExtract, AnEarlierFolderThatCannotBeRemovedEndsTheRunAndNothingBehindIt
   // The old program is gone and never started; no archive was split off.
   EXPECT_FALSE(Exists(earlier + L"\\FW.exe"));
   for (const auto& [path, bytes] : ListTree(temp)) EXPECT_NE(path.rfind(L"ZAA_2", 0), 0u) << fw::test::Narrow(path);
+}
+
+// The simulator build can fail a chosen call of its file-system layer (FW.exe cannot: the peer
+// check looks for the hook). An updater made of FW_sim.exe whose every file-system call fails with
+// "access denied" ends with exit code 1, journals the step with that error, and makes nothing.
+TEST(SelfExtract, TheSimulatorBuildWithItsFileSystemFailingEndsWithExitCodeOneAndSaysWhy) {
+  const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\self-extract-failing";
+  const std::wstring temp = work + L"\\temp";
+  fw::test::RemoveTree(work);
+  ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+  const std::wstring archive = work + L"\\package.zip";
+  ASSERT_TRUE(fw::ZipFolder(FwFolder() + L"\\Data", archive));
+  std::vector<char> shipped = ReadFileBytes(fw_e2e::SimulatorExe());
+  const std::vector<char> package = ReadFileBytes(archive);
+  shipped.insert(shipped.end(), package.begin(), package.end());
+  const std::wstring updater = work + L"\\Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(updater, shipped));
+
+  const fw::test::ScopedTempFolder useTemp(temp);
+  const fw::test::ScopedVariable failing(L"FW_SIM_FILE_FAILURE", L"1:5:persistent");
+  const fw::test::JournalWatch journal;
+  auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
+  ASSERT_TRUE(extractor);
+  ASSERT_TRUE(extractor->WaitForExit(kStartTimeoutMs));
+  EXPECT_EQ(extractor->ExitCode(), std::optional<DWORD>(1));
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tsource=self-extract\twhat=the extraction folder could not be examined\terror=5 "}))
+      << journal.Added();
+  EXPECT_TRUE(ListTree(temp).empty());
 }
 
 }  // namespace

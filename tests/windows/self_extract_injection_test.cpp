@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,17 @@ void LeaveEarlierExtraction(const std::wstring& folder) {
   SetFileAttributesW((folder + L"\\Data\\info.ini").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
 }
 
+// A tree as its paths with their sizes and a hash of their bytes: a difference prints readably.
+std::map<std::wstring, std::string> TreeDigest(const std::wstring& root) {
+  std::map<std::wstring, std::string> digest;
+  for (const auto& [path, bytes] : ListTree(root)) {
+    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    digest[path] = std::to_string(bytes.size()) + " bytes, " + std::to_string(hash);
+  }
+  return digest;
+}
+
 std::string ErrorField(std::uint32_t error) { return "\terror=" + std::to_string(error) + " "; }
 
 struct InjectionRun {
@@ -72,7 +84,7 @@ InjectionRun RunWithFailure(const std::wstring& updater, const ScratchFolder& sc
   ScopedTempFolder useTemp(temp.Path());
   const std::wstring folder = temp / L"ZAA_FW";
   LeaveEarlierExtraction(folder);
-  const auto outsideBefore = ListTree(scratch.Path());
+  const auto outsideBefore = TreeDigest(scratch.Path());
 
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
@@ -87,13 +99,13 @@ InjectionRun RunWithFailure(const std::wstring& updater, const ScratchFolder& sc
     result.calls = failure.Calls();
   }
 
-  EXPECT_EQ(ListTree(scratch.Path()), outsideBefore) << run << ": the updater's folder changed";
+  EXPECT_EQ(TreeDigest(scratch.Path()), outsideBefore) << run << ": the updater's folder changed";
   if (extraction.Relaunched()) {
     // Done means done: the copy started is the whole program, beside the whole package.
     EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{folder + L"\\FW.exe"}) << run;
     EXPECT_EQ(extraction.strProgramCopy, folder + L"\\FW.exe") << run;
-    EXPECT_EQ(ReadFileBytes(folder + L"\\FW.exe"), ReadFileBytes(fw::test::FwExePath())) << run;
-    EXPECT_EQ(ListTree(folder + L"\\Data"), ListTree(fw::test::SampleDataFolder())) << run;
+    EXPECT_TRUE(ReadFileBytes(folder + L"\\FW.exe") == ReadFileBytes(fw::test::FwExePath())) << run;
+    EXPECT_EQ(TreeDigest(folder + L"\\Data"), TreeDigest(fw::test::SampleDataFolder())) << run;
     EXPECT_FALSE(fw::test::Exists(folder + L"\\Data\\FW\\stale.txt")) << run << ": old content was reused";
   } else {
     EXPECT_TRUE(result.injected) << run
