@@ -37,6 +37,11 @@ std::uint32_t WriteFile(HANDLE file, const void* bytes, DWORD length) {
   return written == length ? 0 : ERROR_WRITE_FAULT;
 }
 
+std::uint32_t FlushFile(HANDLE file) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kFlushFile, nullptr, nullptr)) return injected;
+  return Result(::FlushFileBuffers(file));
+}
+
 std::uint32_t CloseFile(FileHandle& file) {
   if (!file) return ERROR_INVALID_HANDLE;
   const std::uint32_t injected = BeforeFileSystemCall(FileSystemCall::kCloseFile, nullptr, nullptr);

@@ -25,6 +25,8 @@ std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, cons
 std::uint32_t ReadFile(HANDLE file, void* buffer, DWORD length, DWORD& read);
 // WriteFile of all `length` bytes: a short write is ERROR_WRITE_FAULT.
 std::uint32_t WriteFile(HANDLE file, const void* bytes, DWORD length);
+// FlushFileBuffers: what was written is on the medium (a card may go at any moment).
+std::uint32_t FlushFile(HANDLE file);
 // CloseHandle, checked: the last chance for a written file to report a failed write. The handle
 // is closed whatever the result.
 std::uint32_t CloseFile(FileHandle& file);

@@ -14,6 +14,7 @@ enum class FileSystemCall {
   kOpenFile,
   kReadFile,
   kWriteFile,
+  kFlushFile,
   kCloseFile,
   kCreateFolder,
   kRemoveFolder,

@@ -96,6 +96,8 @@ const wchar_t* FileCallName(fw::FileSystemCall call) {
       return L"read file";
     case FileSystemCall::kWriteFile:
       return L"write file";
+    case FileSystemCall::kFlushFile:
+      return L"flush file";
     case FileSystemCall::kCloseFile:
       return L"close file";
     case FileSystemCall::kCreateFolder:
