@@ -52,24 +52,16 @@ StepFailure RemoveEarlierFolder(const std::wstring& folder) {
   return {};
 }
 
-// Makes the extraction folder afresh (a folder of that name that appeared since it was removed
-// fails the creation and ends the extraction) and holds it open without sharing its deletion
-// until the copy has started: the user's own programs may rename what lies in %TEMP%, and so,
+// Makes the extraction folder afresh and opens it in the same call (a folder or link of that name
+// that appeared since the removal fails it), and holds it open without sharing its deletion until
+// the copy has started: the user's own programs may rename what lies in their %TEMP%, and so,
 // without the handle, could move the folder away and put one of their own in its place.
 StepFailure MakeAndHoldFolder(const std::wstring& folder, FileHandle& held) {
   ExtractionFolderSecurity security;
   if (StepFailure failure = security.Build(); failure.Failed()) return failure;
-  if (const auto error = fs::CreateFolder(folder, security.Attributes()))
+  if (const auto error = fs::CreateAndOpenFolder(folder, security.Attributes(), FILE_LIST_DIRECTORY,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, held))
     return StepFailure(L"the extraction folder could not be made", error);
-  if (const auto error =
-          fs::OpenFile(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, held))
-    return StepFailure(L"the extraction folder could not be held open", error);
-  DWORD attributes = 0;
-  if (const auto error = fs::ReadHandleAttributes(held.Get(), attributes))
-    return StepFailure(L"the extraction folder could not be examined", error);
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return StepFailure(L"the extraction folder was replaced as it was made", 0);
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "win/file_system.h"
 
+#include <winternl.h>
+
 #include "win/file_system_seam.h"
 
 namespace fw::fs {
@@ -13,7 +15,56 @@ std::uint32_t LastError() {
 
 std::uint32_t Result(BOOL succeeded) { return succeeded ? 0 : LastError(); }
 
+// The native name of a full path: "C:\x" is "\??\C:\x", "\\server\share" is
+// "\??\UNC\server\share", "\\?\C:\x" is "\??\C:\x". Empty for any other path.
+std::wstring NativePath(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + path.substr(4);
+  if (path.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + path.substr(2);
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return L"\\??\\" + path;
+  return L"";
+}
+
+// The native calls, from ntdll (loaded into every process before anything else), looked up
+// rather than imported.
+template <typename Function>
+Function NativeFunction(const char* name) {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
+}
+
 }  // namespace
+
+std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security, DWORD access,
+                                  DWORD share, FileHandle& folder) {
+  folder.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCreateFolder, path.c_str(), security))
+    return injected;
+  static const auto createFile = NativeFunction<decltype(&::NtCreateFile)>("NtCreateFile");
+  static const auto toError = NativeFunction<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
+  if (!createFile || !toError) return ERROR_PROC_NOT_FOUND;
+  std::wstring native = NativePath(path);
+  if (native.empty() || native.size() * sizeof(wchar_t) > 0xFFF0) return ERROR_INVALID_NAME;
+  UNICODE_STRING name{};
+  name.Buffer = native.data();
+  name.Length = static_cast<USHORT>(native.size() * sizeof(wchar_t));
+  name.MaximumLength = name.Length;
+  OBJECT_ATTRIBUTES object{};
+  object.Length = sizeof(object);
+  object.ObjectName = &name;
+  object.Attributes = OBJ_CASE_INSENSITIVE;
+  object.SecurityDescriptor = security ? security->lpSecurityDescriptor : nullptr;
+  IO_STATUS_BLOCK status{};
+  HANDLE handle = nullptr;
+  const NTSTATUS result =
+      createFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share, FILE_CREATE,
+                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (result < 0) {
+    const ULONG error = toError(result);
+    return error != 0 ? error : ERROR_GEN_FAILURE;
+  }
+  folder.Reset(handle);
+  return 0;
+}
 
 std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, const SECURITY_ATTRIBUTES* security,
                        DWORD disposition, DWORD flags, FileHandle& file) {

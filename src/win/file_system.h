@@ -33,6 +33,12 @@ std::uint32_t CloseFile(FileHandle& file);
 
 // CreateDirectoryW: ERROR_ALREADY_EXISTS when anything of that name is there.
 std::uint32_t CreateFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security);
+// Makes a folder and opens it in one call (NtCreateFile, FILE_CREATE): nobody can put anything in
+// its place between the making and the opening. `path` is a full path; `share` what others may
+// do while `folder` holds it. ERROR_ALREADY_EXISTS when anything of that name is there, a link
+// included.
+std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security, DWORD access,
+                                  DWORD share, FileHandle& folder);
 // RemoveDirectoryW of an empty folder (or of a folder link itself).
 std::uint32_t RemoveFolder(const std::wstring& path);
 // DeleteFileW.

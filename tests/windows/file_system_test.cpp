@@ -69,6 +69,31 @@ TEST(FileSystemLayer, EachCallGivesTheErrorOfItsOwnSystemCall) {
   EXPECT_EQ(fs::RemoveFolder(folder), 0u);
 }
 
+// Made and opened in one call: whatever has the name already fails it, and while held without
+// shared deletion the folder cannot be moved away.
+TEST(FileSystemLayer, AFolderMadeAndOpenedInOneCallStaysWhileHeld) {
+  ScratchFolder scratch(L"file-system-held");
+  const std::wstring folder = scratch / L"held";
+  fw::FileHandle held;
+  ASSERT_EQ(fs::CreateAndOpenFolder(folder, nullptr, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, held),
+            0u);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_TRUE(WriteText(folder + L"\\inside.txt", "x"));  // its content may still be made
+  EXPECT_FALSE(MoveFileExW(folder.c_str(), (scratch / L"moved").c_str(), 0));
+  fw::FileHandle again;
+  EXPECT_EQ(fs::CreateAndOpenFolder(folder, nullptr, FILE_LIST_DIRECTORY, FILE_SHARE_READ, again),
+            DWORD(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(again);
+  ASSERT_TRUE(WriteText(scratch / L"file", "x"));
+  EXPECT_EQ(fs::CreateAndOpenFolder(scratch / L"file", nullptr, FILE_LIST_DIRECTORY, FILE_SHARE_READ, again),
+            DWORD(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(fs::CreateAndOpenFolder(L"relative\\folder", nullptr, FILE_LIST_DIRECTORY, FILE_SHARE_READ, again),
+            DWORD(ERROR_INVALID_NAME));
+  held.Reset();
+  EXPECT_TRUE(MoveFileExW(folder.c_str(), (scratch / L"moved").c_str(), 0)) << GetLastError();
+}
+
 TEST(FileSystemLayer, TheSeamFailsTheChosenCallAloneAndItDoesNothing) {
   ScratchFolder scratch(L"file-system-seam");
   const std::wstring folder = scratch / L"folder";
