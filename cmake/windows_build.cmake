@@ -71,6 +71,13 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sim ${CMAKE_BINARY_DIR}/tests/sim)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
 
+# The file-system layer's seam: FW.exe takes the product's from fw_win (every call made);
+# FW_sim.exe and the Windows tests link the simulator's as an object, which the linker takes in
+# its place (it counts, records and fails chosen calls).
+set(FW_FILE_FAILURE_SIM ${CMAKE_SOURCE_DIR}/tests/sim/file_failure_sim.cpp)
+target_sources(FW_sim PRIVATE ${FW_FILE_FAILURE_SIM})
+target_sources(windows_tests PRIVATE ${FW_FILE_FAILURE_SIM})
+
 # Peers: the built executable read back by pefile and icoutils (Debian's python3, where pefile lives).
 add_test(NAME fw_exe_peers
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_fw_exe.py --arch ${FW_MANIFEST_ARCH} $<TARGET_FILE:FW>)

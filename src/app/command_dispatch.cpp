@@ -23,14 +23,12 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
   };
   entries.hasAppendedPackage = HasAppendedPackage;
   entries.extractAndRelaunch = [&app](const std::wstring& exe) {
-    bool relaunched = false;
-    ExtractAndRelaunch(exe, [&app, &relaunched](const std::wstring& programCopy) {
+    const auto relaunch = [&app](const std::wstring& programCopy) {
       // The copy starts while this instance is still ending: it must not find our guard.
       app.ReleaseInstanceGuard();
-      relaunched = RelaunchForGuidedUpdate(programCopy);
-      return relaunched;
-    });
-    return relaunched;
+      return RelaunchForGuidedUpdate(programCopy);
+    };
+    return ExtractAndRelaunch(exe, relaunch).Relaunched();
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
     return BuildPackageExecutable(exe, data, output).bOutputWritten;

@@ -11,7 +11,7 @@ bool FolderExists(const std::wstring& path);
 
 // Creates every prefix of the path ending at a backslash, shortest first, whether the earlier
 // ones succeeded or not. Returns whether the last creation succeeded: false when the last
-// folder already existed.
+// folder already existed, with the last error set to that creation's error.
 bool CreateFolderChain(const std::wstring& path);
 
 }  // namespace fw

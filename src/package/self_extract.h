@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "journal/step_failure.h"
+
 namespace fw {
 
 // Starts the program copy; the product opens it with "-quorvel" (ShellExecuteW, SW_SHOW). True
@@ -14,16 +16,25 @@ using Relauncher = std::function<bool(const std::wstring& programCopy)>;
 // path of at most MAX_PATH characters.
 std::wstring ExtractionFolder();
 
-// Empties and recreates the extraction folder, splits `sourceExecutable` into the program copy
-// and a temporary archive (up to 11 attempts, 100 ms apart on the active clock), unpacks the
-// archive beside the copy (likewise), relaunches the copy and deletes the archive. Returns the
-// copy's path when it relaunched the copy, or when it got as far as finding that no archive was
-// written; an empty string when it gave up (when the unpacking gave up the archive stays). An
-// unexpandable %temp% ends it before anything is written. Every failure, the relaunch's
-// included, leaves one line in the update journal.
-std::wstring ExtractAndRelaunch(const std::wstring& sourceExecutable, const Relauncher& relaunch);
+struct ExtractionResult {
+  std::wstring strProgramCopy;  // the copy that was started; empty when none was
+  StepFailure failure;          // why no copy was started (journaled already)
+  bool Relaunched() const { return !failure.Failed(); }
+};
+
+// Removes an earlier extraction folder and makes it afresh, with access rules that let only
+// Administrators and SYSTEM change it (extraction_folder_acl.h) and holds it open, so that it
+// cannot be moved away, until the copy has started; splits `sourceExecutable` into
+// the program copy and a temporary archive (up to 11 attempts, 100 ms apart on the active clock),
+// checks the copy is the whole image, unpacks the archive beside it (likewise), relaunches the
+// copy and deletes the archive. It gives up, with one journal line, when %temp% does not expand
+// (before anything is written), when the extraction folder is a link or junction (never written
+// through), cannot be removed or made, when the attempts run out (when the unpacking ran out the
+// archive stays), or when the relaunch fails. A failed deletion of the archive after the relaunch
+// gets its journal line and leaves the result a success.
+ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const Relauncher& relaunch);
 // The product's relaunch: ShellExecuteW "open", the copy, "-quorvel", no working folder, SW_SHOW.
 bool RelaunchForGuidedUpdate(const std::wstring& programCopy);
-std::wstring ExtractAndRelaunch(const std::wstring& sourceExecutable);
+ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable);
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "win/expand_path.h"
+#include "win/file_system.h"
 
 namespace fw {
 std::wstring MakeTempFileName() {
@@ -19,7 +20,13 @@ std::wstring MakeTempFileName() {
     ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return L"";
   }
-  ::DeleteFileW(name);
+  // A file of that name that stays would be written through; the caller tries again later. (A
+  // missing folder is left to the creation of the file, which fails on it.)
+  const std::uint32_t error = fs::RemoveFile(name);
+  if (error && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    ::SetLastError(error);
+    return L"";
+  }
   return name;
 }
 

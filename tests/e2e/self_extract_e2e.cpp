@@ -1,7 +1,8 @@
 // A shipped updater (FW.exe with the sample package's archive behind it) started without
 // arguments: it shows no window, unpacks itself into %TEMP%\ZAA_FW, deletes its temporary
 // archive and relaunches the copy, which shows the language window. One run checks all of it,
-// since every start of FW.exe costs a minute under emulated Wine.
+// since every start of FW.exe costs a minute under emulated Wine. An earlier extraction folder
+// that cannot be removed ends the run with exit code 1 and writes nothing through its links.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "../windows/folder_link.h"
+#include "../windows/journal_watch.h"
+#include "../windows/scoped_variable.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "package/zip_helper.h"
@@ -39,30 +42,27 @@ std::wstring SystemSectionText(const wchar_t* key) {
 using fw_e2e::StrayProcessGuard;
 
 TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow) {
-  // A private %TEMP% for the updater and the copy it starts (both inherit it). The folder_links
-  // fixture has put an earlier extraction folder there, with a link to a folder outside whose
-  // content must survive the clean-up (Wine cannot make the link itself).
+  // A private %TEMP% for the updater and the copy it starts (both inherit it), with an earlier
+  // extraction folder of read-only files that must go first.
   const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\self-extract";
-  const std::wstring temp = work + L"\\temp";
-  const std::wstring outside = work + L"\\outside";
+  const std::wstring temp = work + L"\\temp-clean";
   const std::wstring earlier = temp + L"\\ZAA_FW";
-  ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links_for_e2e fixture first";
-  for (const std::wstring& file : {temp + L"\\package.zip", work + L"\\Updater.exe"}) DeleteFileW(file.c_str());
+  fw::test::RemoveTree(temp);
+  CreateDirectoryW(work.c_str(), nullptr);
+  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+  DeleteFileW((work + L"\\Updater.exe").c_str());
   const fw::test::ScopedTempFolder useTemp(temp);
 
   // The shipped updater: FW.exe followed by the archive of the Data folder beside it.
   const std::wstring updater = fw_e2e::WriteShippedUpdater(work);
   ASSERT_FALSE(updater.empty());
 
-  // What an earlier run left besides the link: read-only files.
-  CreateDirectoryW((earlier + L"\\Data").c_str(), nullptr);
+  ASSERT_TRUE(CreateDirectoryW(earlier.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((earlier + L"\\Data").c_str(), nullptr));
   ASSERT_TRUE(WriteText(earlier + L"\\Data\\old.ini", "old"));
   ASSERT_TRUE(WriteText(earlier + L"\\FW.exe", "old program"));
   SetFileAttributesW((earlier + L"\\Data\\old.ini").c_str(), FILE_ATTRIBUTE_READONLY);
   SetFileAttributesW((earlier + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY);
-  const std::wstring link = fw::test::FolderLinkInside(earlier, L"link", outside);
-  ASSERT_FALSE(link.empty()) << "no junction could be made and no host link is there";
-  ASSERT_TRUE(Exists(link + L"\\keep.txt"));
 
   auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
   ASSERT_TRUE(extractor);
@@ -91,12 +91,6 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   EXPECT_EQ(ReadFileBytes(earlier + L"\\FW.exe"), ReadFileBytes(FwExe()));
   EXPECT_EQ(ListTree(earlier + L"\\Data"), ListTree(FwFolder() + L"\\Data"));
   EXPECT_FALSE(Exists(earlier + L"\\Data\\old.ini"));
-  // The link itself goes where the system can remove a link without touching its target; Wine
-  // cannot (see DeleteFolderTree), so there it stays.
-  EXPECT_EQ(Exists(link), fw::test::RunningUnderWine());
-  EXPECT_EQ(ReadFileBytes(outside + L"\\keep.txt"), (std::vector<char>{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
-  EXPECT_TRUE(Exists(outside + L"\\sub\\keep2.txt"));
-  EXPECT_TRUE(Exists(outside + L"-empty"));
   // The temporary archive is gone: only the extraction folder is left in %TEMP%.
   for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
 
@@ -106,6 +100,75 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
     EXPECT_EQ(WaitForSingleObject(copy, kStartTimeoutMs), WAIT_OBJECT_0);
     CloseHandle(copy);
   }
+}
+
+// The folder_links fixture has put an earlier extraction folder in this %TEMP%, with a link to
+// a folder outside. Wine cannot remove a host link without touching its target, so the folder
+// cannot be removed: the updater ends with exit code 1 and a journal line, starts no copy, and
+// the content behind the link survives. (Windows removes the junction itself and goes on.)
+TEST(SelfExtract, AnEarlierFolderThatCannotBeRemovedEndsTheRunAndNothingBehindItsLinkIsTouched) {
+  if (!fw::test::RunningUnderWine()) GTEST_SKIP() << "the system removes the junction itself";
+  const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\self-extract";
+  const std::wstring temp = work + L"\\temp";
+  const std::wstring outside = work + L"\\outside";
+  const std::wstring earlier = temp + L"\\ZAA_FW";
+  ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links_for_e2e fixture first";
+  const std::wstring link = fw::test::FolderLinkInside(earlier, L"link", outside);
+  ASSERT_FALSE(link.empty()) << "no host link is there";
+  const auto outsideBefore = ListTree(outside);
+  const fw::test::ScopedTempFolder useTemp(temp);
+  const std::wstring updater = fw_e2e::WriteShippedUpdater(work);
+  ASSERT_FALSE(updater.empty());
+  ASSERT_TRUE(WriteText(earlier + L"\\FW.exe", "old program"));
+
+  const fw::test::JournalWatch journal;
+  auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
+  ASSERT_TRUE(extractor);
+  bool extractorShowedWindow = false;
+  const DWORD deadline = GetTickCount() + kStartTimeoutMs;
+  while (!extractor->WaitForExit(100) && GetTickCount() < deadline)
+    extractorShowedWindow = extractorShowedWindow || !fw_e2e::TopLevelWindows(extractor->Id()).empty();
+  ASSERT_FALSE(extractor->IsRunning());
+  EXPECT_FALSE(extractorShowedWindow);
+  EXPECT_EQ(extractor->ExitCode(), std::optional<DWORD>(1));
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the earlier extraction folder could not be removed: "}))
+      << journal.Added();
+  EXPECT_EQ(ListTree(outside), outsideBefore);
+  EXPECT_TRUE(Exists(outside + L"-empty"));
+  EXPECT_TRUE(fw::test::IsReparsePoint(link));
+  // The old program is gone and never started; no archive was split off.
+  EXPECT_FALSE(Exists(earlier + L"\\FW.exe"));
+  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_NE(path.rfind(L"ZAA_2", 0), 0u) << fw::test::Narrow(path);
+}
+
+// The simulator build can fail a chosen call of its file-system layer (FW.exe cannot: the peer
+// check looks for the hook). An updater made of FW_sim.exe whose every file-system call fails with
+// "access denied" ends with exit code 1, journals the step with that error, and makes nothing.
+TEST(SelfExtract, TheSimulatorBuildWithItsFileSystemFailingEndsWithExitCodeOneAndSaysWhy) {
+  const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\self-extract-failing";
+  const std::wstring temp = work + L"\\temp";
+  fw::test::RemoveTree(work);
+  ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+  const std::wstring archive = work + L"\\package.zip";
+  ASSERT_TRUE(fw::ZipFolder(FwFolder() + L"\\Data", archive));
+  std::vector<char> shipped = ReadFileBytes(fw_e2e::SimulatorExe());
+  const std::vector<char> package = ReadFileBytes(archive);
+  shipped.insert(shipped.end(), package.begin(), package.end());
+  const std::wstring updater = work + L"\\Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(updater, shipped));
+
+  const fw::test::ScopedTempFolder useTemp(temp);
+  const fw::test::ScopedVariable failing(L"FW_SIM_FILE_FAILURE", L"1:5:persistent");
+  const fw::test::JournalWatch journal;
+  auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
+  ASSERT_TRUE(extractor);
+  ASSERT_TRUE(extractor->WaitForExit(kStartTimeoutMs));
+  EXPECT_EQ(extractor->ExitCode(), std::optional<DWORD>(1));
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tsource=self-extract\twhat=the extraction folder could not be examined\terror=5 "}))
+      << journal.Added();
+  EXPECT_TRUE(ListTree(temp).empty());
 }
 
 }  // namespace

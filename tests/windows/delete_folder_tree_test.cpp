@@ -34,11 +34,37 @@ TEST(DeleteFolderTree, RemovesEverythingBelowWhateverItsAttributes) {
     ASSERT_TRUE(WriteText(tree + file.path, "x"));
     ASSERT_TRUE(SetFileAttributesW((tree + file.path).c_str(), file.attributes));
   }
-  EXPECT_TRUE(fw::DeleteFolderTree(tree));
+  EXPECT_FALSE(fw::DeleteFolderTree(tree).Failed());
   EXPECT_FALSE(Exists(tree));
 
-  EXPECT_FALSE(fw::DeleteFolderTree(tree));  // nothing there any more
-  EXPECT_FALSE(fw::DeleteFolderTree(L""));
+  EXPECT_EQ(fw::DeleteFolderTree(tree).systemError, ERROR_FILE_NOT_FOUND);  // nothing there any more
+  EXPECT_TRUE(fw::DeleteFolderTree(L"").Failed());
+}
+
+// A file that cannot go is the failure reported, with the error of its own call, and the rest of
+// the tree goes all the same.
+TEST(DeleteFolderTree, TheFirstFailureComesBackWithItsCallsError) {
+  ScratchFolder scratch(L"delete-tree-held");
+  const std::wstring tree = scratch / L"ZAA_FW";
+  ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((tree + L"\\Data").c_str(), nullptr));
+  ASSERT_TRUE(WriteText(tree + L"\\Data\\held.ini", "x"));
+  ASSERT_TRUE(WriteText(tree + L"\\FW.exe", "x"));
+  HANDLE held = CreateFileW((tree + L"\\Data\\held.ini").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const fw::StepFailure failure = fw::DeleteFolderTree(tree);
+  CloseHandle(held);
+  EXPECT_TRUE(failure.Failed());
+  EXPECT_EQ(failure.systemError, DWORD(ERROR_SHARING_VIOLATION));
+  EXPECT_NE(failure.strStep.find(L"held.ini"), std::wstring::npos) << fw::test::Narrow(failure.strStep);
+  EXPECT_FALSE(Exists(tree + L"\\FW.exe"));
+  EXPECT_TRUE(Exists(tree + L"\\Data\\held.ini"));
+
+  // A file where the folder is expected is not deleted.
+  ASSERT_TRUE(WriteText(scratch / L"file", "x"));
+  EXPECT_EQ(fw::DeleteFolderTree(scratch / L"file").systemError, DWORD(ERROR_DIRECTORY));
+  EXPECT_TRUE(Exists(scratch / L"file"));
 }
 
 // The tree and the folders outside come from make_folder_links.py (fixture folder_links), as
@@ -61,7 +87,8 @@ TEST(DeleteFolderTree, LinksAreNeverFollowedAndWhatTheyPointToStays) {
   ASSERT_TRUE(CreateDirectoryW((tree + L"\\Data").c_str(), nullptr));
   ASSERT_TRUE(WriteText(tree + L"\\Data\\info.ini", "x"));
 
-  const bool removed = fw::DeleteFolderTree(tree);
+  const fw::StepFailure failure = fw::DeleteFolderTree(tree);
+  const bool removed = !failure.Failed();
   // Nothing outside is touched: not the content, not the folders, not even an empty one, which
   // a removal through the link would take.
   EXPECT_TRUE(Exists(outside + L"\\keep.txt"));
@@ -73,6 +100,7 @@ TEST(DeleteFolderTree, LinksAreNeverFollowedAndWhatTheyPointToStays) {
   if (fw::test::RunningUnderWine()) {
     // Wine cannot remove a host link itself: it stays, and so does the folder holding it.
     EXPECT_FALSE(removed);
+    EXPECT_NE(failure.strStep.find(L"link"), std::wstring::npos) << fw::test::Narrow(failure.strStep);
     EXPECT_TRUE(fw::test::IsReparsePoint(link));
   } else {
     EXPECT_TRUE(removed);
@@ -88,7 +116,7 @@ TEST(DeleteFolderTree, AFolderThatIsItselfALinkIsNotEmptied) {
   CreateDirectoryW((root + L"\\ZAA_FW").c_str(), nullptr);
   const std::wstring link = fw::test::FolderLinkInside(root + L"\\ZAA_FW", L"link", outside);
   ASSERT_FALSE(link.empty());
-  EXPECT_EQ(fw::DeleteFolderTree(link), !fw::test::RunningUnderWine());
+  EXPECT_EQ(!fw::DeleteFolderTree(link).Failed(), !fw::test::RunningUnderWine());
   EXPECT_TRUE(Exists(outside + L"\\keep.txt"));
   EXPECT_TRUE(Exists(outside + L"\\sub\\keep2.txt"));
 }

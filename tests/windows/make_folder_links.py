@@ -4,7 +4,8 @@
   make_folder_links.py OUTSIDE TREE
 
 Makes OUTSIDE with keep.txt and sub/keep2.txt, an empty folder OUTSIDE-empty, and TREE with
-"link", a symbolic link to OUTSIDE, and "empty-link", a symbolic link to OUTSIDE-empty.
+"link", a symbolic link to OUTSIDE, and "empty-link", a symbolic link to OUTSIDE-empty; and
+TREE-linked/<name of TREE>, itself a symbolic link to OUTSIDE.
 
 Wine 8 can make neither a junction (FSCTL_SET_REPARSE_POINT fails with ERROR_NOT_SUPPORTED)
 nor a symbolic link (CreateSymbolicLinkW reports success and makes nothing), but it shows a
@@ -20,7 +21,8 @@ if len(sys.argv) != 3:
     sys.exit(__doc__)
 outside, tree = (os.path.abspath(p) for p in sys.argv[1:])
 empty = outside + "-empty"
-for folder in (tree, outside, empty):
+linked = tree + "-linked"
+for folder in (tree, outside, empty, linked):
     shutil.rmtree(folder, ignore_errors=True)  # removes links inside, never their targets
 os.makedirs(os.path.join(outside, "sub"))
 os.makedirs(empty)
@@ -31,3 +33,5 @@ with open(os.path.join(outside, "sub", "keep2.txt"), "w") as f:
 os.makedirs(tree)
 os.symlink(outside, os.path.join(tree, "link"), target_is_directory=True)
 os.symlink(empty, os.path.join(tree, "empty-link"), target_is_directory=True)
+os.makedirs(linked)
+os.symlink(outside, os.path.join(linked, os.path.basename(tree)), target_is_directory=True)

@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <sddl.h>
 #include <string>
 #include <vector>
 
+#include "../sim/file_failure_sim.h"
 #include "../sim/virtual_clock.h"
 #include "dialog_driver.h"
+#include "folder_link.h"
 #include "journal_watch.h"
 #include "scoped_variable.h"
 #include "package/self_extract.h"
@@ -94,7 +97,7 @@ TEST(SelfExtractFailures, AnUnusableTemporaryFolderEndsTheExtractionBeforeAnythi
     fw::ScopedClockOverride useClock(clock);
     RecordedRelaunch relaunch;
     const fw::test::JournalWatch journal;
-    EXPECT_EQ(fw::ExtractAndRelaunch(updater, relaunch.Hook()), L"") << Narrow(c.name);
+    EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched()) << Narrow(c.name);
     EXPECT_TRUE(clock.Sleeps().empty()) << Narrow(c.name);  // given up at once, no retries
     EXPECT_TRUE(relaunch.copies.empty()) << Narrow(c.name);
     EXPECT_TRUE(journal.HasLineWith(
@@ -126,7 +129,7 @@ TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
   const fw::test::JournalWatch journal;
-  EXPECT_EQ(fw::ExtractAndRelaunch(updater, relaunch.Hook()), L"");
+  EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
   EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(11, 100));
   EXPECT_TRUE(relaunch.copies.empty());
   EXPECT_EQ(CountArchives(temp.Path()), 1);
@@ -148,12 +151,170 @@ TEST(SelfExtractFailures, ACopyThatDoesNotStartIsReported) {
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   const fw::test::JournalWatch journal;
-  EXPECT_EQ(fw::ExtractAndRelaunch(updater), L"");
+  EXPECT_FALSE(fw::ExtractAndRelaunch(updater).Relaunched());
   EXPECT_EQ(ReadFileBytes(temp / L"ZAA_FW\\FW.exe"), image);
   EXPECT_EQ(ListTree(temp / L"ZAA_FW\\Data"), ListTree(fw::test::SampleDataFolder()));
   EXPECT_EQ(CountArchives(temp.Path()), 0);
   EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=relaunch of the unpacked copy failed\t"}))
       << journal.Added();
+}
+
+// An earlier extraction that cannot be emptied (its program held open by another process) ends
+// the extraction: its old program is never started with the new package beside it.
+TEST(SelfExtractFailures, AnEarlierFolderThatCannotBeRemovedEndsTheExtractionAndItsProgramIsNeverStarted) {
+  ScratchFolder scratch(L"extract-held");
+  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
+  ScratchFolder temp(L"extract-held-temp");
+  ScopedTempFolder useTemp(temp.Path());
+  const std::wstring folder = temp / L"ZAA_FW";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(fw::test::WriteText(folder + L"\\FW.exe", "old program"));
+  HANDLE held =
+      CreateFileW((folder + L"\\FW.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  fw_sim::VirtualClock clock;
+  fw::ScopedClockOverride useClock(clock);
+  RecordedRelaunch relaunch;
+  const fw::test::JournalWatch journal;
+  const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, relaunch.Hook());
+  CloseHandle(held);
+  EXPECT_FALSE(result.Relaunched());
+  EXPECT_TRUE(relaunch.copies.empty());
+  EXPECT_EQ(result.failure.systemError, DWORD(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(journal.HasLineWith(
+      {"\tsource=self-extract\twhat=the earlier extraction folder could not be removed: ", "FW.exe", "\terror=32 "}))
+      << journal.Added();
+  EXPECT_EQ(fw::test::ReadText(folder + L"\\FW.exe"), "old program");
+  EXPECT_EQ(CountArchives(temp.Path()), 0);  // nothing was split
+}
+
+// An extraction folder that is a link to a folder elsewhere is refused as it is: nothing is
+// written through it, and it is not removed. Wine makes no links, so there the host made one
+// (make_folder_links.py); on Windows a junction is made here.
+TEST(SelfExtractFailures, AnExtractionFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
+  const std::wstring root = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
+  const std::wstring outside = root + L"\\outside";
+  const std::wstring temp = root + L"\\ZAA_FW-linked";
+  ASSERT_TRUE(fw::test::Exists(outside + L"\\keep.txt")) << "run the folder_links fixture first";
+  CreateDirectoryW(temp.c_str(), nullptr);
+  const std::wstring link = fw::test::FolderLinkInside(temp, L"ZAA_FW", outside);
+  ASSERT_FALSE(link.empty()) << "no junction could be made and no host link is there";
+  ASSERT_TRUE(fw::test::IsReparsePoint(link));
+  const auto outsideBefore = ListTree(outside);
+
+  ScratchFolder scratch(L"extract-link");
+  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
+  ScopedTempFolder useTemp(temp);
+  fw_sim::VirtualClock clock;
+  fw::ScopedClockOverride useClock(clock);
+  RecordedRelaunch relaunch;
+  const fw::test::JournalWatch journal;
+  EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
+  EXPECT_TRUE(relaunch.copies.empty());
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the extraction folder is a link or junction"}))
+      << journal.Added();
+  EXPECT_EQ(ListTree(outside), outsideBefore);
+  EXPECT_TRUE(fw::test::IsReparsePoint(link));
+  EXPECT_EQ(CountArchives(temp), 0);
+}
+
+// The process's user as a SID string, and whether it holds the Administrators group.
+std::wstring ProcessUserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
+  BYTE buffer[512] = {};
+  DWORD size = 0;
+  const BOOL read = GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size);
+  CloseHandle(token);
+  wchar_t* text = nullptr;
+  if (!read || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return L"";
+  std::wstring sid = text;
+  LocalFree(text);
+  return sid;
+}
+
+bool HoldsAdministrators() {
+  BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+  DWORD size = sizeof(sid);
+  BOOL member = FALSE;
+  return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size) &&
+         CheckTokenMembership(nullptr, sid, &member) && member;
+}
+
+// The descriptor written as the system writes it back, for comparing one recorded at a call.
+std::wstring SystemForm(const std::wstring& sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    return L"(invalid)";
+  wchar_t* text = nullptr;
+  std::wstring result = L"(unreadable)";
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          descriptor, SDDL_REVISION_1,
+          OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    result = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return result;
+}
+
+// Wine keeps no descriptor of its own on a file (it maps one to permission bits), so what the
+// folder is made with is read where the tool hands it to the system: at the creation call. The
+// folder alone gets a descriptor; what is unpacked into it inherits its entries.
+TEST(SelfExtractFailures, TheExtractionFolderIsMadeSoThatOnlyAdministratorsAndSystemMayChangeIt) {
+  ScratchFolder scratch(L"extract-acl");
+  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
+  ScratchFolder temp(L"extract-acl-temp");
+  ScopedTempFolder useTemp(temp.Path());
+  const std::wstring user = ProcessUserSid();
+  ASSERT_FALSE(user.empty());
+  const std::wstring userRights = HoldsAdministrators() ? L"0x1200a9" : L"FA";
+  const std::wstring expected = SystemForm(L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;OW)(A;OICI;" +
+                                           userRights + L";;;" + user + L")");
+
+  fw_sim::VirtualClock clock;
+  fw::ScopedClockOverride useClock(clock);
+  RecordedRelaunch relaunch;
+  std::vector<fw_sim::RecordedFileCall> calls;
+  {
+    const fw_sim::ScopedFileFailure record(0, 0);
+    ASSERT_TRUE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
+    calls = record.Recorded();
+  }
+  int folderCreations = 0;
+  for (const auto& call : calls) {
+    if (call.call == fw::FileSystemCall::kCreateFolder && call.strPath == temp / L"ZAA_FW") {
+      ++folderCreations;
+      EXPECT_EQ(Narrow(call.strSecurity), Narrow(expected));
+    } else {
+      EXPECT_EQ(call.strSecurity, L"") << Narrow(fw_sim::FileCallName(call.call)) << " " << Narrow(call.strPath);
+    }
+  }
+  EXPECT_EQ(folderCreations, 1);
+}
+
+// Until the copy has started, the extraction folder cannot be moved away (and another put in its
+// place): the extraction holds it open without sharing its deletion.
+TEST(SelfExtractFailures, TheExtractionFolderCannotBeMovedAwayBeforeTheCopyHasStarted) {
+  ScratchFolder scratch(L"extract-move");
+  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
+  ScratchFolder temp(L"extract-move-temp");
+  ScopedTempFolder useTemp(temp.Path());
+  const std::wstring folder = temp / L"ZAA_FW";
+  fw_sim::VirtualClock clock;
+  fw::ScopedClockOverride useClock(clock);
+  DWORD moveError = 0;
+  const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, [&](const std::wstring&) {
+    if (MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) return true;
+    moveError = GetLastError();
+    return true;
+  });
+  EXPECT_TRUE(result.Relaunched());
+  EXPECT_NE(moveError, 0u) << "the folder was moved away";
+  EXPECT_TRUE(fw::test::Exists(folder + L"\\FW.exe"));
+  // Once the copy runs, the folder is let go.
+  EXPECT_TRUE(MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) << GetLastError();
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(ExtractAndRelaunch, UnpacksBesideTheCopyRelaunchesItAndDeletesTheArchive) {
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  EXPECT_EQ(fw::ExtractAndRelaunch(shipped, relaunch.Hook()), folder + L"\\FW.exe");
+  EXPECT_EQ(fw::ExtractAndRelaunch(shipped, relaunch.Hook()).strProgramCopy, folder + L"\\FW.exe");
 
   EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{folder + L"\\FW.exe"});
   EXPECT_TRUE(clock.Sleeps().empty());
@@ -120,7 +120,9 @@ TEST(ExtractAndRelaunch, RetriesTheSplitElevenTimesThenGivesUp) {
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  EXPECT_EQ(fw::ExtractAndRelaunch(temp / L"missing.exe", relaunch.Hook()), L"");
+  const fw::ExtractionResult result = fw::ExtractAndRelaunch(temp / L"missing.exe", relaunch.Hook());
+  EXPECT_FALSE(result.Relaunched());
+  EXPECT_EQ(result.strProgramCopy, L"");
   EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(11, 100));  // after each of the 11 attempts
   EXPECT_TRUE(relaunch.copies.empty());
 }
@@ -137,28 +139,30 @@ TEST(ExtractAndRelaunch, ASourceThatAppearsDuringTheRetriesIsExtracted) {
   });
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  EXPECT_EQ(fw::ExtractAndRelaunch(late, relaunch.Hook()), temp / L"ZAA_FW\\FW.exe");
+  EXPECT_EQ(fw::ExtractAndRelaunch(late, relaunch.Hook()).strProgramCopy, temp / L"ZAA_FW\\FW.exe");
   EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(3, 100));
   EXPECT_EQ(relaunch.copies.size(), 1u);
 }
 
-TEST(ExtractAndRelaunch, WithoutAProgramCopyTheUnpackingGivesUpAndLeavesTheArchive) {
+// A file where the extraction folder belongs is no folder to remove: the extraction ends at once,
+// the file stays, and nothing is split or unpacked.
+TEST(ExtractAndRelaunch, AFileWhereTheFolderBelongsEndsTheExtractionAtOnce) {
   ScratchFolder scratch(L"extract-nocopy");
   const std::wstring shipped = MakeShippedUpdater(scratch);
   ScratchFolder temp(L"extract-nocopy-temp");
   ScopedTempFolder useTemp(temp.Path());
-  // A file where the extraction folder belongs: no copy can be written into it.
   ASSERT_TRUE(WriteText(temp / L"ZAA_FW", "in the way"));
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  EXPECT_EQ(fw::ExtractAndRelaunch(shipped, relaunch.Hook()), L"");
-  EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(11, 100));
+  const fw::ExtractionResult result = fw::ExtractAndRelaunch(shipped, relaunch.Hook());
+  EXPECT_FALSE(result.Relaunched());
+  EXPECT_EQ(result.failure.systemError, DWORD(ERROR_DIRECTORY));
+  EXPECT_TRUE(clock.Sleeps().empty());
   EXPECT_TRUE(relaunch.copies.empty());
-  int archives = 0;
-  for (const auto& [path, bytes] : ListTree(temp.Path()))
-    if (path.rfind(L"ZAA_2", 0) == 0) ++archives;
-  EXPECT_EQ(archives, 1);
+  EXPECT_EQ(
+      ListTree(temp.Path()),
+      (std::map<std::wstring, std::vector<char>>{{L"ZAA_FW", {'i', 'n', ' ', 't', 'h', 'e', ' ', 'w', 'a', 'y'}}}));
 }
 
 }  // namespace

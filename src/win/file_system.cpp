@@ -1,0 +1,170 @@
+#include "win/file_system.h"
+
+#include <winternl.h>
+
+#include "win/file_system_seam.h"
+
+namespace fw::fs {
+namespace {
+
+// The error of a call that has just failed; a failure that set none still counts as one.
+std::uint32_t LastError() {
+  const DWORD error = ::GetLastError();
+  return error != 0 ? error : ERROR_GEN_FAILURE;
+}
+
+std::uint32_t Result(BOOL succeeded) { return succeeded ? 0 : LastError(); }
+
+// The native name of a full path: "C:\x" is "\??\C:\x", "\\server\share" is
+// "\??\UNC\server\share", "\\?\C:\x" is "\??\C:\x". Empty for any other path.
+std::wstring NativePath(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + path.substr(4);
+  if (path.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + path.substr(2);
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return L"\\??\\" + path;
+  return L"";
+}
+
+// The native calls, from ntdll (loaded into every process before anything else), looked up
+// rather than imported.
+template <typename Function>
+Function NativeFunction(const char* name) {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
+}
+
+}  // namespace
+
+std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security, DWORD access,
+                                  DWORD share, FileHandle& folder) {
+  folder.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCreateFolder, path.c_str(), security))
+    return injected;
+  static const auto createFile = NativeFunction<decltype(&::NtCreateFile)>("NtCreateFile");
+  static const auto toError = NativeFunction<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
+  if (!createFile || !toError) return ERROR_PROC_NOT_FOUND;
+  std::wstring native = NativePath(path);
+  if (native.empty() || native.size() * sizeof(wchar_t) > 0xFFF0) return ERROR_INVALID_NAME;
+  UNICODE_STRING name{};
+  name.Buffer = native.data();
+  name.Length = static_cast<USHORT>(native.size() * sizeof(wchar_t));
+  name.MaximumLength = name.Length;
+  OBJECT_ATTRIBUTES object{};
+  object.Length = sizeof(object);
+  object.ObjectName = &name;
+  object.Attributes = OBJ_CASE_INSENSITIVE;
+  object.SecurityDescriptor = security ? security->lpSecurityDescriptor : nullptr;
+  IO_STATUS_BLOCK status{};
+  HANDLE handle = nullptr;
+  const NTSTATUS result =
+      createFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share, FILE_CREATE,
+                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (result < 0) {
+    const ULONG error = toError(result);
+    return error != 0 ? error : ERROR_GEN_FAILURE;
+  }
+  folder.Reset(handle);
+  return 0;
+}
+
+std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, const SECURITY_ATTRIBUTES* security,
+                       DWORD disposition, DWORD flags, FileHandle& file) {
+  file.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kOpenFile, path.c_str(), security)) return injected;
+  file.Reset(::CreateFileW(path.c_str(), access, share, const_cast<SECURITY_ATTRIBUTES*>(security), disposition, flags,
+                           nullptr));
+  return file ? 0 : LastError();
+}
+
+std::uint32_t ReadFile(HANDLE file, void* buffer, DWORD length, DWORD& read) {
+  read = 0;
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadFile, nullptr, nullptr)) return injected;
+  return Result(::ReadFile(file, buffer, length, &read, nullptr));
+}
+
+std::uint32_t WriteFile(HANDLE file, const void* bytes, DWORD length) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kWriteFile, nullptr, nullptr)) return injected;
+  DWORD written = 0;
+  if (!::WriteFile(file, bytes, length, &written, nullptr)) return LastError();
+  return written == length ? 0 : ERROR_WRITE_FAULT;
+}
+
+std::uint32_t FlushFile(HANDLE file) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kFlushFile, nullptr, nullptr)) return injected;
+  return Result(::FlushFileBuffers(file));
+}
+
+std::uint32_t CloseFile(FileHandle& file) {
+  if (!file) return ERROR_INVALID_HANDLE;
+  const std::uint32_t injected = BeforeFileSystemCall(FileSystemCall::kCloseFile, nullptr, nullptr);
+  const std::uint32_t error = Result(::CloseHandle(file.Release()));
+  return injected ? injected : error;  // the handle is gone either way
+}
+
+std::uint32_t CreateFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCreateFolder, path.c_str(), security))
+    return injected;
+  return Result(::CreateDirectoryW(path.c_str(), const_cast<SECURITY_ATTRIBUTES*>(security)));
+}
+
+std::uint32_t RemoveFolder(const std::wstring& path) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kRemoveFolder, path.c_str(), nullptr)) return injected;
+  return Result(::RemoveDirectoryW(path.c_str()));
+}
+
+std::uint32_t RemoveFile(const std::wstring& path) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kRemoveFile, path.c_str(), nullptr)) return injected;
+  return Result(::DeleteFileW(path.c_str()));
+}
+
+std::uint32_t ReadAttributes(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  data = {};
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadAttributes, path.c_str(), nullptr))
+    return injected;
+  return Result(::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+}
+
+std::uint32_t SetAttributes(const std::wstring& path, DWORD attributes) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kSetAttributes, path.c_str(), nullptr))
+    return injected;
+  return Result(::SetFileAttributesW(path.c_str(), attributes));
+}
+
+std::uint32_t MoveFileTo(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kMoveFile, from.c_str(), nullptr)) return injected;
+  return Result(::MoveFileExW(from.c_str(), to.c_str(), flags));
+}
+
+std::uint32_t CopyFileTo(const std::wstring& from, const std::wstring& to, bool failIfExists) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCopyFile, from.c_str(), nullptr)) return injected;
+  return Result(::CopyFileW(from.c_str(), to.c_str(), failIfExists));
+}
+
+std::uint32_t FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW& entry, FindHandle& find) {
+  find.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kFindFirst, pattern.c_str(), nullptr)) return injected;
+  find.Reset(::FindFirstFileW(pattern.c_str(), &entry));
+  return find ? 0 : LastError();
+}
+
+std::uint32_t FindNext(HANDLE find, WIN32_FIND_DATAW& entry) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kFindNext, nullptr, nullptr)) return injected;
+  return Result(::FindNextFileW(find, &entry));
+}
+
+std::uint32_t ReadHandleAttributes(HANDLE file, DWORD& attributes) {
+  attributes = 0;
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadHandleAttributes, nullptr, nullptr))
+    return injected;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof(tag))) return LastError();
+  attributes = tag.FileAttributes;
+  return 0;
+}
+
+std::uint32_t DeleteOnClose(HANDLE file) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kDeleteOnClose, nullptr, nullptr)) return injected;
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  return Result(::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose)));
+}
+
+}  // namespace fw::fs

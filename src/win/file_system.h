@@ -1,0 +1,67 @@
+// The tool's own thin layer over the Win32 file-system calls, as an archiver keeps its file
+// wrappers: each function makes one system call and returns 0 or the system error captured at
+// that call (never read later, after other calls or cleanup have run). Every call first asks the
+// seam of file_system_seam.h, so a test build can make any one of them fail with a chosen error;
+// the product's seam lets every call through.
+//
+// Usage: a caller keeps the error beside its own step words, e.g.
+//   if (const auto error = fs::CreateFolder(folder, &security)) return StepFailure(L"...", error);
+// Handles come back in the RAII owners of handles.h; CloseFile is the checked close for a file
+// that was written (the owner's own close ignores the result).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "win/handles.h"
+
+namespace fw::fs {
+
+// CreateFileW; `file` holds the handle when 0 is returned.
+std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, const SECURITY_ATTRIBUTES* security,
+                       DWORD disposition, DWORD flags, FileHandle& file);
+// ReadFile of up to `length` bytes; `read` is 0 at the end of the file.
+std::uint32_t ReadFile(HANDLE file, void* buffer, DWORD length, DWORD& read);
+// WriteFile of all `length` bytes: a short write is ERROR_WRITE_FAULT.
+std::uint32_t WriteFile(HANDLE file, const void* bytes, DWORD length);
+// FlushFileBuffers: what was written is on the medium (a card may go at any moment).
+std::uint32_t FlushFile(HANDLE file);
+// CloseHandle, checked: the last chance for a written file to report a failed write. The handle
+// is closed whatever the result.
+std::uint32_t CloseFile(FileHandle& file);
+
+// CreateDirectoryW: ERROR_ALREADY_EXISTS when anything of that name is there.
+std::uint32_t CreateFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security);
+// Makes a folder and opens it in one call (NtCreateFile, FILE_CREATE): nobody can put anything in
+// its place between the making and the opening. `path` is a full path; `share` what others may
+// do while `folder` holds it. ERROR_ALREADY_EXISTS when anything of that name is there, a link
+// included.
+std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security, DWORD access,
+                                  DWORD share, FileHandle& folder);
+// RemoveDirectoryW of an empty folder (or of a folder link itself).
+std::uint32_t RemoveFolder(const std::wstring& path);
+// DeleteFileW.
+std::uint32_t RemoveFile(const std::wstring& path);
+// GetFileAttributesExW (without following a final link): ERROR_FILE_NOT_FOUND or
+// ERROR_PATH_NOT_FOUND when nothing is there.
+std::uint32_t ReadAttributes(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data);
+// SetFileAttributesW.
+std::uint32_t SetAttributes(const std::wstring& path, DWORD attributes);
+// MoveFileExW; with MOVEFILE_REPLACE_EXISTING the one-step replacement of a finished file.
+std::uint32_t MoveFileTo(const std::wstring& from, const std::wstring& to, DWORD flags);
+// CopyFileW.
+std::uint32_t CopyFileTo(const std::wstring& from, const std::wstring& to, bool failIfExists);
+
+// FindFirstFileW; `find` holds the search when 0 is returned. ERROR_FILE_NOT_FOUND: no match.
+std::uint32_t FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW& entry, FindHandle& find);
+// FindNextFileW; ERROR_NO_MORE_FILES ends the search.
+std::uint32_t FindNext(HANDLE find, WIN32_FIND_DATAW& entry);
+
+// GetFileInformationByHandleEx(FileAttributeTagInfo): the attributes of what the handle opened,
+// which tell a link opened itself from its target.
+std::uint32_t ReadHandleAttributes(HANDLE file, DWORD& attributes);
+// SetFileInformationByHandle(FileDispositionInfo): what the handle opened goes when it is closed.
+std::uint32_t DeleteOnClose(HANDLE file);
+
+}  // namespace fw::fs
