@@ -532,8 +532,9 @@ TEST(GuidedUpdate, DriverFailuresAfterConfirmingShowUpdateFailed) {
       EXPECT_EQ(ReadText(image), "old firmware") << what << ": the old card file stays whole";
     }
     ::RemoveDirectoryW(image.c_str());
-    ASSERT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kMessageBox}))
+    EXPECT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kMessageBox}))
         << what << " " << Sequence(shown);
+    if (shown.empty()) continue;
     EXPECT_EQ(shown.back().caption, kCaption) << what;
     EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG12")) << what;
     EXPECT_TRUE(shown.back().hasIcon) << what;
