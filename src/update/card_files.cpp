@@ -27,9 +27,15 @@ UpdateResult Failed(StepFailure* failure, UpdateResult result, std::wstring step
 }
 
 // Pushes the copy's bytes onto the card before it takes the file's name: a card pulled after the
-// rename must not hold a short file under the real name.
-// The system error, 0 when flushed.
+// rename must not hold a short file under the real name. The copy keeps the package file's
+// attributes; a read-only one (a package on a CD) is made writable first, or no later update
+// could replace it. The system error, 0 when flushed.
 DWORD FlushToCard(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
+  if ((attributes & FILE_ATTRIBUTE_READONLY) &&
+      !::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+    return ::GetLastError();
   FileHandle file(
       ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file || !::FlushFileBuffers(file.Get())) return ::GetLastError();

@@ -133,6 +133,24 @@ TEST(CopyFirmwareFiles, CardLeavingDuringTheCopyFailsItAtTheNextFile) {
   EXPECT_EQ(card.ReadRootFile(copied[0]), fw::update_test::ReadBytes(model.Folder() + copied[0]));
 }
 
+// A read-only package file (a package on a CD) gives a writable card file, which the next
+// update can replace.
+TEST(CopyFirmwareFiles, ReadOnlyPackageFileGivesAWritableCardFile) {
+  ModelFolder model(L"Card Read-only Source Model");
+  model.Add(L"fw.bin", PatternBytes(6000));
+  const std::wstring source = model.Folder() + L"fw.bin";
+  ASSERT_TRUE(::SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
+  fw_sim::StorageCard card;
+  for (int update = 1; update <= 2; ++update) {
+    fw::StepFailure failure;
+    EXPECT_EQ(fw::CopyFirmwareFiles(model.Model(), card.Drive(), &failure), fw::kUpdateDone)
+        << "update " << update << ": " << std::string(failure.strStep.begin(), failure.strStep.end());
+    EXPECT_EQ(::GetFileAttributesW((card.Folder() + L"fw.bin").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(card.RootFiles(), (Names{L"fw.bin"}));
+  }
+  ::SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);  // so the folder can go
+}
+
 // A model name is one folder name: one that climbs out of Data\FW finds nothing.
 TEST(CopyFirmwareFiles, ModelNameThatLeavesThePackageFindsNothing) {
   ModelFolder model(L"Card Escape Model");
