@@ -8,8 +8,8 @@
 #include "package/package_paths.h"
 #include "text/wide_text.h"
 #include "update/model_name.h"
-#include "win/folder_entries.h"
 #include "win/device_port.h"
+#include "win/folder_entries.h"
 #include "win/handles.h"
 
 namespace fw {
