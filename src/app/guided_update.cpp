@@ -68,7 +68,10 @@ void RunDriverUpdate(CKX_FWApp& app, CMsgDlg& dialog, int index) {
       Show(dialog, kCardOrBattery);
       break;
     default:
-      break;  // the other failures have no message
+      // A confirmed update never ends in silence: every other failure gets the standard box,
+      // as on the storage path (the journal holds its cause).
+      AfxMessageBox(GetCatalogueText(L"MSG12"), MB_OK);
+      break;
   }
   ClearDevices();
 }

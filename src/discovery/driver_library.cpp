@@ -23,6 +23,7 @@ bool CDriverLibrary::Load(const std::wstring& path, const DllSearchFunctions& fu
   const DWORD flags =
       functions.CanAddFolders() ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | kProcessDllSearch : LOAD_WITH_ALTERED_SEARCH_PATH;
   LibraryHandle library(::LoadLibraryExW(path.c_str(), nullptr, flags));
+  m_loadError = library ? 0 : ::GetLastError();
   if (!library) return false;
   const HMODULE module = library.Get();
   m_exports.pInitializeDriver = Resolve<PFN_InitializeDriver>(module, kInitializeDriverName);

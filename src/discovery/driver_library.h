@@ -1,6 +1,7 @@
 // One load cycle of a scanner driver library: loaded by its full path, exports resolved by
 // name, unloaded when the object goes (on every path).
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "discovery/dll_search.h"
@@ -22,6 +23,9 @@ class CDriverLibrary {
   bool Load(const std::wstring& path) { return Load(path, DllSearchFunctions::OfThisSystem()); }
   // The same with the loader functions given (a system without the loader update).
   bool Load(const std::wstring& path, const DllSearchFunctions& functions);
+  // The system error of the last failed Load, taken at the load itself (before the search
+  // folder is taken out again); 0 after a successful one.
+  std::uint32_t LoadError() const { return m_loadError; }
   // Null pointers for missing exports (all null before a successful Load).
   const DriverExports& Exports() const { return m_exports; }
   // Frees the library, then takes its folder out of the search.
@@ -31,6 +35,7 @@ class CDriverLibrary {
   DriverExports m_exports;
   CDllSearchFolder m_folder;
   LibraryHandle m_library;
+  std::uint32_t m_loadError = 0;
 };
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "journal/journal_line.h"
 #include "text/wide_text.h"
@@ -47,11 +48,40 @@ std::string LocalStamp() {
                             offsetMinutes);
 }
 
+// True for a plain folder (`kind` FILE_ATTRIBUTE_DIRECTORY) or a plain file (`kind` 0): no
+// junction, no symbolic link.
+bool IsPlain(DWORD attributes, DWORD kind) {
+  return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (attributes & FILE_ATTRIBUTE_DIRECTORY) == kind;
+}
+
+bool IsPlain(const FileHandle& handle, DWORD kind) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  return ::GetFileInformationByHandle(handle.Get(), &information) && IsPlain(information.dwFileAttributes, kind);
+}
+
+// The journal's folder, made when missing, opened as itself and held without delete sharing
+// while the line is written, so it cannot be swapped for a link meanwhile. The tool may run
+// elevated: a folder that is a junction or symbolic link would let it write where the user may
+// not, so such a folder is refused (null handle).
+FileHandle OpenJournalFolder(const std::wstring& folder) {
+  ::CreateDirectoryW(folder.c_str(), nullptr);  // usually there already: the checks below decide
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !IsPlain(attributes, FILE_ATTRIBUTE_DIRECTORY)) return FileHandle();
+  FileHandle handle(::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle || !IsPlain(handle, FILE_ATTRIBUTE_DIRECTORY)) return FileHandle();
+  return handle;
+}
+
+// The journal file itself, never what a link of its name points to.
 FileHandle OpenJournal(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !IsPlain(attributes, 0)) return FileHandle();
   for (int attempt = 0;; ++attempt) {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file || ::GetLastError() != ERROR_SHARING_VIOLATION || attempt + 1 >= kOpenAttempts) return file;
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file) return IsPlain(file, 0) ? std::move(file) : FileHandle();
+    if (::GetLastError() != ERROR_SHARING_VIOLATION || attempt + 1 >= kOpenAttempts) return file;
     ActiveClock().Sleep(kOpenRetryMs);
   }
 }
@@ -91,8 +121,8 @@ bool AppendLine(std::string_view kind, const JournalFields& fields) {
   const std::wstring path = UpdateJournalPath();
   bool written = false;
   if (!path.empty()) {
-    ::CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);  // usually there already
-    const FileHandle file = OpenJournal(path);
+    const FileHandle folder = OpenJournalFolder(path.substr(0, path.rfind(L'\\')));
+    const FileHandle file = folder ? OpenJournal(path) : FileHandle();
     written = file && AppendCapped(file, FormatJournalLine(LocalStamp(), kind, fields));
   }
   if (!written)
@@ -117,11 +147,11 @@ bool JournalUpdateAttempt(const UpdateJournalEntry& entry) {
       {"drive", WideToUtf8(entry.strDrive)},
       {"installed", WideToUtf8(entry.strInstalledVersion)},
       {"package", WideToUtf8(entry.strPackageVersion)},
-      {"result", std::to_string(entry.result) + " " + UpdateResultName(entry.result)},
+      {"result", std::to_string(entry.resultCode) + " " + entry.strResultName},
   };
-  if (entry.result != kUpdateDone) {
-    fields.emplace_back("step", WideToUtf8(entry.strFailedStep));
-    fields.emplace_back("error", SystemErrorText(entry.systemError));
+  if (!entry.bSucceeded) {
+    fields.emplace_back("step", WideToUtf8(entry.failure.strStep));
+    fields.emplace_back("error", SystemErrorText(entry.failure.systemError));
   }
   return AppendLine("update", fields);
 }

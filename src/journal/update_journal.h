@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "journal/step_failure.h"
-#include "update/update_result.h"
 
 namespace fw {
 
@@ -19,9 +18,10 @@ struct UpdateJournalEntry {
   std::wstring strDrive;
   std::wstring strInstalledVersion;
   std::wstring strPackageVersion;
-  UpdateResult result = kUpdateNotRun;
-  std::wstring strFailedStep;  // empty on success
-  std::uint32_t systemError = 0;
+  unsigned resultCode = 0;    // the update procedure's result code
+  std::string strResultName;  // and its short name ("done", "card copy failed")
+  bool bSucceeded = false;    // a success line carries no step and no error
+  StepFailure failure;        // where a failed attempt stopped
 };
 
 // One line per update attempt. True when the line was written.

@@ -4,17 +4,29 @@
 #pragma once
 #include <string>
 
+#include "journal/step_failure.h"
+#include "update/update_result.h"
+
 namespace fw {
 
+// The suffix of a file's copy on the card until it is complete and takes the file's name.
+constexpr wchar_t kCardPartialSuffix[] = L".~fw";
+
 // Copies every file of "<app>Data\FW\<model>\" except "ver.txt" (any letter case) to the root
-// of `drive` ("E:"), each destination deleted first; subfolders are neither copied nor entered.
-// Single copy failures are ignored. False only when the model folder cannot be searched.
-bool CopyFirmwareFiles(const std::wstring& model, const std::wstring& drive);
+// of `drive` ("E:"); subfolders are neither copied nor entered. Each file is copied to its name
+// plus kCardPartialSuffix, flushed, and only then renamed over the card's file of its name, so
+// a failed copy leaves the old file in place. Before each file the drive must still report a
+// removable drive. Stops at the first file that fails.
+// kUpdateDone; kUpdateModelFolderMissing when the model folder cannot be listed;
+// kUpdateCardCopyFailed when a file did not reach the card whole or the folder holds no file to
+// copy. On a failure `failure`, when given, names the step with its file and the system error.
+UpdateResult CopyFirmwareFiles(const std::wstring& model, const std::wstring& drive, StepFailure* failure = nullptr);
 
 // True when "<drive>\~touch" could be created; the probe file is removed again at once.
 bool IsDriveWritable(const std::wstring& drive);
 
-// The full path of the first "*.bin" file of the model folder, or empty when there is none.
-std::wstring FindFirmwareImage(const std::wstring& model);
+// The full path of the first "*.bin" file of the model folder, or empty when there is none;
+// `failure`, when given, then says why.
+std::wstring FindFirmwareImage(const std::wstring& model, StepFailure* failure = nullptr);
 
 }  // namespace fw

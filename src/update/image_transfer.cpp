@@ -22,7 +22,7 @@ std::wstring Hex(std::uint32_t value) {
   return text;
 }
 
-UpdateResult Failed(UpdateStepFailure* failure, std::wstring step, std::uint32_t error) {
+UpdateResult Failed(StepFailure* failure, std::wstring step, std::uint32_t error) {
   if (failure) *failure = {std::move(step), error};
   return kUpdateStorageFailed;
 }
@@ -54,7 +54,7 @@ std::uint32_t SendCommandAndWait(ScsiTransport& transport, Clock& clock, std::ui
 }
 
 UpdateResult TransferImage(ScsiTransport& transport, Clock& clock, const std::uint8_t* buffer, std::uint32_t imageSize,
-                           UpdateStepFailure* failure) {
+                           StepFailure* failure) {
   // Nothing to install: never finish on no data.
   if (imageSize == 0) return Failed(failure, L"empty firmware image", 0);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "update/scsi_transport.h"
+#include "journal/step_failure.h"
 #include "update/update_result.h"
 #include "win/clock.h"
 
@@ -41,6 +42,6 @@ std::uint32_t SendCommandAndWait(ScsiTransport& transport, Clock& clock, std::ui
 // kUpdateStorageFailed; an empty image is refused with nothing sent. On a failure `failure`, when
 // given, names the step and the request's error.
 UpdateResult TransferImage(ScsiTransport& transport, Clock& clock, const std::uint8_t* buffer, std::uint32_t imageSize,
-                           UpdateStepFailure* failure = nullptr);
+                           StepFailure* failure = nullptr);
 
 }  // namespace fw

@@ -6,29 +6,37 @@
 #include "update/update_through_storage.h"
 
 namespace fw {
+namespace {
+
+void JournalResult(UpdateJournalEntry& entry, UpdateResult result) {
+  entry.resultCode = result;
+  entry.strResultName = UpdateResultName(result);
+  entry.bSucceeded = result == kUpdateDone;
+  JournalUpdateAttempt(entry);
+}
+
+}  // namespace
 
 UpdateResult RunJournaledUpdate(const std::wstring& mode, UpdatePath path, int index) {
   UpdateJournalEntry entry;
   entry.strMode = mode;
   entry.strPath = path == UpdatePath::kDriver ? L"driver" : L"storage";
-  UpdateStepFailure failure;
+  UpdateResult result = kUpdateNotRun;
   try {
     const DEVICEINFO device = g_arrDevices.GetAt(index);
     entry.strModel = device.strModel;
     entry.strDrive = device.strDrive;
     entry.strInstalledVersion = device.strFwVersion;
     entry.strPackageVersion = device.strNewFwVersion;
-    entry.result =
-        path == UpdatePath::kDriver ? UpdateThroughDriver(index, &failure) : UpdateThroughStorage(index, &failure);
+    result = path == UpdatePath::kDriver ? UpdateThroughDriver(index, &entry.failure)
+                                         : UpdateThroughStorage(index, &entry.failure);
   } catch (const CInvalidArgException&) {
-    entry.strFailedStep = L"find the scanner's entry (the device list changed)";
-    JournalUpdateAttempt(entry);
+    entry.failure = {L"find the scanner's entry (the device list changed)", 0};
+    JournalResult(entry, kUpdateNotRun);
     throw;
   }
-  entry.strFailedStep = failure.strStep;
-  entry.systemError = failure.systemError;
-  JournalUpdateAttempt(entry);
-  return entry.result;
+  JournalResult(entry, result);
+  return result;
 }
 
 }  // namespace fw

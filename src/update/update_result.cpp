@@ -20,6 +20,8 @@ const char* UpdateResultName(UpdateResult result) {
       return "model folder missing";
     case kUpdateStorageFailed:
       return "storage transfer failed";
+    case kUpdateCardCopyFailed:
+      return "card copy failed";
   }
   return "unknown";
 }

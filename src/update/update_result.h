@@ -1,7 +1,6 @@
 // The small result codes of the two update procedures; 1 is success everywhere.
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace fw {
 
@@ -14,16 +13,10 @@ enum UpdateResult : std::uint8_t {
   kUpdateCardNotReady = 5,        // scanner not ready, or the card never became writable
   kUpdateModelFolderMissing = 6,  // no package folder for the model
   kUpdateStorageFailed = 7,       // the storage-mode transfer failed
+  kUpdateCardCopyFailed = 8,      // a model file did not reach the card whole, or there was none to copy
 };
 
 // A short name of the result for the update journal.
 const char* UpdateResultName(UpdateResult result);
-
-// Where an update attempt stopped, for the update journal: the step in words and the system
-// error (or the device's request error) that stopped it, 0 when there was none.
-struct UpdateStepFailure {
-  std::wstring strStep;
-  std::uint32_t systemError = 0;
-};
 
 }  // namespace fw

@@ -11,7 +11,7 @@
 
 namespace fw {
 
-UpdateResult UpdateThroughDriver(int index, UpdateStepFailure* failure) {
+UpdateResult UpdateThroughDriver(int index, StepFailure* failure) {
   const DEVICEINFO device = g_arrDevices.GetAt(index);
   const auto failed = [failure](UpdateResult result, const wchar_t* step, std::uint32_t error) {
     if (failure) *failure = {step, error};
@@ -26,24 +26,24 @@ UpdateResult UpdateThroughDriver(int index, UpdateStepFailure* failure) {
     // Loaded for the driver steps only: unloaded before the card wait on every path.
     CDriverLibrary library;
     if (!library.Load(device.strDriverPath))
-      return failed(kUpdateDriverNotLoaded, L"load the driver", ::GetLastError());
+      return failed(kUpdateDriverNotLoaded, L"load the driver", library.LoadError());
     // Only a scanner that answers "not ready" ends the update here; any other failure of the
     // driver steps still leads to the card wait, which then decides.
     if (RunDriverUpdateCycle(library.Exports()) == DriverUpdateCycle::kNotReady)
       return failed(kUpdateCardNotReady, L"scanner not ready for the update", 0);
   }
-  const UpdateResult result = WaitForCardAndCopy(device.strModel, device.strDrive, ActiveClock());
+  const UpdateResult result = WaitForCardAndCopy(device.strModel, device.strDrive, ActiveClock(), failure);
   if (result == kUpdateCardNotReady) return failed(result, L"wait for the writable card", 0);
-  if (result == kUpdateModelFolderMissing) return failed(result, L"copy the model's files", ::GetLastError());
   return result;
 }
 
-UpdateResult WaitForCardAndCopy(const std::wstring& model, const std::wstring& drive, Clock& clock) {
+UpdateResult WaitForCardAndCopy(const std::wstring& model, const std::wstring& drive, Clock& clock,
+                                StepFailure* failure) {
   for (int counter = 0;;) {
     clock.Sleep(kCardPollMilliseconds);
     if (PortGetDriveType(drive) == DRIVE_REMOVABLE) {
       clock.Sleep(kCardSettleMilliseconds);
-      if (IsDriveWritable(drive)) return CopyFirmwareFiles(model, drive) ? kUpdateDone : kUpdateModelFolderMissing;
+      if (IsDriveWritable(drive)) return CopyFirmwareFiles(model, drive, failure);
     }
     if (++counter > kCardPollLimit) return kUpdateCardNotReady;
   }

@@ -21,17 +21,21 @@
 namespace fw {
 namespace {
 
-// The image followed by its zero tail; false when the file cannot be opened or read whole.
-bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std::uint32_t& size) {
-  if (path.empty()) return false;
+// The image followed by its zero tail; false when the file cannot be opened or read whole, with
+// `error` the system error the read left.
+bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std::uint32_t& size, std::uint32_t& error) {
   try {
     // A short read would send a damaged image: only the whole file is sent.
     std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
-    if (!bytes) return false;
+    if (!bytes) {
+      error = ::GetLastError();
+      return false;
+    }
     size = std::uint32_t(bytes->size());
     bytes->resize(bytes->size() + kImageZeroTail, 0);
     buffer = std::move(*bytes);
   } catch (const std::bad_alloc&) {
+    error = ERROR_NOT_ENOUGH_MEMORY;
     return false;
   }
   return true;
@@ -39,7 +43,7 @@ bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std:
 
 }  // namespace
 
-UpdateResult UpdateThroughStorage(int index, UpdateStepFailure* failure) {
+UpdateResult UpdateThroughStorage(int index, StepFailure* failure) {
   const DEVICEINFO device = g_arrDevices.GetAt(index);
   const auto failed = [failure](const wchar_t* step, std::uint32_t error) {
     if (failure) *failure = {step, error};
@@ -51,11 +55,13 @@ UpdateResult UpdateThroughStorage(int index, UpdateStepFailure* failure) {
   DeviceVolume volume;
   if (!volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE)) return failed(L"open the volume", ::GetLastError());
 
-  const std::wstring imagePath = FindFirmwareImage(device.strModel);
-  if (imagePath.empty()) return failed(L"find the firmware image", ::GetLastError());
+  StepFailure notFound;
+  const std::wstring imagePath = FindFirmwareImage(device.strModel, &notFound);
+  if (imagePath.empty()) return failed(notFound.strStep.c_str(), notFound.systemError);
   std::vector<std::uint8_t> image;
   std::uint32_t size = 0;
-  if (!ReadImage(imagePath, image, size)) return failed(L"read the firmware image", ::GetLastError());
+  std::uint32_t readError = 0;
+  if (!ReadImage(imagePath, image, size, readError)) return failed(L"read the firmware image", readError);
 
   VolumeScsiTransport transport(volume);
   return TransferImage(transport, ActiveClock(), image.data(), size, failure);

@@ -147,8 +147,8 @@ class GuidedRun {
                   "\r\nrecord=" + Narrow(RequestLogPath()) + "\r\n" + extraScenario);
   }
   // A scanner behind its driver: the test driver library in %windir%\twain_32\<name>, its storage
-  // card on C:.
-  void AddDriverScanner(const std::string& driverScenario = "") {
+  // card on C: (`cardKeys`: more keys of the card's drive section).
+  void AddDriverScanner(const std::string& driverScenario = "", const std::string& cardKeys = "") {
     const std::wstring folder = m_twain + L"\\" + m_name;
     ::CreateDirectoryW(m_twain.c_str(), nullptr);
     RemoveTree(folder);
@@ -156,8 +156,9 @@ class GuidedRun {
     ::CopyFileW((fw_e2e::PathFromEnvironment(L"FW_TEST_DRIVERS") + L"\\kx310_storage.dll").c_str(),
                 (folder + L"\\kx310_storage.dll").c_str(), FALSE);
     WriteText(folder + L"\\driver_scenario.ini", "[driver]\r\nversion=0.30\r\n" + driverScenario);
-    m_drives += "[drive.C]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310\"\r\n";
+    m_drives += "[drive.C]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310\"\r\n" + cardKeys;
   }
+  std::wstring DriverRecord() const { return m_twain + L"\\" + m_name + L"\\driver_calls.log"; }
   std::wstring DriverLibrary() const { return m_twain + L"\\" + m_name + L"\\kx310_storage.dll"; }
   std::string DriverCalls() const { return ReadText(m_twain + L"\\" + m_name + L"\\driver_calls.log"); }
   bool PrepareUpdateSent() const { return DriverCalls().find("GeneralOperation 2 16426 ") != std::string::npos; }
@@ -460,33 +461,89 @@ TEST(GuidedUpdate, DriverRefusalsForBatteryAndCardShowTheCardOrBatteryMessage) {
   }
 }
 
-TEST(GuidedUpdate, DriverFailuresWithoutAMessageEndTheRunSilently) {
-  // 4: the library is gone by the time OK is clicked; 6: so is the package's model folder.
-  for (const bool libraryGone : {true, false}) {
-    GuidedRun run(libraryGone ? L"driver-library-gone" : L"driver-model-folder-gone");
+// After the user confirmed, every failure but the two of MSG8 ends in the standard failure box
+// (never the success notices), with its cause in the journal: the file and the system error
+// where the card copy failed. Each case changes the world while the question is shown.
+TEST(GuidedUpdate, DriverFailuresAfterConfirmingShowUpdateFailed) {
+  const std::wstring image = std::wstring(L"C:\\") + kImageName;
+  struct Case {
+    const wchar_t* name;
+    const char* cardKeys;  // of the card's drive section; "@" stands for the driver's call record
+    std::function<void(GuidedRun&)> atQuestion;
+    std::vector<std::string> journal;  // parts of the attempt's line
+    bool prepareSent;
+  };
+  HANDLE held = INVALID_HANDLE_VALUE;
+  const std::string imageUtf8 = "C:\\" + Narrow(kImageName);
+  const Case cases[] = {
+      {L"driver-library-gone",
+       "",
+       [](GuidedRun& run) { ::DeleteFileW(run.DriverLibrary().c_str()); },
+       {"\tresult=4 driver not loaded\tstep=load the driver\terror=126 "},
+       false},
+      {L"driver-model-folder-gone",
+       "",
+       [](GuidedRun& run) { RemoveTree(run.PackageModel()); },
+       {"\tresult=6 model folder missing\tstep=list the model folder ", "\terror=3 "},
+       true},
+      {L"driver-model-folder-empty",
+       "",
+       [](GuidedRun& run) {
+         for (const wchar_t* name : {kImageName, L"exe.ico"})
+           ::DeleteFileW((run.PackageModel() + L"\\" + name).c_str());
+       },
+       {"\tresult=8 card copy failed\tstep=find a file to copy in ", "\terror=2 "},
+       true},
+      {L"driver-card-file-write-protected",
+       "",
+       [&](GuidedRun&) { ::CreateDirectoryW(image.c_str(), nullptr); },
+       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy\terror="},
+       true},
+      {L"driver-card-file-held-open",
+       "",
+       [&](GuidedRun&) {
+         WriteText(image, "old firmware");
+         held = ::CreateFileW(image.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+       },
+       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy\terror="},
+       true},
+      {L"driver-card-leaves",
+       "leaves_after_answers=2\r\nprepare_record=@\r\n",
+       [](GuidedRun&) {},
+       {"\tresult=8 card copy failed\tstep=copy C:\\", ": the card has left\terror=21 "},
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::string what = Narrow(c.name);
+    GuidedRun run(c.name);
     run.SetModelList(kModelListWithoutKx310);
-    run.AddDriverScanner();
+    std::string cardKeys = c.cardKeys;
+    if (const std::size_t at = cardKeys.find('@'); at != std::string::npos)
+      cardKeys.replace(at, 1, Narrow(run.DriverRecord()));
+    run.AddDriverScanner("", cardKeys);
     const fw::test::JournalWatch journal;
     const auto shown = run.Run([&](const Shown& s) {
-      if (s.kind == Kind::kMessage) {
-        if (libraryGone)
-          ::DeleteFileW(run.DriverLibrary().c_str());
-        else
-          RemoveTree(run.PackageModel());
-      }
+      if (s.kind == Kind::kMessage) c.atQuestion(run);
       AnswerOk(s);
     });
-    const char* what = libraryGone ? "library gone (4)" : "model folder gone (6)";
-    EXPECT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage}))
+    if (held != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(held);
+      held = INVALID_HANDLE_VALUE;
+      EXPECT_EQ(ReadText(image), "old firmware") << what << ": the old card file stays whole";
+    }
+    ::RemoveDirectoryW(image.c_str());
+    EXPECT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kMessageBox}))
         << what << " " << Sequence(shown);
-    EXPECT_EQ(run.PrepareUpdateSent(), !libraryGone) << what;
-    EXPECT_TRUE(run.NewCardFiles().empty()) << what;
-    // The user saw nothing: the journal says what happened.
-    EXPECT_TRUE(
-        journal.HasLineWith({"\tmode=guided\tpath=driver\t",
-                             libraryGone ? "\tresult=4 driver not loaded\tstep=load the driver\terror=126 "
-                                         : "\tresult=6 model folder missing\tstep=copy the model's files\terror=3 "}))
-        << what << ": " << journal.Added();
+    if (shown.empty()) continue;
+    EXPECT_EQ(shown.back().caption, kCaption) << what;
+    EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG12")) << what;
+    EXPECT_TRUE(shown.back().hasIcon) << what;
+    EXPECT_EQ(run.PrepareUpdateSent(), c.prepareSent) << what;
+    for (const std::wstring& name : run.NewCardFiles())
+      EXPECT_EQ(name.find(L".~fw"), std::wstring::npos) << what << ": partial copy left: " << Narrow(name);
+    std::vector<std::string> parts = c.journal;
+    parts.insert(parts.begin(), "\tmode=guided\tpath=driver\t");
+    EXPECT_TRUE(journal.HasLineWith(parts)) << what << ": " << journal.Added();
   }
 }
 

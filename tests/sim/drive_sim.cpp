@@ -29,6 +29,18 @@ UINT TypeFromName(const std::wstring& name) {
 }
 }  // namespace
 
+bool DriverRecordHasPrepareUpdate(const std::wstring& path) {
+  HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string text(::GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  if (!text.empty()) ::ReadFile(file, text.data(), DWORD(text.size()), &read, nullptr);
+  ::CloseHandle(file);
+  text.resize(read);
+  return text.find("GeneralOperation 2 16426 ") != std::string::npos;
+}
+
 SimulatedDrives& SimulatedDrives::Instance() {
   static SimulatedDrives* instance = [] {
     auto* drives = new SimulatedDrives;
@@ -69,6 +81,12 @@ void SimulatedDrives::SetType(wchar_t letter, UINT type) {
     if (drive.letter == Upper(letter)) drive.type = type;
 }
 
+void SimulatedDrives::LeaveAfterAnswers(wchar_t letter, int answers) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (SimDrive& drive : m_drives)
+    if (drive.letter == Upper(letter)) drive.answersBeforeLeaving = answers;
+}
+
 void SimulatedDrives::Clear() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_drives.clear();
@@ -94,6 +112,9 @@ bool SimulatedDrives::LoadScenario(const std::wstring& path) {
     drive.product = Narrow(ProfileText(path, section, L"product"));
     drive.openFails = ProfileText(path, section, L"open_fails") == L"1";
     drive.queryFails = ProfileText(path, section, L"query_fails") == L"1";
+    const std::wstring leaving = ProfileText(path, section, L"leaves_after_answers");
+    if (!leaving.empty()) drive.answersBeforeLeaving = _wtoi(leaving.c_str());
+    drive.prepareRecord = ProfileText(path, section, L"prepare_record");
     Add(drive);
     found = true;
   }
@@ -129,11 +150,20 @@ DWORD SimulatedDrives::LogicalDrives() const {
   return mask;
 }
 
-UINT SimulatedDrives::DriveType(wchar_t letter) const {
+UINT SimulatedDrives::DriveType(wchar_t letter) {
   FollowLiveScenario();
   std::lock_guard<std::mutex> lock(m_mutex);
-  for (const SimDrive& drive : m_drives)
-    if (drive.letter == Upper(letter)) return drive.type;
+  for (SimDrive& drive : m_drives) {
+    if (drive.letter != Upper(letter)) continue;
+    if (drive.answersBeforeLeaving < 0) return drive.type;
+    if (!drive.prepareRecord.empty()) {
+      if (!DriverRecordHasPrepareUpdate(drive.prepareRecord)) return drive.type;
+      drive.prepareRecord.clear();  // counted from here on
+    }
+    if (drive.answersBeforeLeaving == 0) drive.type = DRIVE_NO_ROOT_DIR;
+    --drive.answersBeforeLeaving;
+    return drive.type;
+  }
   return DRIVE_NO_ROOT_DIR;
 }
 

@@ -24,7 +24,16 @@ struct SimDrive {
   // When not empty, the answer to the storage property query, byte for byte (offsets as
   // given, so tests can send absent or out-of-range texts).
   std::vector<std::uint8_t> rawDescriptor;
+  // A card that leaves during the update: after this many answers to the type question the
+  // drive reports no drive (DRIVE_NO_ROOT_DIR) for good; -1 stays. When `prepareRecord` names a
+  // test driver's call record, the answers count only once it holds the prepare-update command.
+  int answersBeforeLeaving = -1;
+  std::wstring prepareRecord;
 };
+
+// True when a test driver's call record (driver_calls.log) holds the prepare-update command
+// (its class 2, code 0x402A call).
+bool DriverRecordHasPrepareUpdate(const std::wstring& path);
 
 // The storage side's hook: the simulated port hands every SCSI pass-through request to the
 // installed target. Without one, the pass-through fails.
@@ -44,12 +53,14 @@ class SimulatedDrives {
   void Add(const SimDrive& drive);
   void Remove(wchar_t letter);
   void SetType(wchar_t letter, UINT type);
+  // The drive leaves after `answers` more answers to the type question (see SimDrive).
+  void LeaveAfterAnswers(wchar_t letter, int answers);
   void Clear();
   // Not owned; null removes it.
   void SetScsiTarget(ScsiTarget* target);
 
   // Reads a drive scenario ("[drive.E]" sections: type, vendor, product, open_fails,
-  // query_fails) and adds its drives. False when the file has no drive section.
+  // query_fails, leaves_after_answers, prepare_record) and adds its drives. False when the file has no drive section.
   bool LoadScenario(const std::wstring& path);
 
   // Volume opens and identity queries the port received, as "open E:", "query E:" lines.
@@ -58,7 +69,8 @@ class SimulatedDrives {
 
   // What the port asks (used by the simulated port itself).
   DWORD LogicalDrives() const;
-  UINT DriveType(wchar_t letter) const;
+  // Counts the answer of a drive that is to leave.
+  UINT DriveType(wchar_t letter);
   bool Find(wchar_t letter, SimDrive* drive) const;
   void Note(const std::string& line);
   ScsiTarget* Target() const;

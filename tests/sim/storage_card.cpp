@@ -25,18 +25,6 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) 
   return false;
 }
 
-bool RecordHasPrepareUpdate(const std::wstring& path) {
-  HANDLE file =
-      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  std::string text(::GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!text.empty()) ::ReadFile(file, text.data(), DWORD(text.size()), &read, nullptr);
-  ::CloseHandle(file);
-  text.resize(read);
-  return text.find("GeneralOperation 2 16426 ") != std::string::npos;
-}
-
 }  // namespace
 
 StorageCard::StorageCard(UINT type) : m_letter(L'C'), m_folder(L"C:\\"), m_filesBefore(PlainFiles(m_folder)) {
@@ -56,6 +44,7 @@ StorageCard::~StorageCard() {
 std::wstring StorageCard::Drive() const { return std::wstring(1, m_letter) + L":"; }
 std::wstring StorageCard::Folder() const { return m_folder; }
 void StorageCard::SetType(UINT type) { SimulatedDrives::Instance().SetType(m_letter, type); }
+void StorageCard::LeaveAfterAnswers(int answers) { SimulatedDrives::Instance().LeaveAfterAnswers(m_letter, answers); }
 
 void StorageCard::SetReadOnly(const std::vector<std::wstring>& names) {
   std::vector<std::wstring> all = {L"~touch"};
@@ -104,7 +93,7 @@ void StorageCard::OnSleep(std::uint64_t now) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::uint64_t slept = now - m_lastSleepEnd;
     m_lastSleepEnd = now;
-    if (!m_prepared && !m_driverRecord.empty()) m_prepared = RecordHasPrepareUpdate(m_driverRecord);
+    if (!m_prepared && !m_driverRecord.empty()) m_prepared = DriverRecordHasPrepareUpdate(m_driverRecord);
     if (!m_prepared || slept != 1000) return;
     appear = ++m_pollsSincePrepare == m_pollsDue;
   }

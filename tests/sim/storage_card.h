@@ -28,6 +28,9 @@ class StorageCard {
   wchar_t Letter() const { return m_letter; }
   std::wstring Folder() const;  // the root, with its backslash
   void SetType(UINT type);
+  // The card leaves (shows as no drive) after the port has answered `answers` more questions
+  // for its type: 1 lets the card wait's poll see it and then takes it away during the copy.
+  void LeaveAfterAnswers(int answers);
 
   // Write-protected: the probe file "~touch" and every name in `names` cannot be created,
   // replaced or deleted in the root (each is held by a folder of that name).

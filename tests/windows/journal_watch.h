@@ -1,6 +1,7 @@
 // What the update journal gained while a test ran: the lines a tool run or an update appended.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "journal/update_journal.h"
 #include "test_files.h"
@@ -17,6 +18,9 @@ class JournalWatch {
   }
   // True when one appended line holds every one of `parts`.
   bool HasLineWith(std::initializer_list<std::string> parts) const {
+    return HasLineWith(std::vector<std::string>(parts));
+  }
+  bool HasLineWith(const std::vector<std::string>& parts) const {
     const std::string added = Added();
     for (std::size_t start = 0; start < added.size();) {
       std::size_t end = added.find('\n', start);

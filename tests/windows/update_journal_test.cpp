@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialog_driver.h"
+#include "folder_link.h"
 #include "journal/journal_line.h"
 #include "app/window_failure_journal.h"
 #include "journal/update_journal.h"
@@ -35,9 +36,9 @@ TEST(UpdateJournal, AttemptLineCarriesEveryFieldAndTheSystemErrorText) {
   entry.strDrive = L"E:";
   entry.strInstalledVersion = L"0.30";
   entry.strPackageVersion = L"0.32";
-  entry.result = fw::kUpdateDriverNotLoaded;
-  entry.strFailedStep = L"load the driver";
-  entry.systemError = ERROR_MOD_NOT_FOUND;
+  entry.resultCode = 4;
+  entry.strResultName = "driver not loaded";
+  entry.failure = {L"load the driver", ERROR_MOD_NOT_FOUND};
   ASSERT_TRUE(fw::JournalUpdateAttempt(entry));
   const std::string line = watch.Added();
   EXPECT_NE(line.find("\tupdate\tmode=main window\tpath=driver\tmodel=Quorvel KX-310 \xE6\x9B\xB4\xE6\x96\xB0\t"
@@ -50,7 +51,9 @@ TEST(UpdateJournal, AttemptLineCarriesEveryFieldAndTheSystemErrorText) {
   EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
 
-  entry.result = fw::kUpdateDone;
+  entry.resultCode = 1;
+  entry.strResultName = "done";
+  entry.bSucceeded = true;
   const JournalWatch success;
   ASSERT_TRUE(fw::JournalUpdateAttempt(entry));
   EXPECT_NE(success.Added().find("result=1 done\r\n"), std::string::npos) << "no step or error after a success";
@@ -68,6 +71,74 @@ TEST(UpdateJournal, GrownPastItsCapKeepsTheNewestHalfFromALineStart) {
   EXPECT_NE(kept.find("\tfailure\tsource=test\twhat=after the cap\terror=0"), std::string::npos);
   const std::string newestOld = old.substr(old.rfind("old line "));
   EXPECT_NE(kept.find(newestOld), std::string::npos) << "the newest old lines stay";
+}
+
+// The user's local application data pointed elsewhere for one test: the shell takes it from the
+// user's shell folders in the registry.
+class ScopedLocalAppData {
+ public:
+  explicit ScopedLocalAppData(const std::wstring& folder) {
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_key,
+                      nullptr);
+    DWORD size = sizeof m_old;
+    m_hadOld =
+        ::RegQueryValueExW(m_key, kValue, nullptr, &m_oldType, reinterpret_cast<BYTE*>(m_old), &size) == ERROR_SUCCESS;
+    Set(REG_SZ, folder.c_str());
+  }
+  ~ScopedLocalAppData() {
+    if (m_hadOld)
+      Set(m_oldType, m_old);
+    else
+      ::RegDeleteValueW(m_key, kValue);
+    ::RegCloseKey(m_key);
+  }
+
+ private:
+  static constexpr wchar_t kShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr wchar_t kValue[] = L"Local AppData";
+  void Set(DWORD type, const wchar_t* text) {
+    ::RegSetValueExW(m_key, kValue, 0, type, reinterpret_cast<const BYTE*>(text),
+                     DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
+  }
+  HKEY m_key = nullptr;
+  wchar_t m_old[MAX_PATH] = {};
+  DWORD m_oldType = REG_EXPAND_SZ;
+  bool m_hadOld = false;
+};
+
+// The tool may run elevated: a journal folder that is a junction or symbolic link (made by
+// make_journal_link.py, fixture folder_links, where the system cannot make one) would let it
+// write where the user may not. Such a folder receives nothing.
+TEST(UpdateJournal, FolderThatIsALinkReceivesNothing) {
+  const std::wstring links = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
+  const std::wstring home = links + L"\\journal-home", outside = links + L"\\journal-outside";
+  const std::wstring link = fw::test::FolderLinkInside(home, L"Quorvel Firmware Tool", outside);
+  ASSERT_FALSE(link.empty()) << "run the folder_links fixture first";
+  {
+    const ScopedLocalAppData redirected(home);
+    ASSERT_EQ(fw::UpdateJournalPath(), link + L"\\update-log.txt");
+    EXPECT_FALSE(fw::JournalFailure(L"test", L"through a link", 0));
+    fw::UpdateJournalEntry entry;
+    entry.resultCode = 1;
+    entry.strResultName = "done";
+    entry.bSucceeded = true;
+    EXPECT_FALSE(fw::JournalUpdateAttempt(entry));
+  }
+  EXPECT_FALSE(fw::test::Exists(outside + L"\\update-log.txt"));
+
+  // The same redirection onto a plain folder writes: the refusal above was the link's.
+  const std::wstring plain = links + L"\\journal-plain";
+  fw::test::RemoveTree(plain);
+  {
+    const ScopedLocalAppData redirected(plain);
+    ::CreateDirectoryW(plain.c_str(), nullptr);
+    EXPECT_TRUE(fw::JournalFailure(L"test", L"into a plain folder", 0));
+    EXPECT_NE(fw::test::ReadText(plain + L"\\Quorvel Firmware Tool\\update-log.txt").find("into a plain folder"),
+              std::string::npos);
+  }
+  fw::test::RemoveTree(plain);
+  EXPECT_EQ(fw::UpdateJournalPath().rfind(home, 0), std::wstring::npos) << "the registry value was restored";
 }
 
 // A dialog whose handler throws.

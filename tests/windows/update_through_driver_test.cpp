@@ -40,13 +40,15 @@ struct DriverRun {
   fw::UpdateResult result;
   std::uint64_t virtualMilliseconds;
   std::vector<std::uint32_t> sleeps;
+  fw::StepFailure failure;
 };
 
 DriverRun RunUpdate(const fw::DEVICEINFO& device, fw_sim::VirtualClock& clock) {
   fw::ClearDevices();
   fw::g_arrDevices.Add(device);
   fw::ScopedClockOverride useClock(clock);
-  DriverRun run{fw::UpdateThroughDriver(0), 0, {}};
+  DriverRun run{};
+  run.result = fw::UpdateThroughDriver(0, &run.failure);
   run.virtualMilliseconds = clock.NowMilliseconds();
   run.sleeps = clock.Sleeps();
   fw::ClearDevices();
@@ -63,6 +65,8 @@ TEST(UpdateThroughDriver, ResultsBeforeTheDriverIsCalled) {
     const char* what;
     void (*change)(fw::DEVICEINFO&);
     fw::UpdateResult expected;
+    const wchar_t* step;
+    std::uint32_t error;
   };
   const Case cases[] = {
       {"no installed version",
@@ -70,27 +74,30 @@ TEST(UpdateThroughDriver, ResultsBeforeTheDriverIsCalled) {
          d.strFwVersion.clear();
          d.strDriverPath = L"Z:\\no\\such.dll";
        },
-       fw::kUpdateNoFirmwareVersion},
+       fw::kUpdateNoFirmwareVersion, L"check the installed version", 0},
       {"battery 1 of 2",
        [](fw::DEVICEINFO& d) {
          d.byBatteryLevel = 1;
          d.strDriverPath = L"Z:\\no\\such.dll";
        },
-       fw::kUpdateBatteryLow},
+       fw::kUpdateBatteryLow, L"check the battery", 0},
       {"battery 0 of 255",
        [](fw::DEVICEINFO& d) {
          d.byBatteryLevel = 0;
          d.byBatteryMinLevel = 255;
        },
-       fw::kUpdateBatteryLow},
+       fw::kUpdateBatteryLow, L"check the battery", 0},
+      // The loader's own error, not whatever taking the library's folder out of the search left.
       {"library cannot be loaded", [](fw::DEVICEINFO& d) { d.strDriverPath = L"Z:\\no\\such.dll"; },
-       fw::kUpdateDriverNotLoaded},
+       fw::kUpdateDriverNotLoaded, L"load the driver", ERROR_MOD_NOT_FOUND},
   };
   for (const Case& c : cases) {
     fw::DEVICEINFO device = DriverEntry(L"Driver Model", L"Q:");
     c.change(device);
     const DriverRun run = RunUpdate(device);
     EXPECT_EQ(run.result, c.expected) << c.what;
+    EXPECT_EQ(run.failure.strStep, c.step) << c.what;
+    EXPECT_EQ(run.failure.systemError, c.error) << c.what;
     EXPECT_EQ(run.virtualMilliseconds, 0u) << c.what;  // nothing waited for
   }
 }
@@ -115,11 +122,27 @@ TEST(UpdateThroughDriver, ReadyCardTakesTheModelFiles) {
   }
 }
 
-TEST(UpdateThroughDriver, ModelFolderDecidesBetweenOneAndSix) {
+TEST(UpdateThroughDriver, ModelFolderDecidesBetweenOneSixAndEight) {
   fw_sim::StorageCard card;
   EXPECT_EQ(RunUpdate(DriverEntry(L"Driver Missing Model", card.Drive())).result, fw::kUpdateModelFolderMissing);
   ModelFolder empty(L"Driver Empty Model");
-  EXPECT_EQ(RunUpdate(DriverEntry(empty.Model(), card.Drive())).result, fw::kUpdateDone);
+  empty.Add(L"ver.txt", {'1'});
+  const DriverRun run = RunUpdate(DriverEntry(empty.Model(), card.Drive()));
+  EXPECT_EQ(run.result, fw::kUpdateCardCopyFailed) << "nothing handed to the card is no update";
+  EXPECT_EQ(run.failure.strStep, L"find a file to copy in " + empty.Folder());
+  EXPECT_TRUE(card.RootFiles().empty());
+}
+
+// The card takes the poll's question, then leaves before the first file.
+TEST(UpdateThroughDriver, CardLeavingAfterItWasFoundFailsTheCopyWithTheFileNamed) {
+  ModelFolder model(L"Driver Leaving Card Model");
+  model.Add(L"fw.bin", PatternBytes(5000));
+  fw_sim::StorageCard card;
+  card.LeaveAfterAnswers(1);
+  const DriverRun run = RunUpdate(DriverEntry(model.Model(), card.Drive()));
+  EXPECT_EQ(run.result, fw::kUpdateCardCopyFailed);
+  EXPECT_EQ(run.failure.strStep, L"copy C:\\fw.bin: the card has left");
+  EXPECT_EQ(run.failure.systemError, std::uint32_t(ERROR_NOT_READY));
   EXPECT_TRUE(card.RootFiles().empty());
 }
 

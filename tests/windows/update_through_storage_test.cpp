@@ -15,6 +15,7 @@
 #include "storage_scanner.h"
 #include "storage_scsi_target.h"
 #include "journal/update_journal.h"
+#include "journal_watch.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "update/journaled_update.h"
@@ -264,6 +265,20 @@ TEST(UpdateThroughStorage, NothingIsSentWithoutVolumeOrImage) {
     EXPECT_EQ(update.Run(), fw::kUpdateStorageFailed);
     EXPECT_TRUE(update.Scanner().Requests().empty());
   }
+}
+
+// A search that found only a folder named like an image ends with no image: the journal gives
+// "file not found", never the error a finished listing leaves behind.
+TEST(UpdateThroughStorage, MissingImageIsJournaledWithItsOwnError) {
+  ModelFolder model(L"Storage Folder Image Model");
+  model.Add(L"ver.txt", {'1'});
+  model.AddFolder(L"fw.bin");
+  StorageUpdate update(model.Model());
+  const fw::test::JournalWatch journal;
+  EXPECT_EQ(fw::RunJournaledUpdate(fw::kDeviceListMode, fw::UpdatePath::kStorage, 0), fw::kUpdateStorageFailed);
+  EXPECT_TRUE(journal.HasLineWith({"\tresult=7 storage transfer failed\tstep=find the firmware image ", "\terror=2 "}))
+      << journal.Added();
+  EXPECT_TRUE(update.Scanner().Requests().empty());
 }
 
 TEST(UpdateThroughStorage, IndexOutsideTheInventoryThrows) {
