@@ -50,26 +50,29 @@ StepFailure DeleteFolderTree(const std::wstring& folder) {
     return StepFailure(L"deleting " + folder + L", which is a file", ERROR_DIRECTORY);
 
   StepFailure first;
-  ForEachFolderEntry(AllEntriesPattern(folder), [&folder, &first](const WIN32_FIND_DATAW& entry) {
-    const std::wstring path = folder + L'\\' + entry.cFileName;
-    StepFailure failure;
-    switch (DecideTreeEntry(entry.cFileName, entry.dwFileAttributes)) {
-      case TreeEntryAction::kSkip:
-        break;
-      case TreeEntryAction::kDeleteSubtree:
-        failure = DeleteFolderTree(path);
-        break;
-      case TreeEntryAction::kRemoveLinkFolder:
-      case TreeEntryAction::kRemoveLinkFile:
-        failure = RemoveLinkItself(path);
-        break;
-      case TreeEntryAction::kDeleteFile:
-        failure = DeleteOneFile(path);
-        break;
-    }
-    if (failure.Failed() && !first.Failed()) first = std::move(failure);
-    return true;  // the rest goes all the same
-  });
+  const std::uint32_t listing =
+      ForEachFolderEntry(AllEntriesPattern(folder), [&folder, &first](const WIN32_FIND_DATAW& entry) {
+        const std::wstring path = folder + L'\\' + entry.cFileName;
+        StepFailure failure;
+        switch (DecideTreeEntry(entry.cFileName, entry.dwFileAttributes)) {
+          case TreeEntryAction::kSkip:
+            break;
+          case TreeEntryAction::kDeleteSubtree:
+            failure = DeleteFolderTree(path);
+            break;
+          case TreeEntryAction::kRemoveLinkFolder:
+          case TreeEntryAction::kRemoveLinkFile:
+            failure = RemoveLinkItself(path);
+            break;
+          case TreeEntryAction::kDeleteFile:
+            failure = DeleteOneFile(path);
+            break;
+        }
+        if (failure.Failed() && !first.Failed()) first = std::move(failure);
+        return true;  // the rest goes all the same
+      });
+  // A listing cut short left entries behind: its own error says why, not the folder's removal.
+  if (listing && !first.Failed()) first = StepFailure(L"listing " + folder, listing);
   const std::uint32_t error = fs::RemoveFolder(folder);
   if (first.Failed()) return first;
   if (error) return StepFailure(L"removing the folder " + folder, error);

@@ -9,6 +9,7 @@
 #include "text/wide_text.h"
 #include "update/model_name.h"
 #include "win/device_port.h"
+#include "win/file_system.h"
 #include "win/folder_entries.h"
 #include "win/handles.h"
 
@@ -29,39 +30,49 @@ UpdateResult Failed(StepFailure* failure, UpdateResult result, std::wstring step
 // Pushes the copy's bytes onto the card before it takes the file's name: a card pulled after the
 // rename must not hold a short file under the real name. The copy keeps the package file's
 // attributes; a read-only one (a package on a CD) is made writable first, or no later update
-// could replace it. The system error, 0 when flushed.
-DWORD FlushToCard(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
-  if ((attributes & FILE_ATTRIBUTE_READONLY) &&
-      !::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
-    return ::GetLastError();
-  FileHandle file(
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file || !::FlushFileBuffers(file.Get())) return ::GetLastError();
-  return 0;
+// could replace it. The failed step with its system error; none when flushed.
+StepFailure FlushToCard(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (const auto error = fs::ReadAttributes(path, data)) return StepFailure(L"read the attributes of " + path, error);
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    if (const auto error = fs::SetAttributes(path, data.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+      return StepFailure(L"make " + path + L" writable", error);
+  }
+  FileHandle file;
+  if (const auto error = fs::OpenFile(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file))
+    return StepFailure(L"open " + path + L" to flush it", error);
+  if (const auto error = fs::FlushFile(file.Get())) return StepFailure(L"flush " + path, error);
+  // The close is the last word of a written file.
+  if (const auto error = fs::CloseFile(file)) return StepFailure(L"close " + path + L" after its flush", error);
+  return {};
 }
 
+// The partial copy of a read-only package file is read-only until FlushToCard: made writable
+// before it is copied over or removed, or a copy left by an update cut short would refuse every
+// later one. Unchecked: a partial that is not there is the usual case, and a refusal shows in
+// the copy's or the removal's own result.
+void MakePartialWritable(const std::wstring& partial) { fs::SetAttributes(partial, FILE_ATTRIBUTE_NORMAL); }
+
 // One file onto the card: copied beside its old version, then renamed over it. The partial copy
-// is removed again on a failure (best effort: a card that left takes no delete either).
+// is removed again on a failure (best effort: a card that left takes no delete either; what
+// stays is the tool's own partial name, which the next update overwrites).
 StepFailure CopyOneFile(const std::wstring& source, const std::wstring& destination) {
   const std::wstring partial = destination + kCardPartialSuffix;
-  std::wstring step;
-  DWORD error = 0;
-  // Each error is taken at once: building the step's text comes after.
-  if (!::CopyFileW(source.c_str(), partial.c_str(), FALSE)) {
-    error = ::GetLastError();
-    step = L"copy " + source + L" to " + partial;
-  } else if ((error = FlushToCard(partial)) != 0) {
-    step = L"flush " + partial;
-  } else if (!::MoveFileExW(partial.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = ::GetLastError();
-    step = L"replace " + destination + L" with its new copy";
+  MakePartialWritable(partial);
+  StepFailure failure;
+  if (const auto error = fs::CopyFileTo(source, partial, false)) {
+    failure = StepFailure(L"copy " + source + L" to " + partial, error);
+  } else if (StepFailure flush = FlushToCard(partial); flush.Failed()) {
+    failure = std::move(flush);
+  } else if (const auto moved =
+                 fs::MoveFileTo(partial, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failure = StepFailure(L"replace " + destination + L" with its new copy", moved);
   } else {
     return {};
   }
-  ::DeleteFileW(partial.c_str());
-  return {std::move(step), error};
+  MakePartialWritable(partial);
+  fs::RemoveFile(partial);
+  return failure;
 }
 
 }  // namespace
@@ -74,14 +85,12 @@ UpdateResult CopyFirmwareFiles(const std::wstring& model, const std::wstring& dr
   const std::wstring folder = FolderOfPattern(pattern);
   // Listed first, so that every error below is the copy's own.
   std::vector<std::wstring> names;
-  const bool listed = ForEachFolderEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
+  const std::uint32_t listing = ForEachFolderEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
     if (IsFile(entry) && !IsVersionFile(entry.cFileName)) names.emplace_back(entry.cFileName);
     return true;
   });
-  if (!listed) {
-    const DWORD error = ::GetLastError();
-    return Failed(failure, kUpdateModelFolderMissing, L"list the model folder " + folder, error);
-  }
+  // A listing cut short would hand the card only some of the files.
+  if (listing) return Failed(failure, kUpdateModelFolderMissing, L"list the model folder " + folder, listing);
   // Nothing handed to the card is no update.
   if (names.empty())
     return Failed(failure, kUpdateCardCopyFailed, L"find a file to copy in " + folder, ERROR_FILE_NOT_FOUND);
@@ -100,11 +109,12 @@ UpdateResult CopyFirmwareFiles(const std::wstring& model, const std::wstring& dr
 bool IsDriveWritable(const std::wstring& drive) {
   const std::wstring probe = drive + L"\\~touch";
   // Create or truncate, read access, no sharing: the card must take a new file.
-  FileHandle file(
-      ::CreateFileW(probe.c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  file.Reset();
-  ::DeleteFileW(probe.c_str());
+  FileHandle file;
+  if (fs::OpenFile(probe, GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, file)) return false;
+  // The probe was created: the card takes files, whatever its close and removal say (a probe
+  // left behind is the tool's own name, overwritten by the next probe).
+  fs::CloseFile(file);
+  fs::RemoveFile(probe);
   return true;
 }
 
@@ -115,12 +125,12 @@ std::wstring FindFirmwareImage(const std::wstring& model, StepFailure* failure) 
   }
   const std::wstring pattern = FirmwareImagePattern(GetAppFolder(), model);
   std::wstring image;
-  const bool listed = ForEachFolderEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
+  const std::uint32_t listing = ForEachFolderEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
     if (IsFile(entry)) image = FolderOfPattern(pattern) + entry.cFileName;
     return image.empty();
   });
   // A search that found only folders ends like one that found nothing: no image file.
-  const DWORD error = listed ? DWORD(ERROR_FILE_NOT_FOUND) : ::GetLastError();
+  const std::uint32_t error = listing ? listing : std::uint32_t(ERROR_FILE_NOT_FOUND);
   if (image.empty() && failure) *failure = {L"find the firmware image " + pattern, error};
   return image;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,9 +12,11 @@ namespace fw {
 using FolderEntryVisitor = std::function<bool(const WIN32_FIND_DATAW& entry)>;
 
 // Lists what a find-first search for `pattern` finds, "." and ".." left out, until `visit`
-// returns false. False when the search could not start (nothing matches, or the folder cannot
-// be read); GetLastError is then what the search set.
-bool ForEachFolderEntry(const std::wstring& pattern, const FolderEntryVisitor& visit);
+// returns false. Returns 0 when the walk reached the end or `visit` stopped it; otherwise the
+// system error of the search: the one it could not start with (ERROR_FILE_NOT_FOUND: nothing
+// matches; ERROR_PATH_NOT_FOUND: no such folder), or the one that cut it short, after some
+// entries were visited (a damaged folder must not look like a shorter one).
+std::uint32_t ForEachFolderEntry(const std::wstring& pattern, const FolderEntryVisitor& visit);
 
 // The pattern of every entry of `folder`: one backslash between, whatever the folder ends with.
 std::wstring AllEntriesPattern(const std::wstring& folder);
