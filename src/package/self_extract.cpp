@@ -68,8 +68,9 @@ StepFailure MakeAndHoldFolder(const std::wstring& folder, FileHandle& held) {
 // One split: the archive's path, or why the attempt failed. An attempt whose copy is not the
 // whole image removes its archive again.
 StepFailure SplitOnce(const std::wstring& copy, const std::wstring& source, std::wstring& archive) {
-  archive = SplitExecutable(copy, source);
-  if (archive.empty()) return StepFailure(L"the updater could not be split into program and package", ::GetLastError());
+  std::uint32_t splitError = 0;
+  archive = SplitExecutable(copy, source, &splitError);
+  if (archive.empty()) return StepFailure(L"the updater could not be split into program and package", splitError);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (const auto error = fs::ReadAttributes(archive, data)) {
     archive.clear();

@@ -6,6 +6,7 @@
 
 #include "package/package_test.h"
 #include "package/temp_file_name.h"
+#include "win/file_system.h"
 #include "win/handles.h"
 
 namespace fw {
@@ -16,31 +17,41 @@ namespace {
 constexpr DWORD kChunk = 1024 * 1024;
 
 // A file the split writes into; one that cannot be created is passed over (every write to it
-// then succeeds without effect), as the callers' existence tests notice it.
+// then succeeds without effect), as the callers' existence tests notice it. The first error of a
+// write or of the close is kept for the caller.
 class SplitOutput {
  public:
-  explicit SplitOutput(const std::wstring& path)
-      : m_strPath(path),
-        m_file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
-        m_bCreated(m_file.IsValid()) {}
+  explicit SplitOutput(const std::wstring& path) : m_strPath(path) {
+    m_bCreated = fs::OpenFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, m_file) == 0;
+  }
 
   bool Write(const std::uint8_t* bytes, DWORD length) {
     if (!m_file) return true;
-    DWORD written = 0;
-    return ::WriteFile(m_file.Get(), bytes, length, &written, nullptr) && written == length;
+    return Keep(fs::WriteFile(m_file.Get(), bytes, length));
   }
-  void Close() { m_file.Reset(); }
+  // False when the file's last bytes could not be stored.
+  bool Close() {
+    if (!m_file) return true;
+    return Keep(fs::CloseFile(m_file));
+  }
   // Removes the file this split created when the source could not be read whole: the split then
   // leaves what a failed whole-file read leaves, nothing.
   void Discard() {
     m_file.Reset();
-    if (m_bCreated) ::DeleteFileW(m_strPath.c_str());
+    if (m_bCreated) fs::RemoveFile(m_strPath);
   }
+  std::uint32_t Error() const { return m_error; }
 
  private:
+  bool Keep(std::uint32_t error) {
+    if (!m_error) m_error = error;
+    return error == 0;
+  }
+
   std::wstring m_strPath;
   FileHandle m_file;
-  bool m_bCreated;
+  bool m_bCreated = false;
+  std::uint32_t m_error = 0;
 };
 
 // Reads the source front to back through one buffer. Every byte the file had when it was opened
@@ -51,20 +62,26 @@ class SourceReader {
   explicit SourceReader(HANDLE file) : m_hFile(file), m_buffer(kChunk) {}
 
   // Reads the next `count` bytes and hands them to `output` piece by piece (none: they are only
-  // read). False when a read fails or the file ends first. A failed write stops the writing
-  // (`written` turns false) but not the reading.
+  // read). False when a read fails or the file ends first (Error() then says why). A failed
+  // write stops the writing (`written` turns false) but not the reading.
   bool Copy(std::uint64_t count, SplitOutput* output, bool& written);
+  std::uint32_t Error() const { return m_error; }
 
  private:
   HANDLE m_hFile;
   std::vector<std::uint8_t> m_buffer;
+  std::uint32_t m_error = 0;
 };
 
 bool SourceReader::Copy(std::uint64_t count, SplitOutput* output, bool& written) {
   while (count > 0) {
     const DWORD want = count < kChunk ? DWORD(count) : kChunk;
     DWORD read = 0;
-    if (!::ReadFile(m_hFile, m_buffer.data(), want, &read, nullptr) || read == 0) return false;
+    if ((m_error = fs::ReadFile(m_hFile, m_buffer.data(), want, read)) != 0) return false;
+    if (read == 0) {
+      m_error = ERROR_HANDLE_EOF;
+      return false;
+    }
     if (output && written) written = output->Write(m_buffer.data(), read);
     count -= read;
   }
@@ -73,43 +90,65 @@ bool SourceReader::Copy(std::uint64_t count, SplitOutput* output, bool& written)
 
 }  // namespace
 
-std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring& source) {
+std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring& source, std::uint32_t* systemError) {
+  std::uint32_t ignored = 0;
+  std::uint32_t& error = systemError ? *systemError : ignored;
+  error = 0;
   const std::uint32_t image = GetImageSize(source);
   const std::uint32_t length = GetFileLength(source);
 
-  FileHandle input(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!input) return L"";
+  FileHandle input;
+  if ((error = fs::OpenFile(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                            input)) != 0)
+    return L"";
   // The file as it is now, which may differ from the length measured above.
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(input.Get(), &size) || size.HighPart != 0) return L"";
-  const std::uint64_t now = size.LowPart;
+  if (!::GetFileSizeEx(input.Get(), &size)) {
+    error = ::GetLastError();
+    return L"";
+  }
   // A file shorter than its image carries no package; the file must also hold what is written.
-  if (length < image || image > now || length > now) return L"";
+  const std::uint64_t now = size.LowPart;
+  if (size.HighPart != 0 || length < image || image > now || length > now) {
+    error = ERROR_BAD_FORMAT;
+    return L"";
+  }
 
   SourceReader reader(input.Get());
   bool copyWritten = true;
   SplitOutput copy(programCopy);
   if (!reader.Copy(image, &copy, copyWritten)) {
+    error = reader.Error();
     copy.Discard();
     return L"";
   }
-  copy.Close();
-  if (!copyWritten) return L"";
+  if (!copy.Close() || !copyWritten) {
+    error = copy.Error();
+    return L"";
+  }
 
   const std::wstring archive = MakeTempFileName();
-  if (archive.empty()) return L"";
+  if (archive.empty()) {
+    error = ::GetLastError();
+    return L"";
+  }
   bool packageWritten = true;
   SplitOutput package(archive);
   // The bytes behind the measured length are read too, though nothing keeps them.
   bool unused = true;
   if (!reader.Copy(length - image, &package, packageWritten) || !reader.Copy(now - length, nullptr, unused)) {
+    error = reader.Error();
     package.Discard();
     copy.Discard();
     return L"";
   }
-  package.Close();
-  return packageWritten ? archive : L"";
+  if (!package.Close() || !packageWritten) {
+    // A short archive is not left behind in %TEMP%.
+    error = package.Error();
+    package.Discard();
+    return L"";
+  }
+  return archive;
 }
 
 }  // namespace fw

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace fw {
@@ -7,7 +8,10 @@ namespace fw {
 // behind it to a fresh temporary archive (MakeTempFileName). Returns the archive's path, or
 // an empty string when the source cannot be read, a write fails, or the file is shorter than
 // its image. A copy or archive that cannot be created is skipped, as the callers' existence
-// tests then notice.
-std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring& source);
+// tests then notice. A copy or archive whose write or close fails gives no archive; a short
+// archive is removed again. `systemError`, when given, receives the error of the failed call
+// (ERROR_BAD_FORMAT for a file shorter than its image), 0 when an archive path is returned.
+std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring& source,
+                             std::uint32_t* systemError = nullptr);
 
 }  // namespace fw

@@ -12,6 +12,7 @@
 
 #include "package/entry_name.h"
 #include "package/folder_chain.h"
+#include "win/file_system.h"
 #include "win/folder_entries.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
@@ -73,24 +74,39 @@ std::vector<std::wstring> PathsAlong(const std::wstring& base, const std::wstrin
   return paths;
 }
 
-// Creates every folder of `relative` below `base` (an existing folder is fine); true when the
-// whole chain is a folder afterwards.
-bool CreateFoldersBelow(const std::wstring& base, const std::wstring& relative) {
+bool IsNothingThere(std::uint32_t error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Creates every folder of `relative` below `base` (an existing folder is fine). 0 when the whole
+// chain is a folder afterwards; else the error of the creation that failed (the reason a later
+// folder is missing), or of the check.
+std::uint32_t CreateFoldersBelow(const std::wstring& base, const std::wstring& relative) {
   const std::vector<std::wstring> paths = PathsAlong(base, relative);
-  for (const std::wstring& path : paths) ::CreateDirectoryW(path.c_str(), nullptr);
-  const DWORD attributes = ::GetFileAttributesW(paths.back().c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  std::uint32_t creation = 0;
+  for (const std::wstring& path : paths) {
+    const std::uint32_t error = fs::CreateFolder(path, nullptr);
+    if (error && error != ERROR_ALREADY_EXISTS && !creation) creation = error;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  const std::uint32_t check = fs::ReadAttributes(paths.back(), data);
+  if (!check && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  if (creation) return creation;
+  return check ? check : std::uint32_t(ERROR_DIRECTORY);
 }
 
-// True when a folder or file that already exists on the entry's way below `base` is a junction
-// or symbolic link: writing through it would leave the destination.
-bool RunsThroughLink(const std::wstring& base, const std::wstring& relative) {
+// Whether a folder or file that already exists on the entry's way below `base` is a junction or
+// symbolic link: writing through it would leave the destination. 0 with `through` set when the
+// way could be looked at; else the error of a path that could not (never taken for "no link").
+std::uint32_t RunsThroughLink(const std::wstring& base, const std::wstring& relative, bool& through) {
+  through = false;
   for (const std::wstring& path : PathsAlong(base, relative)) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;  // nothing further exists yet
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (const auto error = fs::ReadAttributes(path, data)) return IsNothingThere(error) ? 0 : error;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      through = true;
+      return 0;
+    }
   }
-  return false;
+  return 0;
 }
 
 struct ZipWriterTraits {
@@ -203,9 +219,10 @@ bool Failed(UnpackRun& run, int result, DWORD error) {
 bool WriteCurrentEntry(UnpackRun& run, const std::wstring& path) {
   const int opened = unzOpenCurrentFile(run.zip);
   if (opened != UNZ_OK) return Failed(run, opened, 0);
-  FileHandle output(
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  bool written = output.IsValid() || Failed(run, UNZ_ERRNO, ::GetLastError());
+  FileHandle output;
+  const std::uint32_t created =
+      fs::OpenFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, output);
+  bool written = !created || Failed(run, UNZ_ERRNO, created);
   std::vector<char> buffer(kCopyChunk);
   while (written) {
     const int read = unzReadCurrentFile(run.zip, buffer.data(), unsigned(buffer.size()));
@@ -214,14 +231,14 @@ bool WriteCurrentEntry(UnpackRun& run, const std::wstring& path) {
       written = Failed(run, read, 0);
       break;
     }
-    DWORD done = 0;
-    if (!::WriteFile(output.Get(), buffer.data(), DWORD(read), &done, nullptr))
-      written = Failed(run, UNZ_ERRNO, ::GetLastError());
-    else if (done != DWORD(read))
-      written = Failed(run, UNZ_ERRNO, ERROR_WRITE_FAULT);
+    if (const auto error = fs::WriteFile(output.Get(), buffer.data(), DWORD(read)))
+      written = Failed(run, UNZ_ERRNO, error);
   }
   // A file whose last bytes the system could not store fails on closing.
-  if (output && !::CloseHandle(output.Release()) && written) written = Failed(run, UNZ_ERRNO, ::GetLastError());
+  if (output) {
+    const std::uint32_t error = fs::CloseFile(output);
+    if (error && written) written = Failed(run, UNZ_ERRNO, error);
+  }
   // Closing the entry checks its CRC.
   const int closed = unzCloseCurrentFile(run.zip);
   if (closed != UNZ_OK && written) written = Failed(run, closed, 0);
@@ -245,15 +262,22 @@ bool UnpackCurrentEntry(UnpackRun& run, bool& refused) {
   }
   const std::wstring relative = FromEntryName(target->relativePath);
   if (relative.empty()) return Failed(run, UNZ_BADZIPFILE, 0);
-  if (RunsThroughLink(run.strBase, relative)) {
+  bool throughLink = false;
+  if (const auto error = RunsThroughLink(run.strBase, relative, throughLink)) return Failed(run, UNZ_ERRNO, error);
+  if (throughLink) {
     refused = true;  // a link left in the destination would lead the entry out of it
     return true;
   }
-  if (target->isFolder) return CreateFoldersBelow(run.strBase, relative) || Failed(run, UNZ_ERRNO, ::GetLastError());
+  if (target->isFolder) {
+    const std::uint32_t error = CreateFoldersBelow(run.strBase, relative);
+    return !error || Failed(run, UNZ_ERRNO, error);
+  }
 
   const std::size_t lastSlash = relative.rfind(L'\\');
-  if (lastSlash != std::wstring::npos && !CreateFoldersBelow(run.strBase, relative.substr(0, lastSlash)))
-    return Failed(run, UNZ_ERRNO, ::GetLastError());
+  if (lastSlash != std::wstring::npos) {
+    if (const auto error = CreateFoldersBelow(run.strBase, relative.substr(0, lastSlash)))
+      return Failed(run, UNZ_ERRNO, error);
+  }
   return WriteCurrentEntry(run, run.strBase + L'\\' + relative);
 }
 
