@@ -198,13 +198,19 @@ bool AddFileEntry(PackRun& run, const std::wstring& fullPath) {
 bool AddFolderContents(PackRun& run, const std::wstring& folder) {
   const std::wstring base = EndsWithBackslash(folder) ? folder : folder + L'\\';
   bool added = true;
-  ForEachFolderEntry(AllEntriesPattern(folder), [&](const WIN32_FIND_DATAW& entry) {
+  const std::uint32_t listing = ForEachFolderEntry(AllEntriesPattern(folder), [&](const WIN32_FIND_DATAW& entry) {
     const std::wstring fullPath = base + entry.cFileName;
     added = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 ? AddFolderEntry(run, fullPath) && AddFolderContents(run, fullPath)
                 : AddFileEntry(run, fullPath);
     return added;
   });
+  // A folder listed in part would give an archive with files silently missing.
+  if (added && listing) {
+    run.error = listing;
+    run.result = ZIP_ERRNO;
+    return false;
+  }
   return added;
 }
 
