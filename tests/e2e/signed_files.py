@@ -46,8 +46,8 @@ def sign(key, cert, unsigned, signed):
     run("osslsigncode", "sign", "-certs", cert, "-key", key, "-n", "Quorvel Firmware Tool",
         "-h", "sha256", "-in", unsigned, "-out", signed)
     # A self-signed certificate is its own root: trusted through -CAfile, verify passes.
-    out = run("osslsigncode", "verify", "-CAfile", cert, "-in", signed)
-    if "Signature verification: ok" not in out:
+    report = run("osslsigncode", "verify", "-CAfile", cert, "-in", signed)
+    if "Signature verification: ok" not in report:
         sys.exit("verify did not report a good signature for " + signed)
 
 
@@ -82,8 +82,8 @@ def main():
         signed = os.path.join(out, name, "Updater.exe")
         sign(key, cert, unsigned, signed)
         # 1 is Info-ZIP's warning that the archive's offsets count from behind the program.
-        out = run("unzip", "-t", signed, accept=(0, 1))
-        if "No errors detected" not in out:
+        listing = run("unzip", "-t", signed, accept=(0, 1))
+        if "No errors detected" not in listing:
             sys.exit("unzip -t found errors in " + signed)
     return 0
 
