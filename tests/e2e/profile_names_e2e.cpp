@@ -41,6 +41,41 @@ void MakeFolders(const std::wstring& path) {
   ::CreateDirectoryW(path.c_str(), nullptr);
 }
 
+// The user's local application data folder for a scope: the shell takes it from the user's
+// shell folders in the registry (the session's own prefix), the environment from LOCALAPPDATA.
+class ScopedLocalAppData {
+ public:
+  explicit ScopedLocalAppData(const std::wstring& folder) : m_variable(L"LOCALAPPDATA", folder.c_str()) {
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_key,
+                      nullptr);
+    wchar_t saved[1024] = {};
+    DWORD size = sizeof(saved) - sizeof(wchar_t);
+    m_bWasSet =
+        ::RegQueryValueExW(m_key, kValue, nullptr, &m_type, reinterpret_cast<BYTE*>(saved), &size) == ERROR_SUCCESS;
+    m_saved = saved;
+    ::RegSetValueExW(m_key, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                     DWORD((folder.size() + 1) * sizeof(wchar_t)));
+  }
+  ~ScopedLocalAppData() {
+    if (m_bWasSet)
+      ::RegSetValueExW(m_key, kValue, 0, m_type, reinterpret_cast<const BYTE*>(m_saved.c_str()),
+                       DWORD((m_saved.size() + 1) * sizeof(wchar_t)));
+    else
+      ::RegDeleteValueW(m_key, kValue);
+    ::RegCloseKey(m_key);
+  }
+
+ private:
+  static constexpr wchar_t kShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr wchar_t kValue[] = L"Local AppData";
+  ScopedVariable m_variable;
+  HKEY m_key = nullptr;
+  DWORD m_type = REG_EXPAND_SZ;
+  bool m_bWasSet = false;
+  std::wstring m_saved;
+};
+
 // Runs `commandLine` to its end; its exit code (999: it did not end in time).
 DWORD RunToEnd(const std::wstring& commandLine) {
   auto process = fw_e2e::Process::Start(commandLine);
@@ -101,7 +136,7 @@ TEST(ProfileNames, UpdaterBuiltUnpackedAndUpdatingUnderNonAsciiProfiles) {
     MakeFolders(temp);
     MakeFolders(downloads);
     const fw::test::ScopedTempFolder useTemp(temp);
-    const ScopedVariable useLocal(L"LOCALAPPDATA", local.c_str());
+    const ScopedLocalAppData useLocal(local);
     const fw::test::JournalWatch journal;
     ASSERT_EQ(fw::UpdateJournalPath().rfind(local, 0), 0u) << what;
 
