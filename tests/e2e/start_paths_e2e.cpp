@@ -36,17 +36,35 @@ std::wstring WorkFolder(const std::wstring& name) {
   return root + L"\\" + name;
 }
 
+// A process started as a starter starts it, with everything it starts in turn (the relaunched
+// copy, a window shown by mistake) in a job that ends them all when the test is done.
+struct Started {
+  fw::KernelHandle process;
+  fw::KernelHandle job;
+  explicit operator bool() const { return process.IsValid(); }
+};
+
 // CreateProcessW as a starter calls it: `application` may be null, `commandLine` says what it
-// likes. The process's handle, or an empty one.
-fw::KernelHandle StartProcess(const wchar_t* application, std::wstring commandLine, const std::wstring& folder) {
+// likes.
+Started StartProcess(const wchar_t* application, std::wstring commandLine, const std::wstring& folder) {
+  Started started;
+  started.job.Reset(::CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!started.job ||
+      !::SetInformationJobObject(started.job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+    return started;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &info))
-    return fw::KernelHandle();
+  if (!::CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        folder.c_str(), &startup, &info))
+    return started;
+  started.process.Reset(info.hProcess);
+  ::AssignProcessToJobObject(started.job.Get(), info.hProcess);
+  ::ResumeThread(info.hThread);
   ::CloseHandle(info.hThread);
-  return fw::KernelHandle(info.hProcess);
+  return started;
 }
 
 // The test process's current folder for a scope.
@@ -68,7 +86,7 @@ TEST(StartPaths, HoweverItsCommandLineNamesItTheUpdaterUnpacksAndRelaunches) {
   struct Case {
     const wchar_t* name;
     // Starts the updater in `folder`\sub\Updater.exe; the other folder given is not the updater's.
-    std::function<fw::KernelHandle(const std::wstring& folder, const std::wstring& elsewhere)> start;
+    std::function<Started(const std::wstring& folder, const std::wstring& elsewhere)> start;
     bool exitCodeIsTheUpdaters;
   };
   const Case cases[] = {
@@ -103,11 +121,11 @@ TEST(StartPaths, HoweverItsCommandLineNamesItTheUpdaterUnpacksAndRelaunches) {
     ::CreateDirectoryW(temp.c_str(), nullptr);
     const fw::test::ScopedTempFolder useTemp(temp);
 
-    fw::KernelHandle starter = c.start(folder, elsewhere);
+    Started starter = c.start(folder, elsewhere);
     ASSERT_TRUE(starter) << what << ": not started, error " << ::GetLastError();
-    ASSERT_EQ(::WaitForSingleObject(starter.Get(), fw_e2e::kUpdaterTimeoutMs), WAIT_OBJECT_0) << what;
+    ASSERT_EQ(::WaitForSingleObject(starter.process.Get(), fw_e2e::kUpdaterTimeoutMs), WAIT_OBJECT_0) << what;
     DWORD exitCode = 999;
-    ::GetExitCodeProcess(starter.Get(), &exitCode);
+    ::GetExitCodeProcess(starter.process.Get(), &exitCode);
     if (c.exitCodeIsTheUpdaters) EXPECT_EQ(exitCode, 0u) << what;
 
     HWND window = fw_e2e::WaitForCopysLanguageWindow(temp + L"\\ZAA_FW\\Data\\info.ini");
@@ -125,13 +143,13 @@ TEST(StartPaths, TheBuilderCopiesTheRunningProgramWhateverItsCommandLineSays) {
   const std::wstring folder = WorkFolder(L"builder-another-name");
   const std::wstring output = folder + L"\\Updater.exe";
   // The first word names a program that exists, but is not the one running.
-  fw::KernelHandle builder = StartProcess(
+  Started builder = StartProcess(
       FwExe().c_str(), fw_e2e::JoinCommandLine({L"C:\\windows\\notepad.exe", L"-zip", FwFolder() + L"\\Data", output}),
       folder);
   ASSERT_TRUE(builder) << ::GetLastError();
-  ASSERT_EQ(::WaitForSingleObject(builder.Get(), fw_e2e::kUpdaterTimeoutMs), WAIT_OBJECT_0);
+  ASSERT_EQ(::WaitForSingleObject(builder.process.Get(), fw_e2e::kUpdaterTimeoutMs), WAIT_OBJECT_0);
   DWORD exitCode = 999;
-  ::GetExitCodeProcess(builder.Get(), &exitCode);
+  ::GetExitCodeProcess(builder.process.Get(), &exitCode);
   EXPECT_EQ(exitCode, 0u);
   // No model folder: the tool's own image, byte for byte, then the archive.
   const Chars built = ReadFileBytes(output), tool = ReadFileBytes(FwExe());
