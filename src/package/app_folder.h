@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "journal/step_failure.h"
@@ -12,6 +14,11 @@ struct OwnProgramPath {
   StepFailure failure;
 };
 OwnProgramPath GetOwnProgramPath();
+
+// The loop behind it, for any reader with GetModuleFileNameW's contract: the characters written
+// (the whole capacity when the name was cut short), 0 on failure with the error in `error`.
+using ModuleNameReader = std::function<std::uint32_t(wchar_t* buffer, std::uint32_t capacity, std::uint32_t& error)>;
+OwnProgramPath ReadWholeModuleName(const ModuleNameReader& read);
 
 // The folder of the running executable, ending with its backslash (empty if the system path
 // holds none, which makes the package paths relative to the current folder).

@@ -37,15 +37,18 @@ inline HWND WaitForCopysLanguageWindow(const std::wstring& infoIni) {
   return WaitForWindow(query, kUpdaterTimeoutMs);
 }
 
-// Cancels the copy's language window and waits for the copy to end.
+// Cancels the copy's language window and waits for the copy to end. Escape goes to whichever of
+// the copy's windows is up, until it ends: a window's handle may be gone by the time it is
+// pressed when the dialog was shown anew.
 inline void CancelCopy(HWND languageWindow) {
   const DWORD id = WindowProcessId(languageWindow);
   HANDLE copy = ::OpenProcess(SYNCHRONIZE, FALSE, id);
-  EXPECT_TRUE(PressEscape(languageWindow));
-  if (copy) {
-    EXPECT_EQ(::WaitForSingleObject(copy, kUpdaterTimeoutMs), WAIT_OBJECT_0);
-    ::CloseHandle(copy);
-  }
+  ASSERT_NE(copy, nullptr) << "the copy has ended already";
+  const DWORD deadline = ::GetTickCount() + kUpdaterTimeoutMs;
+  while (::WaitForSingleObject(copy, 200) == WAIT_TIMEOUT && ::GetTickCount() < deadline)
+    for (HWND window : TopLevelWindows(id)) PressEscape(window);
+  EXPECT_EQ(::WaitForSingleObject(copy, 0), WAIT_OBJECT_0) << "the copy did not end";
+  ::CloseHandle(copy);
 }
 
 }  // namespace fw_e2e
