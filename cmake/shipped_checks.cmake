@@ -39,10 +39,11 @@ if(TARGET e2e_tests)
     LABELS shipped32 TIMEOUT 1500 RESOURCE_LOCK fw_display COST 10000
     ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN};FW_SIGNED_DIR=Z:${FW_SHIPPED_E2E_DIR}/signed"
     FIXTURES_SETUP shipped32_built_updater FIXTURES_REQUIRED shipped32_signed_files)
-  # The shipped file signed, and an updater it built signed (see tests/e2e/signed_files.py).
+  # The shipped file signed, and an updater of it signed (see tests/e2e/signed_files.py); the
+  # updater is joined on the host, since the smoke set's builder cycle runs the 32-bit -zip already.
   add_test(NAME shipped32_signed_files_prepare
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/e2e/signed_files.py ${FW_SHIPPED_E2E_DIR}/signed
-            ${FW_SHIPPED_EXE} ${CMAKE_SOURCE_DIR}/data/Data)
+            ${FW_SHIPPED_EXE} ${CMAKE_SOURCE_DIR}/data/Data --join-on-host)
   set_tests_properties(shipped32_signed_files_prepare PROPERTIES
     LABELS shipped32 TIMEOUT 600 RESOURCE_LOCK fw_display FIXTURES_SETUP shipped32_signed_files)
   add_test(NAME shipped32_built_updater_peers
