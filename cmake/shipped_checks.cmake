@@ -21,7 +21,8 @@ if(TARGET e2e_tests)
   set(FW_SHIPPED_SMOKE
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
     PackageBuilderCycle.TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow
-    GuidedUpdate.StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox)
+    GuidedUpdate.StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox
+    SignedFiles.TheSignedUpdaterUnpacksItsArchiveAndItsCopyShowsTheLanguageWindow)
   list(JOIN FW_SHIPPED_SMOKE ":" FW_SHIPPED_SMOKE_FILTER)
   string(REPLACE "/" "\\" FW_SHIPPED_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
   # A copy of the end-to-end binary in a folder of its own, so what the smoke set leaves beside
@@ -36,8 +37,15 @@ if(TARGET e2e_tests)
     WORKING_DIRECTORY ${FW_SHIPPED_E2E_DIR})
   set_tests_properties(shipped32_e2e_smoke PROPERTIES
     LABELS shipped32 TIMEOUT 1500 RESOURCE_LOCK fw_display COST 10000
-    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN}"
-    FIXTURES_SETUP shipped32_built_updater)
+    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN};FW_SIGNED_DIR=Z:${FW_SHIPPED_E2E_DIR}/signed"
+    FIXTURES_SETUP shipped32_built_updater FIXTURES_REQUIRED shipped32_signed_files)
+  # The shipped file signed, and an updater of it signed (see tests/e2e/signed_files.py); the
+  # updater is joined on the host, since the smoke set's builder cycle runs the 32-bit -zip already.
+  add_test(NAME shipped32_signed_files_prepare
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/e2e/signed_files.py ${FW_SHIPPED_E2E_DIR}/signed
+            ${FW_SHIPPED_EXE} ${CMAKE_SOURCE_DIR}/data/Data --join-on-host)
+  set_tests_properties(shipped32_signed_files_prepare PROPERTIES
+    LABELS shipped32 TIMEOUT 600 RESOURCE_LOCK fw_display FIXTURES_SETUP shipped32_signed_files)
   add_test(NAME shipped32_built_updater_peers
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_built_updater.py
             "${FW_SHIPPED_E2E_DIR}/built-updater/Quorvel KX-310/Updater.exe" ${CMAKE_SOURCE_DIR}/data/Data

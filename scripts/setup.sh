@@ -16,6 +16,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 wine32:i386 xvfb x11-utils imagemagick qemu-user-static fonts-wqy-microhei
   zip unzip icoutils python3-pefile dpkg-dev file
+  osslsigncode openssl locales e2fsprogs
 )
 
 need_install=0

@@ -6,6 +6,9 @@
 #include "app/fw_app.h"
 #include "app/guided_update.h"
 #include "app/run_mode.h"
+#include "journal/journal_sources.h"
+#include "journal/update_journal.h"
+#include "package/app_folder.h"
 #include "package/package_builder.h"
 #include "package/package_test.h"
 #include "package/self_extract.h"
@@ -16,6 +19,12 @@ namespace fw {
 
 ModeEntries ProductModeEntries(CKX_FWApp& app) {
   ModeEntries entries;
+  entries.ownProgramPath = [] {
+    OwnProgramPath own = GetOwnProgramPath();
+    // Without it no package is found and the builder reads nothing: say why in the journal.
+    if (own.failure.Failed()) JournalFailure(kJournalSourceStartUp, own.failure);
+    return own.strPath;
+  };
   entries.runGuidedUpdate = [](CKX_FWApp& app) { RunGuidedUpdate(app); };
   entries.runDeviceList = [&app] {
     CSimpleDlg deviceList;
@@ -48,12 +57,15 @@ std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine) {
 bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeEntries& entries) {
   const std::vector<std::wstring> argv = SplitCommandLine(commandLine);
   switch (ChooseRunMode(argv)) {
-    case RunMode::kNoArguments:
-      // The tool's own file is taken from the command line, as given.
-      if (!entries.hasAppendedPackage(argv[0])) return false;
+    case RunMode::kNoArguments: {
+      // The command line's first word names what the starter typed (a bare name, a relative
+      // path, another file altogether); the package is in the file that runs.
+      const std::wstring self = entries.ownProgramPath();
+      if (!entries.hasAppendedPackage(self)) return false;
       // Nothing is shown either way; a caller learns from the exit code that no copy started.
-      if (!entries.extractAndRelaunch(argv[0])) app.SetExitCode(1);
+      if (!entries.extractAndRelaunch(self)) app.SetExitCode(1);
       return true;
+    }
     case RunMode::kDeviceList:
       entries.runDeviceList();
       return true;
@@ -62,7 +74,7 @@ bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeE
       return true;
     case RunMode::kBuildPackage:
       // A packaging script learns from the exit code whether the updater was written.
-      if (!entries.buildPackageExecutable(argv[0], argv[2], argv[3])) app.SetExitCode(1);
+      if (!entries.buildPackageExecutable(entries.ownProgramPath(), argv[2], argv[3])) app.SetExitCode(1);
       return true;
     case RunMode::kNone:
       return true;

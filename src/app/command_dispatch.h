@@ -10,6 +10,8 @@ class CKX_FWApp;
 
 // The entries of the run modes. The product uses ProductModeEntries(app); tests record the calls.
 struct ModeEntries {
+  // The running program's own file, as the system knows it (the product: GetOwnProgramPath).
+  std::function<std::wstring()> ownProgramPath;
   std::function<void(CKX_FWApp&)> runGuidedUpdate;
   std::function<void()> runDeviceList;
   std::function<bool(const std::wstring&)> hasAppendedPackage;

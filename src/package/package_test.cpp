@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "package/certificate_table.h"
 #include "package/image_size.h"
 #include "package/little_endian.h"
 #include "win/handles.h"
@@ -17,31 +20,47 @@ FileHandle OpenForReading(const std::wstring& path) {
 // How far behind e_lfanew the rule can read: the largest optional header and section table.
 constexpr std::uint64_t kHeaderReach = kOptionalHeaderOffset + 0xFFFF + kSectionEntrySize * 0xFFFF;
 
-}  // namespace
+// The lengths the package test compares, read from one look at the headers.
+struct ProgramLengths {
+  std::uint32_t imageSize = 0;
+  std::uint32_t lengthWithoutCertificate = 0;
+};
 
-std::uint32_t GetImageSize(const std::wstring& path) {
+std::optional<ProgramLengths> ReadProgramLengths(const std::wstring& path) {
   FileHandle file = OpenForReading(path);
-  if (!file) return 0;
+  if (!file) return std::nullopt;
   KernelHandle mapping(::CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-  if (!mapping) return 0;
+  if (!mapping) return std::nullopt;
   LARGE_INTEGER length{};
-  if (!::GetFileSizeEx(file.Get(), &length)) return 0;
+  if (!::GetFileSizeEx(file.Get(), &length)) return std::nullopt;
   const auto size = static_cast<std::uint64_t>(length.QuadPart);
   // Only the headers are read, so no more of the file is mapped than they can reach: a large
   // package behind the image needs no address space (a 32-bit process may have too little).
   std::uint64_t mapped = size;
   if (size >= kPeOffsetField + 4) {
     MappedView start(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, kPeOffsetField + 4));
-    if (!start) return 0;
+    if (!start) return std::nullopt;
     const auto* field = static_cast<const std::uint8_t*>(start.Get()) + kPeOffsetField;
     const std::uint32_t peOffset = ReadLe32(field);
     if (peOffset + kHeaderReach < mapped) mapped = peOffset + kHeaderReach;
   }
-  if (mapped != std::size_t(mapped)) return 0;  // more than this process can map
+  if (mapped != std::size_t(mapped)) return std::nullopt;  // more than this process can map
   MappedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, std::size_t(mapped)));
-  if (!view) return 0;
-  const auto image = ComputeImageSize(static_cast<const std::uint8_t*>(view.Get()), std::size_t(mapped));
-  return image ? *image : static_cast<std::uint32_t>(length.QuadPart);
+  if (!view) return std::nullopt;
+  const auto* headers = static_cast<const std::uint8_t*>(view.Get());
+  const auto image = ComputeImageSize(headers, std::size_t(mapped));
+  ProgramLengths lengths;
+  lengths.imageSize = image ? *image : static_cast<std::uint32_t>(size);
+  lengths.lengthWithoutCertificate =
+      static_cast<std::uint32_t>(LengthWithoutCertificate(headers, std::size_t(mapped), lengths.imageSize, size));
+  return lengths;
+}
+
+}  // namespace
+
+std::uint32_t GetImageSize(const std::wstring& path) {
+  const auto lengths = ReadProgramLengths(path);
+  return lengths ? lengths->imageSize : 0;
 }
 
 std::uint32_t GetFileLength(const std::wstring& path) {
@@ -50,6 +69,14 @@ std::uint32_t GetFileLength(const std::wstring& path) {
   return ::GetFileSize(file.Get(), nullptr);
 }
 
-bool HasAppendedPackage(const std::wstring& path) { return GetFileLength(path) != GetImageSize(path); }
+std::uint32_t GetLengthWithoutCertificate(const std::wstring& path) {
+  const auto lengths = ReadProgramLengths(path);
+  return lengths ? lengths->lengthWithoutCertificate : 0;
+}
+
+bool HasAppendedPackage(const std::wstring& path) {
+  const auto lengths = ReadProgramLengths(path);
+  return lengths && lengths->lengthWithoutCertificate != lengths->imageSize;
+}
 
 }  // namespace fw

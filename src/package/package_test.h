@@ -1,4 +1,5 @@
-// Whether an executable carries a package: everything behind its computed program image.
+// Whether an executable carries a package: everything behind its computed program image, up to a
+// certificate that ends the file (a signed program's Authenticode table is no part of a package).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,7 +12,11 @@ namespace fw {
 std::uint32_t GetImageSize(const std::wstring& path);
 // The file's length (low 32 bits); 0 when it cannot be opened for reading.
 std::uint32_t GetFileLength(const std::wstring& path);
-// True when the two lengths differ.
+// Where a package behind the image ends: the offset of a certificate table that ends the file
+// and lies behind the image, else the file's length (low 32 bits). 0 when the file cannot be
+// opened or mapped. A damaged security directory (past the end, over the image) counts as none.
+std::uint32_t GetLengthWithoutCertificate(const std::wstring& path);
+// True when the image ends before the length without a certificate: a package lies between.
 bool HasAppendedPackage(const std::wstring& path);
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "package/certificate_table.h"
 #include "package/package_test.h"
 #include "package/temp_file_name.h"
 #include "win/file_system.h"
@@ -61,6 +62,9 @@ class SourceReader {
  public:
   explicit SourceReader(HANDLE file) : m_hFile(file), m_buffer(kChunk) {}
 
+  // The first piece read next is handed out with the signature fields of its headers cleared.
+  void ClearSignatureOfFirstPiece() { m_bClearSignature = true; }
+
   // Reads the next `count` bytes and hands them to `output` piece by piece (none: they are only
   // read). False when a read fails or the file ends first (Error() then says why). A failed
   // write stops the writing (`written` turns false) but not the reading.
@@ -70,6 +74,7 @@ class SourceReader {
  private:
   HANDLE m_hFile;
   std::vector<std::uint8_t> m_buffer;
+  bool m_bClearSignature = false;
   std::uint32_t m_error = 0;
 };
 
@@ -81,6 +86,10 @@ bool SourceReader::Copy(std::uint64_t count, SplitOutput* output, bool& written)
     if (read == 0) {
       m_error = ERROR_HANDLE_EOF;
       return false;
+    }
+    if (m_bClearSignature) {
+      ClearSignatureFields(m_buffer.data(), read);
+      m_bClearSignature = false;
     }
     if (output && written) written = output->Write(m_buffer.data(), read);
     count -= read;
@@ -95,7 +104,9 @@ std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring
   std::uint32_t& error = systemError ? *systemError : ignored;
   error = 0;
   const std::uint32_t image = GetImageSize(source);
-  const std::uint32_t length = GetFileLength(source);
+  // A signed updater's certificate follows the package: it is read but belongs to neither part.
+  const std::uint32_t length = GetLengthWithoutCertificate(source);
+  const bool signedSource = length != GetFileLength(source);
 
   FileHandle input;
   if ((error = fs::OpenFile(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
@@ -115,6 +126,8 @@ std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring
   }
 
   SourceReader reader(input.Get());
+  // The copy's headers would name a certificate beyond its end: it becomes an unsigned program.
+  if (signedSource) reader.ClearSignatureOfFirstPiece();
   bool copyWritten = true;
   SplitOutput copy(programCopy);
   if (!reader.Copy(image, &copy, copyWritten)) {
@@ -134,7 +147,8 @@ std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring
   }
   bool packageWritten = true;
   SplitOutput package(archive);
-  // The bytes behind the measured length are read too, though nothing keeps them.
+  // The bytes behind the measured length (a certificate, or what grew since) are read too,
+  // though nothing keeps them.
   bool unused = true;
   if (!reader.Copy(length - image, &package, packageWritten) || !reader.Copy(now - length, nullptr, unused)) {
     error = reader.Error();

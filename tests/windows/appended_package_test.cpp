@@ -6,6 +6,7 @@
 
 #include "dialog_driver.h"
 #include "package/package_test.h"
+#include "signed_layout.h"
 #include "test_paths.h"
 
 namespace {
@@ -57,10 +58,53 @@ TEST(AppendedPackage, BytesBehindTheImageAreAPackage) {
   ::DeleteFileW(shipped.c_str());
 }
 
+TEST(AppendedPackage, ACertificateEndingTheFileIsNoPackage) {
+  const std::vector<char> program = ReadAll(fw::test::FwExePath());
+  ASSERT_FALSE(program.empty());
+  const auto image = std::uint32_t(program.size());
+  const std::vector<char> package(5000, 'P'), certificate = fw::test::CertificateTable(0x5A8);
+  struct Case {
+    const char* name;
+    std::uint32_t offset, size;  // the security directory
+    std::vector<char> tail;      // behind the image
+    std::uint32_t lengthWithoutCertificate;
+    bool packageSeen;
+  };
+  std::vector<char> packageThenCertificate = package;
+  packageThenCertificate.insert(packageThenCertificate.end(), certificate.begin(), certificate.end());
+  std::vector<char> certificateThenByte = certificate;
+  certificateThenByte.push_back('x');
+  const auto withCertificate = image + std::uint32_t(certificate.size());
+  const auto withBoth = image + std::uint32_t(packageThenCertificate.size());
+  const Case cases[] = {
+      {"signed tool", image, std::uint32_t(certificate.size()), certificate, image, false},
+      {"signed updater", image + 5000, std::uint32_t(certificate.size()), packageThenCertificate, image + 5000, true},
+      // Damaged or misplaced entries name no certificate: what follows the image is a package.
+      {"certificate not ending the file", image, std::uint32_t(certificate.size()), certificateThenByte,
+       withCertificate + 1, true},
+      {"entry past the end", withCertificate + 0x1000, 0x800, certificate, withCertificate, true},
+      {"entry over the image", image - 0x200, std::uint32_t(certificate.size()) + 0x200, certificate, withCertificate,
+       true},
+      {"size past the end", image + 5000, 0xFFFFFF00u, packageThenCertificate, withBoth, true},
+  };
+  const std::wstring file = TempFile(L"fw-signed-test.exe");
+  for (const Case& c : cases) {
+    std::vector<char> bytes = fw::test::WithSecurityEntry(program, c.offset, c.size);
+    bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+    WriteAll(file, bytes);
+    EXPECT_EQ(fw::GetImageSize(file), image) << c.name;
+    EXPECT_EQ(fw::GetFileLength(file), bytes.size()) << c.name;
+    EXPECT_EQ(fw::GetLengthWithoutCertificate(file), c.lengthWithoutCertificate) << c.name;
+    EXPECT_EQ(fw::HasAppendedPackage(file), c.packageSeen) << c.name;
+  }
+  ::DeleteFileW(file.c_str());
+}
+
 TEST(AppendedPackage, UnreadableOrDamagedFilesCarryNone) {
   const std::wstring missing = TempFile(L"fw-no-such-file.exe");
   EXPECT_EQ(fw::GetImageSize(missing), 0u);
   EXPECT_EQ(fw::GetFileLength(missing), 0u);
+  EXPECT_EQ(fw::GetLengthWithoutCertificate(missing), 0u);
   EXPECT_FALSE(fw::HasAppendedPackage(missing));
 
   const std::wstring empty = TempFile(L"fw-empty-test.exe");

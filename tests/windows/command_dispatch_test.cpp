@@ -13,6 +13,8 @@ struct Recorder {
 
   fw::ModeEntries Entries() {
     fw::ModeEntries entries;
+    // The file that runs, whatever the command line calls it.
+    entries.ownProgramPath = [] { return std::wstring(L"D:\\Run\\Updater.exe"); };
     entries.runGuidedUpdate = [this](fw::CKX_FWApp&) { calls.push_back(L"guided"); };
     entries.runDeviceList = [this] { calls.push_back(L"device list"); };
     entries.hasAppendedPackage = [this](const std::wstring& exe) {
@@ -40,16 +42,20 @@ TEST(CommandDispatch, EachCommandLineReachesItsEntryAndNothingElse) {
     std::vector<std::wstring> calls;
   };
   const Case cases[] = {
-      {L"\"C:\\Program Files\\Quorvel\\FW.exe\"", false, false, {L"has package C:\\Program Files\\Quorvel\\FW.exe"}},
-      {L"FW", false, false, {L"has package FW"}},
-      {L"C:\\Temp\\Updater.exe", true, true, {L"has package C:\\Temp\\Updater.exe", L"extract C:\\Temp\\Updater.exe"}},
+      // No arguments: the package test and the extraction read the running file, never the
+      // first word as typed (a bare name, a relative path, another program's name).
+      {L"\"C:\\Program Files\\Quorvel\\FW.exe\"", false, false, {L"has package D:\\Run\\Updater.exe"}},
+      {L"FW", false, false, {L"has package D:\\Run\\Updater.exe"}},
+      {L"Updater", true, true, {L"has package D:\\Run\\Updater.exe", L"extract D:\\Run\\Updater.exe"}},
+      {L"..\\Run\\Updater.exe", true, true, {L"has package D:\\Run\\Updater.exe", L"extract D:\\Run\\Updater.exe"}},
+      {L"C:\\Temp\\Other.exe", true, true, {L"has package D:\\Run\\Updater.exe", L"extract D:\\Run\\Updater.exe"}},
       {L"FW.exe -run", false, true, {L"device list"}},
       {L"FW.exe -quorvel", false, true, {L"guided"}},
       {L"FW.exe \"-quorvel\"", false, true, {L"guided"}},
       {L"FW.exe -zip \"C:\\My Data\\Data\" \"D:\\out dir\\Updater.exe\"",
        false,
        true,
-       {L"build FW.exe|C:\\My Data\\Data|D:\\out dir\\Updater.exe"}},
+       {L"build D:\\Run\\Updater.exe|C:\\My Data\\Data|D:\\out dir\\Updater.exe"}},
       {L"FW.exe -run x", true, true, {}},
       {L"FW.exe -quorvel x", true, true, {}},
       {L"FW.exe -RUN", true, true, {}},

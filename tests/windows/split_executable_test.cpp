@@ -19,6 +19,7 @@
 #include "package/package_test.h"
 #include "package/split_executable.h"
 #include "package/zip_helper.h"
+#include "signed_layout.h"
 #include "test_files.h"
 #include "test_paths.h"
 
@@ -72,7 +73,16 @@ TEST(SplitExecutable, KeepsItsOutcomeForEveryShapeOfFile) {
     bool returnsArchive = true;
     bool writesCopy = true;
     bool writesArchive = true;
+    std::vector<char> certificate = {};  // ends the source
+    std::vector<char> copy = {};         // what the copy holds, when it is not `image`
   };
+  // A signed updater: the image names the certificate behind the package.
+  const std::vector<char> certificate = fw::test::CertificateTable(0x5A8);
+  const std::vector<char> signedPackage = Pattern(2 * 1024 * 1024 + 7, 6);
+  const std::vector<char> signedImage = fw::test::WithSecurityEntry(
+      program, std::uint32_t(program.size() + signedPackage.size()), std::uint32_t(certificate.size()));
+  const std::vector<char> signedTool =
+      fw::test::WithSecurityEntry(program, std::uint32_t(program.size()), std::uint32_t(certificate.size()));
   std::vector<Case> cases = {
       {L"package of several pieces", program, Pattern(3 * 1024 * 1024 + 12345, 1)},
       {L"package of exactly one piece", tiny, Pattern(1024 * 1024, 2)},
@@ -81,6 +91,19 @@ TEST(SplitExecutable, KeepsItsOutcomeForEveryShapeOfFile) {
       {L"image alone, tiny", tiny, {}},
       {L"copy cannot be created", program, Pattern(5000, 4), false, true, true, false, true},
       {L"archive cannot be created", program, Pattern(5000, 5), true, false, true, true, false},
+      // The certificate belongs to neither part, and the copy no longer claims one.
+      {L"signed updater", signedImage, signedPackage, true, true, true, true, true, certificate,
+       fw::test::WithoutSignatureFields(signedImage)},
+      {L"signed tool",
+       signedTool,
+       {},
+       true,
+       true,
+       true,
+       true,
+       true,
+       certificate,
+       fw::test::WithoutSignatureFields(signedTool)},
   };
   for (const Case& c : cases) {
     ScratchFolder scratch(std::wstring(L"split-shape-") + c.name);
@@ -89,13 +112,13 @@ TEST(SplitExecutable, KeepsItsOutcomeForEveryShapeOfFile) {
     // A %TEMP% that expands well but whose folder is not there takes no archive.
     ScopedTempFolder useTemp(c.archiveCreatable ? temp : scratch / L"missing");
     const std::wstring source = scratch / L"Updater.exe";
-    ASSERT_TRUE(WriteFileBytes(source, Join(c.image, c.package)));
+    ASSERT_TRUE(WriteFileBytes(source, Join(Join(c.image, c.package), c.certificate)));
     const std::wstring copy = c.copyCreatable ? scratch / L"FW.exe" : scratch / L"missing\\FW.exe";
 
     const std::wstring archive = fw::SplitExecutable(copy, source);
     EXPECT_EQ(!archive.empty(), c.returnsArchive) << Narrow(c.name);
     EXPECT_EQ(Exists(copy), c.writesCopy) << Narrow(c.name);
-    if (c.writesCopy) EXPECT_EQ(ReadFileBytes(copy), c.image) << Narrow(c.name);
+    if (c.writesCopy) EXPECT_EQ(ReadFileBytes(copy), c.copy.empty() ? c.image : c.copy) << Narrow(c.name);
     EXPECT_EQ(!ArchiveIn(temp).empty(), c.writesArchive) << Narrow(c.name);
     if (c.writesArchive) {
       EXPECT_EQ(archive, ArchiveIn(temp)) << Narrow(c.name);
