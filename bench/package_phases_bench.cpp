@@ -3,7 +3,8 @@
 //
 //   bench_package_phases extract UPDATER   delete the earlier folder, split, unpack
 //   bench_package_phases build PROGRAM DATA OUTPUT
-//                                          ZipFolder alone, then the whole builder
+//                                          ZipFolder alone on every core and on one thread,
+//                                          then the whole builder
 //
 // Prints the milliseconds of each step.
 #include <windows.h>
@@ -49,10 +50,14 @@ int Build(const std::wstring& program, const std::wstring& data, const std::wstr
   fw_bench::Report report;
   report.Add("zip_folder_ms", Timed([&] { zipped = fw::ZipFolder(data, archive); }));
   ::DeleteFileW(archive.c_str());
+  bool zippedOnOne = false;
+  report.Add("zip_folder_1thread_ms", Timed([&] { zippedOnOne = fw::ZipFolder(data, archive, 1); }));
+  ::DeleteFileW(archive.c_str());
+  report.Add("threads", std::uint64_t(::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
   bool built = false;
   report.Add("builder_ms", Timed([&] { built = fw::BuildPackageExecutable(program, data, output).bOutputWritten; }));
   report.Print();
-  return zipped && built ? 0 : 1;
+  return zipped && zippedOnOne && built ? 0 : 1;
 }
 
 }  // namespace
