@@ -37,7 +37,7 @@ unsigned DefaultDeflateThreads() {
 }
 
 std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize) {
-  return std::uint32_t(crc32_combine64(first, second, z_off64_t(secondSize)));
+  return std::uint32_t(crc32_combine(first, second, z_off_t(secondSize)));
 }
 
 DeflatedBlock DeflateBlock(const std::uint8_t* dictionary, std::size_t dictionarySize, const std::uint8_t* data,

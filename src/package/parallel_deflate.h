@@ -36,7 +36,8 @@ struct DeflatedBlock {
   int dataType = kUnknownData;  // of the stream so far
 };
 
-// The CRC-32 of two pieces one after the other, from theirs.
+// The CRC-32 of two pieces one after the other, from theirs. The second is one block: its size
+// fits zlib's offset type on every platform.
 std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize);
 
 // Compresses `data` as one block: `dictionary` is what came before it in the stream; `last`
