@@ -142,8 +142,11 @@ struct PendingEntry {
 // entries are written in the walk's order as their blocks come back.
 class Packer {
  public:
-  Packer(zipFile zip, ArchiveSink& sink, const std::wstring& folder, unsigned threads)
-      : m_zip(zip), m_sink(sink), m_deflater(threads == 0 ? DefaultDeflateThreads() : threads, Z_DEFAULT_COMPRESSION) {
+  Packer(zipFile zip, ArchiveSink& sink, const std::wstring& folder, const PackOptions& options)
+      : m_zip(zip),
+        m_sink(sink),
+        m_readFile(options.readFile),
+        m_deflater(options.threads == 0 ? DefaultDeflateThreads() : options.threads, Z_DEFAULT_COMPRESSION) {
     m_strRootPath = EndsWithBackslash(folder) ? folder.substr(0, folder.size() - 1) : folder;
     const std::size_t slash = m_strRootPath.rfind(L'\\');
     m_strRootName = slash == std::wstring::npos ? m_strRootPath : m_strRootPath.substr(slash + 1);
@@ -241,7 +244,10 @@ class Packer {
     std::size_t filled = 0;
     while (filled < block.size()) {
       DWORD read = 0;
-      if (!::ReadFile(source.Get(), block.data() + filled, DWORD(block.size() - filled), &read, nullptr))
+      void* into = block.data() + filled;
+      const DWORD wanted = DWORD(block.size() - filled);
+      if (!(m_readFile ? m_readFile(source.Get(), into, wanted, &read)
+                       : ::ReadFile(source.Get(), into, wanted, &read, nullptr) != FALSE))
         return Fail(L"reading " + path, ::GetLastError());
       if (read == 0) break;
       filled += read;
@@ -298,6 +304,7 @@ class Packer {
 
   zipFile m_zip;
   ArchiveSink& m_sink;
+  const std::function<bool(HANDLE, void*, DWORD, DWORD*)>& m_readFile;
   std::wstring m_strRootPath;  // the packed folder without a trailing backslash
   std::wstring m_strRootName;  // its last component
   std::deque<PendingEntry> m_pending;
@@ -308,7 +315,7 @@ class Packer {
 
 }  // namespace
 
-StepFailure PackFolderInto(const FileHandle& target, const std::wstring& folder, unsigned threads) {
+StepFailure PackFolderInto(const FileHandle& target, const std::wstring& folder, const PackOptions& options) {
   if (folder.empty() || !FolderExists(folder)) return StepFailure(L"finding " + folder, ERROR_PATH_NOT_FOUND);
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(target.Get(), LARGE_INTEGER{}, &start, FILE_CURRENT))
@@ -321,7 +328,7 @@ StepFailure PackFolderInto(const FileHandle& target, const std::wstring& folder,
   if (!zip) return StepFailure(L"starting the archive", sink.error ? sink.error : ERROR_WRITE_FAULT);
   StepFailure failure;
   {
-    Packer packer(zip.Get(), sink, folder, threads);
+    Packer packer(zip.Get(), sink, folder, options);
     if (!packer.AddFolderContents(folder) || !packer.Finish()) failure = packer.Failure();
   }
   if (failure.Failed()) return failure;

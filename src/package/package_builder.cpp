@@ -12,7 +12,6 @@
 #include "package/certificate_table.h"
 #include "package/file_bytes.h"
 #include "package/folder_chain.h"
-#include "package/folder_packer.h"
 #include "package/ico_file.h"
 #include "package/image_size.h"
 #include "package/package_builder_paths.h"
@@ -111,7 +110,7 @@ PackageBuildResult Failed(StepFailure failure) {
 }  // namespace
 
 PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, const std::wstring& dataFolder,
-                                          const std::wstring& outputExecutable, unsigned threads) {
+                                          const std::wstring& outputExecutable, const PackOptions& options) {
   // A folder that is not there is no packing failure: it ends the build silently.
   if (dataFolder.empty() || !FolderExists(dataFolder)) {
     PackageBuildResult result;
@@ -136,7 +135,7 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
 
   // The archive goes straight behind the image.
   try {
-    failure = PackFolderInto(partial.File(), dataFolder, threads);
+    failure = PackFolderInto(partial.File(), dataFolder, options);
   } catch (const std::exception&) {
     // Out of memory, or no thread could start.
     failure = StepFailure(L"packing " + dataFolder, ERROR_NOT_ENOUGH_MEMORY);

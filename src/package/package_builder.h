@@ -3,6 +3,7 @@
 #include <string>
 
 #include "journal/step_failure.h"
+#include "package/folder_packer.h"
 
 namespace fw {
 
@@ -13,7 +14,7 @@ struct PackageBuildResult {
 
 // Writes the program image of `sourceExecutable` (its computed image size, without a trailing
 // certificate, with the CheckSum and the security directory cleared so the result signs
-// cleanly) followed by the archive of `dataFolder`, packed on `threads` threads (0: one per
+// cleanly) followed by the archive of `dataFolder`, packed as `options` say (FW.exe: on every
 // core), into a temporary file in the output's folder, and moves that over the output in one
 // step: an earlier output stays until the new one replaces it. The image gets the model's icon
 // "<dataFolder>\FW\<output's folder name>\exe.ico" when that icon exists (a failure to apply it
@@ -21,6 +22,6 @@ struct PackageBuildResult {
 // packing that fails shows "Zip File Failed!"; every other failure is journaled and leaves
 // nothing behind.
 PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, const std::wstring& dataFolder,
-                                          const std::wstring& outputExecutable, unsigned threads = 0);
+                                          const std::wstring& outputExecutable, const PackOptions& options = {});
 
 }  // namespace fw

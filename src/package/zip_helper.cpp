@@ -171,7 +171,9 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
     m_dwLastError = ::GetLastError();
     return false;
   }
-  StepFailure failure = PackFolderInto(file, folder, threads);
+  PackOptions options;
+  options.threads = threads;
+  StepFailure failure = PackFolderInto(file, folder, options);
   if (!::CloseHandle(file.Release()) && !failure.Failed())
     failure = StepFailure(L"closing the archive", ::GetLastError());
   if (failure.Failed()) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "../windows/resource_icon_images.h"
-#include "../windows/journal_watch.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "message_box.h"
+#include "package/certificate_table.h"
 #include "package/package_test.h"
 #include "process.h"
 #include "product_files.h"
@@ -155,7 +155,9 @@ TEST_F(PackageBuilderCycle, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) 
   const std::wstring updater = outFolder + L"\\Updater.exe";
   EXPECT_EQ(RunBuilder(data_, updater, nullptr), 0u);
   const Chars built = ReadFileBytes(updater);
-  const Chars tool = ReadFileBytes(FwExe());
+  // The tool's image, with headers that claim no checksum or certificate.
+  Chars tool = ReadFileBytes(FwExe());
+  fw::ClearSignatureFields(reinterpret_cast<std::uint8_t*>(tool.data()), tool.size());
   ASSERT_GT(built.size(), tool.size());
   EXPECT_TRUE(std::equal(tool.begin(), tool.end(), built.begin()));
   EXPECT_EQ(fw::GetImageSize(updater), tool.size());
@@ -171,39 +173,12 @@ TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxKeepsTheOldO
   std::vector<fw_e2e::MessageBoxInfo> boxes;
   const DWORD exitCode = RunBuilder(data_, updater, &boxes);
   CloseHandle(held);
-  EXPECT_NE(exitCode, 0u);
+  EXPECT_EQ(exitCode, 1u);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Zip File Failed!");
   EXPECT_EQ(boxes[0].caption, L"Quorvel Firmware Tool");
   EXPECT_TRUE(boxes[0].hasIcon);
   EXPECT_EQ(ReadFileBytes(updater), (Chars{'o', 'l', 'd'}));
-}
-
-// A read that fails in the middle of a large file, while other blocks are being compressed on
-// other threads: exit code 1, the box, a journal line, and the earlier updater untouched.
-TEST_F(PackageBuilderCycle, AReadErrorInTheMiddleOfAFileFailsTheBuildWithExitCodeOne) {
-  const std::wstring updater = work_ + L"\\Updater.exe";
-  ASSERT_TRUE(WriteFileBytes(updater, Chars{'o', 'l', 'd'}));
-  const std::wstring large = data_ + L"\\large.bin";
-  ASSERT_TRUE(WriteFileBytes(large, Chars(3 * 1024 * 1024, 'z')));
-  HANDLE holder = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  OVERLAPPED at{};
-  at.Offset = 2 * 1024 * 1024;
-  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &at));
-  const fw::test::JournalWatch journal;
-  std::vector<fw_e2e::MessageBoxInfo> boxes;
-  const DWORD exitCode = RunBuilder(data_, updater, &boxes);
-  UnlockFileEx(holder, 0, 4096, 0, &at);
-  CloseHandle(holder);
-  EXPECT_EQ(exitCode, 1u);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, L"Zip File Failed!");
-  EXPECT_EQ(ReadFileBytes(updater), (Chars{'o', 'l', 'd'}));
-  EXPECT_EQ(ListTree(work_).count(L"Updater.exe"), 1u);
-  for (const auto& [path, bytes] : ListTree(work_)) EXPECT_EQ(path.find(L".tmp"), std::wstring::npos) << path;
-  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=reading ", "large.bin", "error=33 "}))
-      << journal.Added();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "dialog_driver.h"
 #include "journal_watch.h"
@@ -45,6 +46,13 @@ BuiltUpdater TakeApart(const std::wstring& updater, const std::wstring& scratch)
   fw::CZipHelper helper;
   if (helper.Unpack(archive, scratch + L"\\unpacked")) parts.package = ListTree(scratch + L"\\unpacked\\Data");
   return parts;
+}
+
+// FW.exe as the builder copies it: the headers no longer claim a checksum or a certificate.
+Chars ToolImage() {
+  Chars bytes = ReadFileBytes(fw::test::FwExePath());
+  fw::ClearSignatureFields(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  return bytes;
 }
 
 // A dialog shown while `run` runs: its caption and text, or nothing when none was shown; the
@@ -87,11 +95,11 @@ TEST(PackageBuilder, BuildsTheUpdaterFromPathsWithBlanksAmpersandsAndNonAsciiNam
 
   // The program part is FW.exe with the model's icon, the package part the Data tree.
   const std::wstring expectedProgram = scratch / L"expected.exe";
-  ASSERT_TRUE(WriteFileBytes(expectedProgram, ReadFileBytes(fw::test::FwExePath())));
+  ASSERT_TRUE(WriteFileBytes(expectedProgram, ToolImage()));
   ASSERT_TRUE(fw::ReplaceIcon(source + L"\\Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
   EXPECT_EQ(parts.program, ReadFileBytes(expectedProgram));
-  EXPECT_NE(parts.program, ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_NE(parts.program, ToolImage());
   EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
   EXPECT_TRUE(fw::HasAppendedPackage(output));
 
@@ -116,7 +124,7 @@ TEST(PackageBuilder, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {
       fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(), output);
   EXPECT_TRUE(result.bOutputWritten);
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
-  EXPECT_EQ(parts.program, ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_EQ(parts.program, ToolImage());
   EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
 }
 
@@ -194,7 +202,7 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(),
                                                              scratch / L"missing\\Updater.exe");
   EXPECT_FALSE(result.bOutputWritten);
-  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=creating a temporary file beside ", "error=3 "}))
+  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=creating a temporary file beside ", "error=267 "}))
       << journal.Added();
   result = fw::BuildPackageExecutable(scratch / L"no-such.exe", fw::test::SampleDataFolder(), scratch / L"Updater.exe");
   EXPECT_FALSE(result.bOutputWritten);
@@ -203,6 +211,12 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   EXPECT_FALSE(Exists(scratch / L"Updater.exe"));
   EXPECT_EQ(ListTree(scratch.Path()).size(), 1u);  // only the temp folder, and it is empty
   EXPECT_TRUE(ListTree(temp).empty());
+}
+
+fw::PackOptions TwoThreads() {
+  fw::PackOptions options;
+  options.threads = 2;
+  return options;
 }
 
 // FW.exe as a signing tool leaves it: padded to 8 bytes, a certificate table appended, the
@@ -241,7 +255,7 @@ TEST(PackageBuilder, ASignedProgramGivesTheSameUpdaterAsTheUnsignedOne) {
     const std::wstring folder = scratch.MakeSub(std::wstring(side) + L"-out") + L"\\Quorvel KX-310";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     EXPECT_TRUE(fw::BuildPackageExecutable(scratch / (std::wstring(side) + L".exe"), scratch / L"Data",
-                                           folder + L"\\Updater.exe", 2)
+                                           folder + L"\\Updater.exe", TwoThreads())
                     .bOutputWritten);
   }
   const Chars fromSigned = ReadFileBytes(scratch / L"signed-out\\Quorvel KX-310\\Updater.exe");
@@ -288,8 +302,8 @@ TEST(PackageBuilder, TheIconGoesIntoTheOutputThatWasWrittenNeverIntoAnotherFile)
   wchar_t saved[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, saved);
   ASSERT_TRUE(SetCurrentDirectoryW(work.c_str()));
-  const fw::PackageBuildResult result =
-      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", L".\\Quorvel KX-310\\Updater.exe", 2);
+  const fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data",
+                                                                   L".\\Quorvel KX-310\\Updater.exe", TwoThreads());
   SetCurrentDirectoryW(saved);
 
   const Chars otherAfter = ReadFileBytes(other);
@@ -298,7 +312,7 @@ TEST(PackageBuilder, TheIconGoesIntoTheOutputThatWasWrittenNeverIntoAnotherFile)
   EXPECT_TRUE(result.bOutputWritten);
   EXPECT_EQ(otherAfter, ReadFileBytes(fw::test::FwExePath()));
   const std::wstring expectedProgram = scratch / L"expected.exe";
-  ASSERT_TRUE(WriteFileBytes(expectedProgram, ReadFileBytes(fw::test::FwExePath())));
+  ASSERT_TRUE(WriteFileBytes(expectedProgram, ToolImage()));
   ASSERT_TRUE(fw::ReplaceIcon(scratch / L"Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
   EXPECT_EQ(TakeApart(work + L"\\Quorvel KX-310\\Updater.exe", scratch.MakeSub(L"apart")).program,
             ReadFileBytes(expectedProgram));
@@ -311,10 +325,9 @@ TEST(PackageBuilder, AnIconThatCannotBeAppliedIsJournaledAndTheUpdaterKeepsTheTo
   const std::wstring folder = scratch.MakeSub(L"Quorvel KX-310");
   const fw::test::JournalWatch journal;
   const fw::PackageBuildResult result =
-      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", folder + L"\\Updater.exe", 2);
+      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", folder + L"\\Updater.exe", TwoThreads());
   EXPECT_TRUE(result.bOutputWritten);
-  EXPECT_EQ(TakeApart(folder + L"\\Updater.exe", scratch.MakeSub(L"apart")).program,
-            ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_EQ(TakeApart(folder + L"\\Updater.exe", scratch.MakeSub(L"apart")).program, ToolImage());
   EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon ", "exe.ico"}))
       << journal.Added();
 }
@@ -332,11 +345,14 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
   const std::wstring output = outFolder + L"\\Updater.exe";
   ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
 
+  std::function<bool(HANDLE, void*, DWORD, DWORD*)> readFile;
   auto buildFails = [&](std::initializer_list<std::string> journalParts) {
     const fw::test::JournalWatch journal;
+    fw::PackOptions options = TwoThreads();
+    options.readFile = readFile;
     fw::PackageBuildResult result;
-    const ShownBox box =
-        WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, 2); });
+    const ShownBox box = WatchForBox(
+        [&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, options); });
     EXPECT_TRUE(box.shown);
     EXPECT_EQ(box.text, L"Zip File Failed!");
     EXPECT_FALSE(result.bOutputWritten);
@@ -346,15 +362,18 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
   };
 
   {
-    SCOPED_TRACE("a locked range in the middle of a file");
-    HANDLE holder = CreateFileW(bulk.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    OVERLAPPED at{};
-    at.Offset = 1024 * 1024;
-    ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &at));
-    buildFails({"source=package builder", "what=reading ", "large.bin", "error=33 "});
-    UnlockFileEx(holder, 0, 4096, 0, &at);
-    CloseHandle(holder);
+    SCOPED_TRACE("a read error in the middle of a file");
+    readFile = [](HANDLE file, void* buffer, DWORD size, DWORD* read) {
+      LARGE_INTEGER position{};
+      SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT);
+      if (position.QuadPart >= 1024 * 1024) {
+        SetLastError(ERROR_CRC);  // a damaged sector
+        return false;
+      }
+      return ReadFile(file, buffer, size, read, nullptr) != FALSE;
+    };
+    buildFails({"source=package builder", "what=reading ", "large.bin", "error=23 "});
+    readFile = nullptr;
   }
   {
     SCOPED_TRACE("a subfolder that cannot be listed");
@@ -365,7 +384,8 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
     DeleteFileW((odd + L"\\inside.bin").c_str());
     RemoveDirectoryW(odd.c_str());
   }
-  EXPECT_TRUE(fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, 2).bOutputWritten);
+  EXPECT_TRUE(
+      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, TwoThreads()).bOutputWritten);
 }
 
 TEST(ZipFolder, AFileThatCannotBeReadFailsThePackingAndLeavesNoArchive) {

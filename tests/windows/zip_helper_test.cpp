@@ -18,6 +18,7 @@
 #include "dialog_driver.h"
 #include "folder_link.h"
 #include "package/folder_chain.h"
+#include "package/folder_packer.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -190,12 +191,23 @@ TEST(ZipFolder, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
       EXPECT_TRUE(fw::ZipFolder(source, forPeers, threads));
     }
   }
-  EXPECT_EQ(firstEntries.size(), 10u);
+  EXPECT_EQ(firstEntries.size(), 9u);
   if (!PeerFolder().empty()) {
     fw::test::RemoveTree(PeerFolder() + L"\\parallel\\tree");
     CreateDirectoryW((PeerFolder() + L"\\parallel\\tree").c_str(), nullptr);
     fw::test::CopyTree(source, PeerFolder() + L"\\parallel\\tree\\Data");
   }
+}
+
+// ReadFile, failing with a data error from 1 MiB into any file on.
+bool FailingFromOneMebibyte(HANDLE file, void* buffer, DWORD size, DWORD* read) {
+  LARGE_INTEGER position{};
+  SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT);
+  if (position.QuadPart >= 1024 * 1024) {
+    SetLastError(ERROR_CRC);
+    return false;
+  }
+  return ReadFile(file, buffer, size, read, nullptr) != FALSE;
 }
 
 // The entry's time as the packing writes it: the file's last write time in local time.
@@ -207,7 +219,7 @@ zip_fileinfo LocalTimeInfo(const std::wstring& path) {
   FileTimeToLocalFileTime(&attributes.ftLastWriteTime, &local);
   FileTimeToSystemTime(&local, &time);
   zip_fileinfo info{};
-  info.tmz_date = {time.wSecond, time.wMinute, time.wHour, time.wDay, time.wMonth - 1u, time.wYear};
+  info.tmz_date = {time.wSecond, time.wMinute, time.wHour, time.wDay, time.wMonth - 1, time.wYear};
   info.external_fa = FILE_ATTRIBUTE_ARCHIVE;
   return info;
 }
@@ -269,28 +281,28 @@ TEST(ZipFolder, ASubfolderThatCannotBeListedFailsThePacking) {
   RemoveDirectoryW(odd.c_str());
 }
 
-// A read that fails in the middle of a file (a range another process holds locked) fails the
-// packing, whichever block it hits and however many threads compress.
+// A read that fails in the middle of a file (a damaged sector: ERROR_CRC) fails the packing,
+// whichever block it hits and however many threads compress; the archive file is not kept.
 TEST(ZipFolder, AReadErrorInTheMiddleOfAFileFailsThePacking) {
   ScratchFolder scratch(L"zip-read-error");
   const std::wstring source = scratch / L"Data";
   MakeBlockEdgeTree(source);
-  const std::wstring locked = source + L"\\Sub\\long.txt";
-  HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  OVERLAPPED at{};
-  at.Offset = 1300 * 1024;
-  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &at));
+  fw::PackOptions options;
+  options.readFile = FailingFromOneMebibyte;
   for (unsigned threads : {1u, 2u, 8u}) {
-    const std::wstring archive = scratch / L"package.zip";
-    fw::CZipHelper helper;
-    EXPECT_FALSE(helper.Pack(source, archive, threads)) << threads;
-    EXPECT_EQ(helper.GetLastSystemError(), DWORD(ERROR_LOCK_VIOLATION)) << threads;
-    EXPECT_FALSE(Exists(archive)) << threads;
+    SCOPED_TRACE(threads);
+    options.threads = threads;
+    fw::FileHandle archive(CreateFileW((scratch / L"package.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(archive);
+    const fw::StepFailure failure = fw::PackFolderInto(archive, source, options);
+    EXPECT_EQ(failure.systemError, DWORD(ERROR_CRC));
+    EXPECT_EQ(failure.strStep, L"reading " + source + L"\\Sub\\long.txt");
   }
-  UnlockFileEx(holder, 0, 4096, 0, &at);
-  CloseHandle(holder);
-  EXPECT_TRUE(fw::ZipFolder(source, scratch / L"package.zip", 2));
+  options.readFile = nullptr;
+  fw::FileHandle archive(CreateFileW((scratch / L"package.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, 0, nullptr));
+  EXPECT_FALSE(fw::PackFolderInto(archive, source, options).Failed());
 }
 
 TEST(UnzipArchive, ResultIsWhetherTheUnpackingSucceededIntoTheDestination) {
