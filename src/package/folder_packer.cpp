@@ -10,6 +10,7 @@
 #include "package/entry_name.h"
 #include "package/folder_chain.h"
 #include "package/parallel_deflate.h"
+#include "win/file_system.h"
 #include "win/folder_entries.h"
 #include "win/text_conversion.h"
 
@@ -34,17 +35,16 @@ voidpf ZCALLBACK SinkOpen(voidpf opaque, const void*, int) { return opaque; }
 
 uLong ZCALLBACK SinkRead(voidpf, voidpf stream, void* buffer, uLong size) {
   DWORD read = 0;
-  if (!::ReadFile(SinkOf(stream).file, buffer, size, &read, nullptr)) SinkOf(stream).Remember(::GetLastError());
+  if (const std::uint32_t error = fs::ReadFile(SinkOf(stream).file, buffer, size, read)) SinkOf(stream).Remember(error);
   return read;
 }
 
 uLong ZCALLBACK SinkWrite(voidpf, voidpf stream, const void* buffer, uLong size) {
-  DWORD written = 0;
-  if (!::WriteFile(SinkOf(stream).file, buffer, size, &written, nullptr))
-    SinkOf(stream).Remember(::GetLastError());
-  else if (written != size)
-    SinkOf(stream).Remember(ERROR_WRITE_FAULT);
-  return written;
+  if (const std::uint32_t error = fs::WriteFile(SinkOf(stream).file, buffer, size)) {
+    SinkOf(stream).Remember(error);
+    return 0;
+  }
+  return size;
 }
 
 ZPOS64_T ZCALLBACK SinkTell(voidpf, voidpf stream) {
@@ -145,7 +145,6 @@ class Packer {
   Packer(zipFile zip, ArchiveSink& sink, const std::wstring& folder, const PackOptions& options)
       : m_zip(zip),
         m_sink(sink),
-        m_readFile(options.readFile),
         m_deflater(options.threads == 0 ? DefaultDeflateThreads() : options.threads, Z_DEFAULT_COMPRESSION) {
     m_strRootPath = EndsWithBackslash(folder) ? folder.substr(0, folder.size() - 1) : folder;
     const std::size_t slash = m_strRootPath.rfind(L'\\');
@@ -209,9 +208,10 @@ class Packer {
 
   bool AddFile(const std::wstring& fullPath) {
     // A file that cannot be read fails the packing: a package without it would be incomplete.
-    FileHandle source(::CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!source) return Fail(L"opening " + fullPath, ::GetLastError());
+    FileHandle source;
+    if (const std::uint32_t error = fs::OpenFile(fullPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                 FILE_FLAG_SEQUENTIAL_SCAN, source))
+      return Fail(L"opening " + fullPath, error);
     BY_HANDLE_FILE_INFORMATION about{};
     if (!::GetFileInformationByHandle(source.Get(), &about)) return Fail(L"opening " + fullPath, ::GetLastError());
     PendingEntry entry;
@@ -244,11 +244,9 @@ class Packer {
     std::size_t filled = 0;
     while (filled < block.size()) {
       DWORD read = 0;
-      void* into = block.data() + filled;
-      const DWORD wanted = DWORD(block.size() - filled);
-      if (!(m_readFile ? m_readFile(source.Get(), into, wanted, &read)
-                       : ::ReadFile(source.Get(), into, wanted, &read, nullptr) != FALSE))
-        return Fail(L"reading " + path, ::GetLastError());
+      if (const std::uint32_t error =
+              fs::ReadFile(source.Get(), block.data() + filled, DWORD(block.size() - filled), read))
+        return Fail(L"reading " + path, error);
       if (read == 0) break;
       filled += read;
     }
@@ -304,7 +302,6 @@ class Packer {
 
   zipFile m_zip;
   ArchiveSink& m_sink;
-  const std::function<bool(HANDLE, void*, DWORD, DWORD*)>& m_readFile;
   std::wstring m_strRootPath;  // the packed folder without a trailing backslash
   std::wstring m_strRootName;  // its last component
   std::deque<PendingEntry> m_pending;

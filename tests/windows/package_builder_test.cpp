@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "dialog_driver.h"
+#include "file_failure_sim.h"
 #include "journal_watch.h"
 #include "package/certificate_table.h"
 #include "package/package_test.h"
@@ -213,6 +213,28 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   EXPECT_TRUE(ListTree(temp).empty());
 }
 
+// The number of the file-system layer's call that reads block `block` (0: the first) of the
+// file whose path ends in `name`, counted in a dry run of `run`.
+template <typename Run>
+std::uint64_t ReadCallOf(const std::wstring& name, int block, Run run) {
+  std::vector<fw_sim::RecordedFileCall> calls;
+  {
+    const fw_sim::ScopedFileFailure record(0, 0);
+    run();
+    calls = record.Recorded();
+  }
+  bool inFile = false;
+  int reads = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const std::wstring& path = calls[i].strPath;
+    if (calls[i].call == fw::FileSystemCall::kOpenFile)
+      inFile = path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+    else if (inFile && calls[i].call == fw::FileSystemCall::kReadFile && reads++ == block)
+      return i + 1;
+  }
+  return 0;
+}
+
 fw::PackOptions TwoThreads() {
   fw::PackOptions options;
   options.threads = 2;
@@ -345,14 +367,14 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
   const std::wstring output = outFolder + L"\\Updater.exe";
   ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
 
-  std::function<bool(HANDLE, void*, DWORD, DWORD*)> readFile;
+  std::uint64_t failAt = 0;  // the file-system call that fails with a data error (ERROR_CRC)
   auto buildFails = [&](std::initializer_list<std::string> journalParts) {
     const fw::test::JournalWatch journal;
-    fw::PackOptions options = TwoThreads();
-    options.readFile = readFile;
     fw::PackageBuildResult result;
-    const ShownBox box = WatchForBox(
-        [&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, options); });
+    const ShownBox box = WatchForBox([&] {
+      const fw_sim::ScopedFileFailure damaged(failAt, ERROR_CRC);
+      result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, TwoThreads());
+    });
     EXPECT_TRUE(box.shown);
     EXPECT_EQ(box.text, L"Zip File Failed!");
     EXPECT_FALSE(result.bOutputWritten);
@@ -363,17 +385,14 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
 
   {
     SCOPED_TRACE("a read error in the middle of a file");
-    readFile = [](HANDLE file, void* buffer, DWORD size, DWORD* read) {
-      LARGE_INTEGER position{};
-      SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT);
-      if (position.QuadPart >= 1024 * 1024) {
-        SetLastError(ERROR_CRC);  // a damaged sector
-        return false;
-      }
-      return ReadFile(file, buffer, size, read, nullptr) != FALSE;
-    };
+    const std::uint64_t call = ReadCallOf(L"\\large.bin", 5, [&] {
+      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", scratch / L"probe.exe", TwoThreads());
+    });
+    DeleteFileW((scratch / L"probe.exe").c_str());
+    ASSERT_NE(call, 0u);
+    failAt = call;
     buildFails({"source=package builder", "what=reading ", "large.bin", "error=23 "});
-    readFile = nullptr;
+    failAt = 0;
   }
   {
     SCOPED_TRACE("a subfolder that cannot be listed");

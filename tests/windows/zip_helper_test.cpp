@@ -18,6 +18,7 @@
 #include "dialog_driver.h"
 #include "folder_link.h"
 #include "package/folder_chain.h"
+#include "file_failure_sim.h"
 #include "package/folder_packer.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
@@ -199,15 +200,26 @@ TEST(ZipFolder, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
   }
 }
 
-// ReadFile, failing with a data error from 1 MiB into any file on.
-bool FailingFromOneMebibyte(HANDLE file, void* buffer, DWORD size, DWORD* read) {
-  LARGE_INTEGER position{};
-  SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT);
-  if (position.QuadPart >= 1024 * 1024) {
-    SetLastError(ERROR_CRC);
-    return false;
+// The number of the file-system layer's call that reads block `block` (0: the first) of the
+// file whose path ends in `name`, counted in a dry run of `run`.
+template <typename Run>
+std::uint64_t ReadCallOf(const std::wstring& name, int block, Run run) {
+  std::vector<fw_sim::RecordedFileCall> calls;
+  {
+    const fw_sim::ScopedFileFailure record(0, 0);
+    run();
+    calls = record.Recorded();
   }
-  return ReadFile(file, buffer, size, read, nullptr) != FALSE;
+  bool inFile = false;
+  int reads = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const std::wstring& path = calls[i].strPath;
+    if (calls[i].call == fw::FileSystemCall::kOpenFile)
+      inFile = path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+    else if (inFile && calls[i].call == fw::FileSystemCall::kReadFile && reads++ == block)
+      return i + 1;
+  }
+  return 0;
 }
 
 // The entry's time as the packing writes it: the file's last write time in local time.
@@ -282,27 +294,32 @@ TEST(ZipFolder, ASubfolderThatCannotBeListedFailsThePacking) {
 }
 
 // A read that fails in the middle of a file (a damaged sector: ERROR_CRC) fails the packing,
-// whichever block it hits and however many threads compress; the archive file is not kept.
+// whichever block it hits and however many threads compress.
 TEST(ZipFolder, AReadErrorInTheMiddleOfAFileFailsThePacking) {
   ScratchFolder scratch(L"zip-read-error");
   const std::wstring source = scratch / L"Data";
   MakeBlockEdgeTree(source);
-  fw::PackOptions options;
-  options.readFile = FailingFromOneMebibyte;
   for (unsigned threads : {1u, 2u, 8u}) {
     SCOPED_TRACE(threads);
+    fw::PackOptions options;
     options.threads = threads;
-    fw::FileHandle archive(CreateFileW((scratch / L"package.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                       CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(archive);
-    const fw::StepFailure failure = fw::PackFolderInto(archive, source, options);
+    auto pack = [&] {
+      fw::FileHandle archive(CreateFileW((scratch / L"package.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         CREATE_ALWAYS, 0, nullptr));
+      return fw::PackFolderInto(archive, source, options);
+    };
+    const std::uint64_t tenthBlock = ReadCallOf(L"\\Sub\\long.txt", 10, pack);
+    ASSERT_NE(tenthBlock, 0u);
+    fw::StepFailure failure;
+    {
+      const fw_sim::ScopedFileFailure damaged(tenthBlock, ERROR_CRC);
+      failure = pack();
+      EXPECT_TRUE(damaged.Injected());
+    }
     EXPECT_EQ(failure.systemError, DWORD(ERROR_CRC));
     EXPECT_EQ(failure.strStep, L"reading " + source + L"\\Sub\\long.txt");
+    EXPECT_FALSE(pack().Failed());
   }
-  options.readFile = nullptr;
-  fw::FileHandle archive(CreateFileW((scratch / L"package.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     CREATE_ALWAYS, 0, nullptr));
-  EXPECT_FALSE(fw::PackFolderInto(archive, source, options).Failed());
 }
 
 TEST(UnzipArchive, ResultIsWhetherTheUnpackingSucceededIntoTheDestination) {
