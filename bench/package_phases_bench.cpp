@@ -3,7 +3,12 @@
 //
 //   bench_package_phases extract UPDATER   delete the earlier folder, split, unpack
 //   bench_package_phases build PROGRAM DATA OUTPUT
-//                                          ZipFolder alone, then the whole builder
+//                                          ZipFolder alone on every core and on one thread
+//                                          (wall and CPU time), then the whole builder
+//   bench_package_phases peak PROGRAM DATA OUTPUT
+//                                          the whole builder alone, and the process's peak
+//                                          working set afterwards: the memory FW.exe -zip
+//                                          needs (Wine gives no counters of an ended child)
 //
 // Prints the milliseconds of each step.
 #include <windows.h>
@@ -27,6 +32,12 @@ double Timed(Step step) {
   return fw_bench::NowMs() - start;
 }
 
+// The process's user and kernel time so far.
+double CpuMs() {
+  const fw_bench::ProcessCounters counters = fw_bench::ReadProcessCounters();
+  return counters.userMs + counters.kernelMs;
+}
+
 int Extract(const std::wstring& updater) {
   const std::wstring folder = fw::ExtractionFolder();
   const std::wstring copy = folder + L"\\FW.exe";
@@ -47,12 +58,28 @@ int Build(const std::wstring& program, const std::wstring& data, const std::wstr
   const std::wstring archive = fw::MakeTempFileName();
   bool zipped = false;
   fw_bench::Report report;
+  double cpu = CpuMs();
   report.Add("zip_folder_ms", Timed([&] { zipped = fw::ZipFolder(data, archive); }));
+  report.Add("zip_folder_cpu_ms", CpuMs() - cpu);
   ::DeleteFileW(archive.c_str());
+  bool zippedOnOne = false;
+  cpu = CpuMs();
+  report.Add("zip_folder_1thread_ms", Timed([&] { zippedOnOne = fw::ZipFolder(data, archive, 1); }));
+  report.Add("zip_folder_1thread_cpu_ms", CpuMs() - cpu);
+  ::DeleteFileW(archive.c_str());
+  report.Add("threads", std::uint64_t(::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
   bool built = false;
   report.Add("builder_ms", Timed([&] { built = fw::BuildPackageExecutable(program, data, output).bOutputWritten; }));
   report.Print();
-  return zipped && built ? 0 : 1;
+  return zipped && zippedOnOne && built ? 0 : 1;
+}
+
+int Peak(const std::wstring& program, const std::wstring& data, const std::wstring& output) {
+  bool built = false;
+  fw_bench::Report report;
+  report.Add("builder_ms", Timed([&] { built = fw::BuildPackageExecutable(program, data, output).bOutputWritten; }));
+  report.Add("counters", fw_bench::ReadProcessCounters()).Print();
+  return built ? 0 : 1;
 }
 
 }  // namespace
@@ -62,5 +89,6 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"extract" && argc == 3) return Extract(argv[2]);
   if (mode == L"build" && argc == 5) return Build(argv[2], argv[3], argv[4]);
+  if (mode == L"peak" && argc == 5) return Peak(argv[2], argv[3], argv[4]);
   return 2;
 }

@@ -14,6 +14,9 @@ if(FW_SANITIZE_FLAGS)
 endif()
 
 find_package(GTest REQUIRED)
+# The pure core deflates the builder's blocks with zlib.
+find_package(ZLIB REQUIRED)
+target_link_libraries(fw_core PUBLIC ZLIB::ZLIB)
 file(GLOB FW_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
 # The simulator's pure parts (tests/sim/storage_scanner.cpp) serve the native tests as well.
 add_executable(native_tests ${FW_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/sim/storage_scanner.cpp)

@@ -5,6 +5,8 @@ target_compile_definitions(fw_core PUBLIC ${FW_COMMON_DEFINES})
 # zlib from the MinGW package, linked statically.
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
+# The pure core deflates the builder's blocks.
+target_link_libraries(fw_core PUBLIC ZLIB::ZLIB)
 
 # minizip from the zlib source package, fetched into the build cache by scripts/setup.sh.
 if(DEFINED ENV{FW_CACHE})

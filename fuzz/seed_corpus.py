@@ -10,6 +10,8 @@ drive_identity: the sample package's version text, as a short answer.
 ico_file: the icons of the sample package and of the tool's resources.
 resource_icons: headers and resource section (make_resource_seed.py) of our own builds and of
 the Wine programs and libraries that carry icons, PE32 and PE32+.
+parallel_deflate: the sample package's files up to 64 KiB behind four bytes that choose the
+threads, the block sizes and the level.
 """
 import glob
 import os
@@ -98,6 +100,18 @@ def write_resource_seed(out, path, cut_to_resources, limit=None):
     return 1
 
 
+def deflate_seeds(out, source):
+    count = 0
+    data = os.path.join(source, "data", "Data")
+    for root, _, files in os.walk(data):
+        for name in sorted(files):
+            with open(os.path.join(root, name), "rb") as f:
+                content = f.read(64 * 1024)
+            write(out, name, bytes([count % 4, 0x35, count, 6]) + content)
+            count += 1
+    return count
+
+
 def main():
     out, source = sys.argv[1], sys.argv[2]
     shutil.rmtree(out, ignore_errors=True)
@@ -107,6 +121,7 @@ def main():
         "drive_identity": drive_identity_seeds(os.path.join(out, "drive_identity"), source),
         "ico_file": ico_seeds(os.path.join(out, "ico_file"), source),
         "resource_icons": resource_seeds(os.path.join(out, "resource_icons"), source),
+        "parallel_deflate": deflate_seeds(os.path.join(out, "parallel_deflate"), source),
     }
     for target, count in made.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)

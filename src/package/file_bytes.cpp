@@ -2,16 +2,23 @@
 
 #include <windows.h>
 
+#include "win/file_system.h"
+
 namespace fw {
 namespace {
 
 constexpr DWORD kBlock = 64 * 1024;
 
-bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
+// Keeps the error of a failed call for a caller that asked for it.
+bool FailedWith(std::uint32_t* systemError, DWORD error) {
+  if (systemError) *systemError = error;
+  return false;
+}
+
+bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length, std::uint32_t* systemError = nullptr) {
   while (length > 0) {
     const DWORD chunk = length < kBlock ? DWORD(length) : kBlock;
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes, chunk, &written, nullptr) || written != chunk) return false;
+    if (const auto error = fs::WriteFile(file, bytes, chunk)) return FailedWith(systemError, error);
     bytes += chunk;
     length -= chunk;
   }
@@ -20,18 +27,22 @@ bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path) {
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path, std::uint32_t* systemError) {
+  FileHandle file;
+  if (const auto error =
+          fs::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file))
+    return FailedWith(systemError, error), std::nullopt;
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size) || size.HighPart != 0) return std::nullopt;
+  if (!::GetFileSizeEx(file.Get(), &size)) return FailedWith(systemError, ::GetLastError()), std::nullopt;
+  if (size.HighPart != 0) return FailedWith(systemError, ERROR_FILE_TOO_LARGE), std::nullopt;
   std::vector<std::uint8_t> bytes(size.LowPart);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD chunk = bytes.size() - done < kBlock ? DWORD(bytes.size() - done) : kBlock;
     DWORD read = 0;
-    if (!::ReadFile(file.Get(), bytes.data() + done, chunk, &read, nullptr) || read == 0) return std::nullopt;
+    if (const auto error = fs::ReadFile(file.Get(), bytes.data() + done, chunk, read))
+      return FailedWith(systemError, error), std::nullopt;
+    if (read == 0) return FailedWith(systemError, ERROR_HANDLE_EOF), std::nullopt;
     done += read;
   }
   return bytes;
@@ -45,17 +56,8 @@ bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& b
   return ::CloseHandle(file.Release()) && written;
 }
 
-bool AppendFileTo(const FileHandle& target, const std::wstring& source) {
-  FileHandle input(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!input) return false;
-  std::vector<std::uint8_t> buffer(kBlock);
-  for (;;) {
-    DWORD read = 0;
-    if (!::ReadFile(input.Get(), buffer.data(), kBlock, &read, nullptr)) return false;
-    if (read == 0) return true;
-    if (!WriteAll(target.Get(), buffer.data(), read)) return false;
-  }
+bool WriteBytesTo(const FileHandle& target, const std::uint8_t* bytes, std::size_t length, std::uint32_t* systemError) {
+  return WriteAll(target.Get(), bytes, length, systemError);
 }
 
 }  // namespace fw

@@ -11,15 +11,16 @@
 namespace fw {
 
 // The file's bytes, or nothing when it cannot be opened, is 4 GiB or larger, or fewer bytes
-// arrive than its size.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path);
+// arrive than its size; `systemError`, when given, then receives the error of the failed call.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path, std::uint32_t* systemError = nullptr);
 
 // Creates (or truncates) the file and writes the bytes; true only when every byte was written
 // and the file closed cleanly.
 bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes);
 
-// Copies the whole of `source` to the end of the open file `target`, in blocks; true when every
-// byte was read and written.
-bool AppendFileTo(const FileHandle& target, const std::wstring& source);
+// Writes the bytes at the open file's position; true when every byte was written, else
+// `systemError`, when given, receives the error of the failed call.
+bool WriteBytesTo(const FileHandle& target, const std::uint8_t* bytes, std::size_t length,
+                  std::uint32_t* systemError = nullptr);
 
 }  // namespace fw

@@ -2,15 +2,22 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <vector>
+
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
-#include "package/app_folder.h"
+#include "package/certificate_table.h"
 #include "package/file_bytes.h"
-#include "package/folder_chain.h"
+#include "package/ico_file.h"
+#include "package/image_size.h"
 #include "package/package_builder_paths.h"
-#include "package/replace_icon.h"
-#include "package/temp_file_name.h"
-#include "package/zip_helper.h"
+#include "package/resource_icons.h"
+#include "win/file_system.h"
+#include "win/folder_entries.h"
+#include "win/handles.h"
 #include "win/path_exists.h"
 #include "win/win_app.h"
 
@@ -26,53 +33,129 @@ std::wstring FolderOf(const std::wstring& path) {
   return last == 0 || path[last - 1] == L':' ? path.substr(0, last + 1) : path.substr(0, last);
 }
 
-// Writes the executable's bytes followed by the archive's to `output`. The bytes go to a fresh
-// temporary file in the output's folder, which becomes the output only when it is complete; no
-// command line is involved, so any character in the paths is just a character.
-bool JoinExecutableAndArchive(const std::wstring& executable, const std::wstring& archive, const std::wstring& output) {
-  wchar_t partial[MAX_PATH] = {};
-  if (!::GetTempFileNameW(FolderOf(output).c_str(), L"ZAA", 0, partial)) return false;
-  FileHandle file(::CreateFileW(partial, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  bool joined = file && AppendFileTo(file, executable) && AppendFileTo(file, archive) && ::FlushFileBuffers(file.Get());
-  if (file) joined = ::CloseHandle(file.Release()) && joined;
-  joined = joined && ::MoveFileExW(partial, output.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!joined) ::DeleteFileW(partial);
-  return joined;
+// The program's image alone: whatever follows it in the file (a certificate, an earlier package)
+// is left out, and the headers no longer claim a signature.
+std::optional<std::vector<std::uint8_t>> ReadProgramImage(const std::wstring& program, StepFailure& failure) {
+  std::uint32_t error = 0;
+  std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(program, &error);
+  if (!bytes) {
+    failure = StepFailure(L"reading the program " + program, error);
+    return std::nullopt;
+  }
+  const std::optional<std::uint32_t> image = ComputeImageSize(bytes->data(), bytes->size());
+  if (!image || *image > bytes->size()) {
+    failure = StepFailure(L"finding the program image of " + program, ERROR_BAD_EXE_FORMAT);
+    return std::nullopt;
+  }
+  bytes->resize(*image);
+  ClearSignatureFields(bytes->data(), bytes->size());  // nothing to clear in headers without them
+  return bytes;
+}
+
+// Gives the image the model's icon. A failure is journaled: the updater is still usable with
+// the tool's own icon.
+void ApplyModelIcon(std::vector<std::uint8_t>& image, const std::wstring& icon) {
+  CIcoFile icons;
+  const bool loaded = icons.Load(icon);
+  const IconPatchStatus status =
+      loaded ? ReplaceIconImages(image.data(), image.size(), icons).status : IconPatchStatus::kDamaged;
+  if (!loaded || status != IconPatchStatus::kPatched)
+    JournalFailure(kJournalSourcePackageBuilder,
+                   StepFailure(L"giving the updater the icon " + icon,
+                               loaded ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_INVALID_DATA));
+}
+
+// A temporary file in the output's folder that becomes the output only when it is complete.
+class PartialOutput {
+ public:
+  StepFailure Create(const std::wstring& output) {
+    wchar_t name[MAX_PATH] = {};
+    if (!::GetTempFileNameW(FolderOf(output).c_str(), L"ZAA", 0, name))
+      return StepFailure(L"creating a temporary file beside " + output, ::GetLastError());
+    m_strPath = name;
+    if (const auto error = fs::OpenFile(m_strPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, m_file))
+      return StepFailure(L"opening " + m_strPath, error);
+    return {};
+  }
+  const FileHandle& File() const { return m_file; }
+  const std::wstring& Path() const { return m_strPath; }
+
+  // Flushes and closes the file and moves it over `output` in one step.
+  StepFailure Commit(const std::wstring& output) {
+    if (const auto error = fs::FlushFile(m_file.Get())) return StepFailure(L"writing " + m_strPath, error);
+    if (const auto error = fs::CloseFile(m_file)) return StepFailure(L"closing " + m_strPath, error);
+    if (const auto error = fs::MoveFileTo(m_strPath, output, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return StepFailure(L"replacing " + output, error);
+    m_strPath.clear();
+    return {};
+  }
+
+  // A temporary file that cannot be removed stays with its journal line.
+  ~PartialOutput() {
+    m_file.Reset();
+    if (m_strPath.empty()) return;
+    if (const auto error = fs::RemoveFile(m_strPath))
+      JournalFailure(kJournalSourcePackageBuilder, StepFailure(L"removing the temporary file " + m_strPath, error));
+  }
+
+ private:
+  std::wstring m_strPath;  // empty once it became the output
+  FileHandle m_file;
+};
+
+PackageBuildResult Failed(StepFailure failure) {
+  JournalFailure(kJournalSourcePackageBuilder, failure);
+  PackageBuildResult result;
+  result.failure = std::move(failure);
+  return result;
 }
 
 }  // namespace
 
 PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, const std::wstring& dataFolder,
-                                          const std::wstring& outputExecutable) {
-  PackageBuildResult result;
-  ::DeleteFileW(outputExecutable.c_str());
-  const std::wstring archive = MakeTempFileName();
-  if (archive.empty()) {
-    // No usable temporary folder: nothing was packed, so nothing is shown either.
-    JournalFailure(kJournalSourcePackageBuilder, L"the temporary folder does not expand to a usable path",
-                   ::GetLastError());
+                                          const std::wstring& outputExecutable, const PackOptions& options) {
+  // A folder that is not there is no packing failure: it ends the build silently. One that is
+  // there but cannot be read is a failure of its own.
+  bool dataThere = false;
+  if (const auto error = LookForFolder(dataFolder, dataThere))
+    return Failed(StepFailure(L"finding " + dataFolder, error));
+  if (!dataThere) {
+    PackageBuildResult result;
+    result.failure = StepFailure(L"finding " + dataFolder, ERROR_PATH_NOT_FOUND);
     return result;
   }
 
-  // A folder that is not there is no packing failure: it ends the build silently. A packing that
-  // fails part way (an entry that cannot be read or written) is shown like a thrown one.
-  bool packed = false;
-  try {
-    packed = ZipFolder(dataFolder, archive);
-    if (!packed && FolderExists(dataFolder)) AfxMessageBox(kZipFailed);
-  } catch (...) {
-    AfxMessageBox(kZipFailed);
-    ::DeleteFileW(archive.c_str());  // whatever was written of it is incomplete
-  }
-  if (!packed || !PathExists(archive)) return result;
-
-  result.bOutputWritten = JoinExecutableAndArchive(sourceExecutable, archive, outputExecutable);
-  ::DeleteFileW(archive.c_str());
-
-  const std::wstring iconTarget = ResolveOutputPath(GetAppFolder(), outputExecutable);
+  StepFailure failure;
+  std::optional<std::vector<std::uint8_t>> image = ReadProgramImage(sourceExecutable, failure);
+  if (!image) return Failed(failure);
+  // The icon goes into the bytes that are written: the output itself, wherever its path leads.
   const std::wstring icon = ModelIconPath(dataFolder, GetOutputFolderName(outputExecutable));
-  if (PathExists(icon) && PathExists(iconTarget)) ReplaceIcon(icon, iconTarget);
-  result.nResult = 1;
+  if (PathExists(icon)) ApplyModelIcon(*image, icon);
+
+  PartialOutput partial;
+  failure = partial.Create(outputExecutable);
+  if (failure.Failed()) return Failed(failure);
+  std::uint32_t error = 0;
+  if (!WriteBytesTo(partial.File(), image->data(), image->size(), &error))
+    return Failed(StepFailure(L"writing " + partial.Path(), error));
+  image.reset();
+
+  // The archive goes straight behind the image.
+  try {
+    failure = PackFolderInto(partial.File(), dataFolder, options);
+  } catch (const std::exception&) {
+    // Out of memory, or no thread could start.
+    failure = StepFailure(L"packing " + dataFolder, ERROR_NOT_ENOUGH_MEMORY);
+  }
+  if (failure.Failed()) {
+    AfxMessageBox(kZipFailed);
+    return Failed(failure);
+  }
+  failure = partial.Commit(outputExecutable);
+  if (failure.Failed()) return Failed(failure);
+  PackageBuildResult result;
+  result.bOutputWritten = true;
   return result;
 }
 

@@ -2,19 +2,26 @@
 #pragma once
 #include <string>
 
+#include "journal/step_failure.h"
+#include "package/folder_packer.h"
+
 namespace fw {
 
 struct PackageBuildResult {
-  int nResult = 0;              // 1 when an archive was made (whatever came after), else 0
-  bool bOutputWritten = false;  // the output holds the executable followed by the archive
+  bool bOutputWritten = false;  // the output holds the program image followed by the archive
+  StepFailure failure;          // why it was not written
 };
 
-// Deletes the output, packs `dataFolder` into a temporary archive ("Zip File Failed!" in a
-// message box when the packing fails), writes the output as the bytes of `sourceExecutable`
-// followed by the archive's (under a temporary name beside it, moved into place when complete),
-// deletes the archive, and gives the output the icon "<dataFolder>\FW\<output's folder
-// name>\exe.ico" when that icon and the output exist. No archive: result 0 and nothing else.
+// Writes the program image of `sourceExecutable` (its computed image size, without a trailing
+// certificate, with the CheckSum and the security directory cleared so the result signs
+// cleanly) followed by the archive of `dataFolder`, packed as `options` say (FW.exe: on every
+// core), into a temporary file in the output's folder, and moves that over the output in one
+// step: an earlier output stays until the new one replaces it. The image gets the model's icon
+// "<dataFolder>\FW\<output's folder name>\exe.ico" when that icon exists (a failure to apply it
+// is journaled; the build goes on). A Data folder that is not there ends the build silently; a
+// packing that fails shows "Zip File Failed!"; every other failure is journaled and leaves
+// nothing behind.
 PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, const std::wstring& dataFolder,
-                                          const std::wstring& outputExecutable);
+                                          const std::wstring& outputExecutable, const PackOptions& options = {});
 
 }  // namespace fw

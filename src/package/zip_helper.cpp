@@ -3,17 +3,16 @@
 #include <windows.h>
 
 #include <unzip.h>
-#include <zip.h>
-// After the two above, which bring the declarations it builds on.
+// After the one above, which brings the declarations it builds on.
 #include <iowin32.h>
 
 #include <optional>
 #include <vector>
 
 #include "package/entry_name.h"
+#include "package/folder_packer.h"
 #include "package/folder_chain.h"
 #include "win/file_system.h"
-#include "win/folder_entries.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
 #include "win/text_conversion.h"
@@ -34,26 +33,6 @@ zlib_filefunc64_def WideFileFunctions() {
   zlib_filefunc64_def functions{};
   fill_win32_filefunc64W(&functions);
   return functions;
-}
-
-// The entry's time: the file's last write time in local time, as ZIP tools expect.
-zip_fileinfo EntryInfo(const FILETIME* lastWrite, bool folder) {
-  zip_fileinfo info{};
-  SYSTEMTIME local{};
-  FILETIME localTime{};
-  if (lastWrite && ::FileTimeToLocalFileTime(lastWrite, &localTime) && ::FileTimeToSystemTime(&localTime, &local)) {
-    info.tmz_date.tm_year = local.wYear;
-    info.tmz_date.tm_mon = local.wMonth - 1u;
-    info.tmz_date.tm_mday = local.wDay;
-    info.tmz_date.tm_hour = local.wHour;
-    info.tmz_date.tm_min = local.wMinute;
-    info.tmz_date.tm_sec = local.wSecond;
-  } else {
-    info.tmz_date.tm_year = 1980;
-    info.tmz_date.tm_mday = 1;
-  }
-  info.external_fa = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  return info;
 }
 
 bool EndsWithBackslash(const std::wstring& path) { return !path.empty() && path.back() == L'\\'; }
@@ -109,27 +88,12 @@ std::uint32_t RunsThroughLink(const std::wstring& base, const std::wstring& rela
   return 0;
 }
 
-struct ZipWriterTraits {
-  using Value = zipFile;
-  static Value Invalid() { return nullptr; }
-  static void Close(Value v) { zipClose(v, nullptr); }
-};
 struct ZipReaderTraits {
   using Value = unzFile;
   static Value Invalid() { return nullptr; }
   static void Close(Value v) { unzClose(v); }
 };
-using ZipWriter = UniqueHandle<ZipWriterTraits>;
 using ZipReader = UniqueHandle<ZipReaderTraits>;
-
-// The state of one packing.
-struct PackRun {
-  zipFile zip = nullptr;
-  std::wstring strRootPath;  // the packed folder without a trailing backslash
-  std::wstring strRootName;  // its last component
-  DWORD error = 0;           // the system error of the first entry that could not be added
-  int result = ZIP_OK;       // the library's result of that entry
-};
 
 // The state of one unpacking.
 struct UnpackRun {
@@ -138,81 +102,6 @@ struct UnpackRun {
   DWORD error = 0;       // the system error of the step that failed
   int result = UNZ_OK;   // the library's result of the step that failed
 };
-
-bool Failed(PackRun& run, int result) {
-  run.error = ::GetLastError();
-  run.result = result;
-  return false;
-}
-
-bool AddFolderEntry(PackRun& run, const std::wstring& fullPath) {
-  const std::wstring name = MakeEntryName(fullPath, run.strRootPath, run.strRootName) + L'/';
-  FILETIME lastWrite{};
-  WIN32_FILE_ATTRIBUTE_DATA attributes{};
-  const bool known = ::GetFileAttributesExW(fullPath.c_str(), GetFileExInfoStandard, &attributes) != FALSE;
-  if (known) lastWrite = attributes.ftLastWriteTime;
-  const zip_fileinfo info = EntryInfo(known ? &lastWrite : nullptr, true);
-  // Folder entries are stored: no data, method 0.
-  int result = zipOpenNewFileInZip4_64(run.zip, WideToUtf8(name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0,
-                                       0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
-  if (result == ZIP_OK) result = zipCloseFileInZip(run.zip);
-  return result == ZIP_OK || Failed(run, result);
-}
-
-bool AddFileEntry(PackRun& run, const std::wstring& fullPath) {
-  // A file that cannot be read fails the packing: a package without it would be incomplete.
-  FileHandle source(::CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!source) return Failed(run, ZIP_ERRNO);
-  BY_HANDLE_FILE_INFORMATION about{};
-  if (!::GetFileInformationByHandle(source.Get(), &about)) return Failed(run, ZIP_ERRNO);
-  const zip_fileinfo info = EntryInfo(&about.ftLastWriteTime, false);
-  const bool large = about.nFileSizeHigh != 0 || about.nFileSizeLow >= 0xFFFFFFFFu;
-  const std::string name = WideToUtf8(MakeEntryName(fullPath, run.strRootPath, run.strRootName));
-  int result = zipOpenNewFileInZip4_64(run.zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                       0, 0, 0, large ? 1 : 0);
-  if (result != ZIP_OK) return Failed(run, result);
-  std::vector<char> buffer(kCopyChunk);
-  for (;;) {
-    DWORD read = 0;
-    if (!::ReadFile(source.Get(), buffer.data(), DWORD(buffer.size()), &read, nullptr)) {
-      Failed(run, ZIP_ERRNO);
-      zipCloseFileInZip(run.zip);
-      return false;
-    }
-    if (read == 0) break;
-    result = zipWriteInFileInZip(run.zip, buffer.data(), read);
-    if (result != ZIP_OK) {
-      Failed(run, result);
-      zipCloseFileInZip(run.zip);
-      return false;
-    }
-  }
-  result = zipCloseFileInZip(run.zip);
-  return result == ZIP_OK || Failed(run, result);
-}
-
-// Adds the folder's entries depth first: each subfolder's entry right before its content. Stops
-// at the first entry that cannot be added.
-bool AddFolderContents(PackRun& run, const std::wstring& folder) {
-  const std::wstring base = EndsWithBackslash(folder) ? folder : folder + L'\\';
-  bool added = true;
-  const std::uint32_t listing = ForEachFolderEntry(AllEntriesPattern(folder), [&](const WIN32_FIND_DATAW& entry) {
-    const std::wstring fullPath = base + entry.cFileName;
-    added = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                ? AddFolderEntry(run, fullPath) && AddFolderContents(run, fullPath)
-                : AddFileEntry(run, fullPath);
-    return added;
-  });
-  // A folder listed in part would give an archive with files silently missing.
-  if (added && listing) {
-    run.error = listing;
-    run.result = ZIP_ERRNO;
-    return false;
-  }
-  return added;
-}
 
 bool Failed(UnpackRun& run, int result, DWORD error) {
   run.result = result;
@@ -289,8 +178,7 @@ bool UnpackCurrentEntry(UnpackRun& run, bool& refused) {
 
 }  // namespace
 
-bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePath) {
-  m_nLastResult = ZIP_OK;
+bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePath, unsigned threads) {
   m_dwLastError = 0;
   if (folder.empty() || archivePath.empty()) return false;
   if (!FolderExists(folder)) return false;
@@ -301,28 +189,21 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
     return false;
   }
 
-  PackRun run;
-  run.strRootPath = EndsWithBackslash(folder) ? folder.substr(0, folder.size() - 1) : folder;
-  const std::size_t rootSlash = run.strRootPath.rfind(L'\\');
-  run.strRootName = rootSlash == std::wstring::npos ? run.strRootPath : run.strRootPath.substr(rootSlash + 1);
-
-  zlib_filefunc64_def functions = WideFileFunctions();
-  ZipWriter zip(zipOpen2_64(archivePath.c_str(), APPEND_STATUS_CREATE, nullptr, &functions));
-  if (!zip) {
-    m_nLastResult = ZIP_ERRNO;
-    m_dwLastError = ::GetLastError();
+  FileHandle file;
+  if (const auto error = fs::OpenFile(archivePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, file)) {
+    m_dwLastError = error;
     return false;
   }
-  run.zip = zip.Get();
-  const bool added = AddFolderContents(run, folder);
-  // Closing writes the central directory: without it the archive is useless.
-  const int closed = zipClose(zip.Release(), nullptr);
-  if (added && closed != ZIP_OK) Failed(run, closed);
-  m_nLastResult = run.result;
-  m_dwLastError = run.error;
-  if (!added || closed != ZIP_OK) {
-    // A truncated archive must not pass for the package.
-    ::DeleteFileW(archivePath.c_str());
+  PackOptions options;
+  options.threads = threads;
+  StepFailure failure = PackFolderInto(file, folder, options);
+  const std::uint32_t closed = fs::CloseFile(file);
+  if (closed && !failure.Failed()) failure = StepFailure(L"closing the archive", closed);
+  if (failure.Failed()) {
+    m_dwLastError = failure.systemError;
+    // A truncated archive must not pass for the package (best effort: the failure is the packing's).
+    fs::RemoveFile(archivePath);
     return false;
   }
 
@@ -332,7 +213,6 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
 }
 
 UnpackOutcome CZipHelper::UnpackEntries(const std::wstring& archivePath, const std::wstring& destination) {
-  m_nLastResult = UNZ_OK;
   m_dwLastError = 0;
   if (destination.empty() || archivePath.empty()) return UnpackOutcome::kFailed;
   {
@@ -350,10 +230,7 @@ UnpackOutcome CZipHelper::UnpackEntries(const std::wstring& archivePath, const s
 
   zlib_filefunc64_def functions = WideFileFunctions();
   ZipReader zip(unzOpen2_64(archivePath.c_str(), &functions));
-  if (!zip) {
-    m_nLastResult = UNZ_BADZIPFILE;  // the library says no more: unreadable or no archive
-    return UnpackOutcome::kFailed;
-  }
+  if (!zip) return UnpackOutcome::kFailed;  // the library says no more: unreadable or no archive
   UnpackRun run;
   run.zip = zip.Get();
   run.strBase = EndsWithBackslash(destination) ? destination.substr(0, destination.size() - 1) : destination;
@@ -369,7 +246,6 @@ UnpackOutcome CZipHelper::UnpackEntries(const std::wstring& archivePath, const s
   }
   const int closed = unzClose(zip.Release());
   if (unpacked && closed != UNZ_OK) unpacked = Failed(run, closed, ::GetLastError());
-  m_nLastResult = run.result;
   m_dwLastError = run.error;
   if (!unpacked) return UnpackOutcome::kFailed;
   return anyRefused ? UnpackOutcome::kEntriesRefused : UnpackOutcome::kUnpacked;
@@ -379,8 +255,8 @@ bool CZipHelper::Unpack(const std::wstring& archivePath, const std::wstring& des
   return UnpackEntries(archivePath, destination) == UnpackOutcome::kUnpacked;
 }
 
-bool ZipFolder(const std::wstring& folder, const std::wstring& archivePath) {
-  CZipHelper().Pack(folder, archivePath);
+bool ZipFolder(const std::wstring& folder, const std::wstring& archivePath, unsigned threads) {
+  CZipHelper().Pack(folder, archivePath, threads);
   return PathExists(archivePath);
 }
 

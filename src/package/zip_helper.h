@@ -18,11 +18,10 @@ enum class UnpackOutcome {
 // the helper tells why it failed.
 class CZipHelper {
  public:
-  // Packs everything below `folder` into a new archive at `archivePath`, entry names rooted at
-  // the folder's own name. True when the archive file exists afterwards. When an entry cannot
-  // be added (a file that cannot be read, a failed write) or the archive cannot be closed, the
-  // partial archive is deleted and the result is false.
-  bool Pack(const std::wstring& folder, const std::wstring& archivePath);
+  // Packs everything below `folder` into a new archive at `archivePath` (PackFolderInto). True
+  // when the archive file exists afterwards. When the packing fails the partial archive is
+  // deleted and the result is false.
+  bool Pack(const std::wstring& folder, const std::wstring& archivePath, unsigned threads = 0);
   // Unpacks every entry below `destination`. An entry whose name would lead outside it, or to
   // a device, or whose way runs through a junction or symbolic link already in the destination,
   // is refused: nothing of it is written and the other entries are still unpacked. An entry that
@@ -33,20 +32,17 @@ class CZipHelper {
   // UnpackEntries, true only when every entry was unpacked.
   bool Unpack(const std::wstring& archivePath, const std::wstring& destination);
 
-  // The ZIP library's result of the step that ended the last call (0 when none failed).
-  int GetLastResult() const { return m_nLastResult; }
   // The system error of the step that ended the last call; 0 when the archive itself was at
   // fault or nothing failed.
   std::uint32_t GetLastSystemError() const { return m_dwLastError; }
 
  private:
-  int m_nLastResult = 0;
   std::uint32_t m_dwLastError = 0;
 };
 
 // Packs `folder` into `archivePath`; true when the archive file exists afterwards. A packing
 // that failed part way leaves no archive behind.
-bool ZipFolder(const std::wstring& folder, const std::wstring& archivePath);
+bool ZipFolder(const std::wstring& folder, const std::wstring& archivePath, unsigned threads = 0);
 // Unpacks `archivePath` below `destination`; true when the destination folder exists afterwards
 // and no entry failed (refused entries are left out without failing the unpacking). On failure
 // `systemError`, when given, receives the system error of the failed step (0 for a damaged

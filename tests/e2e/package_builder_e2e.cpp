@@ -13,6 +13,7 @@
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "message_box.h"
+#include "package/certificate_table.h"
 #include "package/package_test.h"
 #include "process.h"
 #include "product_files.h"
@@ -154,13 +155,15 @@ TEST_F(PackageBuilderCycle, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) 
   const std::wstring updater = outFolder + L"\\Updater.exe";
   EXPECT_EQ(RunBuilder(data_, updater, nullptr), 0u);
   const Chars built = ReadFileBytes(updater);
-  const Chars tool = ReadFileBytes(FwExe());
+  // The tool's image, with headers that claim no checksum or certificate.
+  Chars tool = ReadFileBytes(FwExe());
+  fw::ClearSignatureFields(reinterpret_cast<std::uint8_t*>(tool.data()), tool.size());
   ASSERT_GT(built.size(), tool.size());
   EXPECT_TRUE(std::equal(tool.begin(), tool.end(), built.begin()));
   EXPECT_EQ(fw::GetImageSize(updater), tool.size());
 }
 
-TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxWritesNothingAndFails) {
+TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxKeepsTheOldOutputAndFails) {
   const std::wstring updater = work_ + L"\\Updater.exe";
   ASSERT_TRUE(WriteFileBytes(updater, Chars{'o', 'l', 'd'}));
   // Held open without sharing by this process, the image cannot be read by the builder.
@@ -170,12 +173,12 @@ TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxWritesNothin
   std::vector<fw_e2e::MessageBoxInfo> boxes;
   const DWORD exitCode = RunBuilder(data_, updater, &boxes);
   CloseHandle(held);
-  EXPECT_NE(exitCode, 0u);
+  EXPECT_EQ(exitCode, 1u);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Zip File Failed!");
   EXPECT_EQ(boxes[0].caption, L"Quorvel Firmware Tool");
   EXPECT_TRUE(boxes[0].hasIcon);
-  EXPECT_FALSE(Exists(updater));
+  EXPECT_EQ(ReadFileBytes(updater), (Chars{'o', 'l', 'd'}));
 }
 
 }  // namespace

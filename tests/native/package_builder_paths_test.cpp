@@ -4,26 +4,6 @@
 
 namespace {
 
-TEST(PackageBuilderPaths, DotBackslashIsTakenFromTheParentOfTheToolsFolder) {
-  struct Case {
-    const wchar_t* folder;
-    const wchar_t* output;
-    const wchar_t* expected;
-  };
-  const Case cases[] = {
-      {L"C:\\Tools\\Updater\\", L".\\Updater.exe", L"C:\\Tools\\Updater.exe"},
-      {L"C:\\Tools\\Updater\\", L"C:\\Out\\Quorvel KX-310\\Updater.exe", L"C:\\Out\\Quorvel KX-310\\Updater.exe"},
-      {L"C:\\Tools\\Updater\\", L"Updater.exe", L"Updater.exe"},
-      {L"C:\\Tools\\Updater\\", L".\\Quorvel KX-310\\.\\U.exe", L"C:\\Tools\\Quorvel KX-310\\C:\\Tools\\U.exe"},
-      {L"C:\\Tools\\Updater\\", L"..\\U.exe", L".C:\\Tools\\U.exe"},  // every ".\", as the rule says
-      {L"C:\\", L".\\U.exe", L"U.exe"},                               // no parent: the ".\" goes
-      {L"", L".\\U.exe", L"U.exe"},
-      {L"Z:\\a & b\\\u00e9t\u00e9\\", L".\\U.exe", L"Z:\\a & b\\U.exe"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(fw::ResolveOutputPath(c.folder, c.output), c.expected) << c.folder << " + " << c.output;
-}
-
 TEST(PackageBuilderPaths, TheOutputsFolderNameNamesTheModel) {
   struct Case {
     const wchar_t* output;

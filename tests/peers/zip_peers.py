@@ -9,6 +9,10 @@
       The package archive the tool packed from DATA_DIR: Info-ZIP's unzip -t passes, and
       zipfile sees exactly the expected entries in order, folder entries stored, files
       deflated with the source's bytes, no UTF-8 flag.
+  zip_peers.py check-parallel DIR
+      The archives the tool packed on 1, 2 and 8 threads (DIR/threads-N.zip) from DIR/tree/Data
+      (files around the deflate block size, empty and incompressible ones): Info-ZIP's unzip -t
+      passes, and zipfile reads every file back as the tree holds it, in the same entry order.
   zip_peers.py check-names ARCHIVE
       An archive the tool packed from a folder with non-ASCII names: the names are UTF-8
       bytes without flag bit 11.
@@ -97,6 +101,38 @@ class UnicodeNames(unittest.TestCase):
         self.assertEqual(result.returncode, 0, (result.stdout + result.stderr).decode(errors="replace"))
 
 
+class ParallelArchives(unittest.TestCase):
+    folder = None
+    THREADS = (1, 2, 8)
+
+    def archive(self, threads):
+        return os.path.join(self.folder, f"threads-{threads}.zip")
+
+    def test_infozip_unzip_tests_each(self):
+        for threads in self.THREADS:
+            result = subprocess.run(["unzip", "-t", self.archive(threads)], capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertIn("No errors detected", result.stdout)
+
+    def test_zipfile_reads_the_trees_bytes_in_one_order(self):
+        tree = os.path.join(self.folder, "tree")
+        expected = sorted(os.path.relpath(os.path.join(root, name), tree).replace(os.sep, "/")
+                          for root, _, files in os.walk(tree) for name in files)
+        orders = []
+        for threads in self.THREADS:
+            with zipfile.ZipFile(self.archive(threads)) as z:
+                self.assertIsNone(z.testzip(), threads)
+                orders.append(z.namelist())
+                files = [i for i in z.infolist() if not i.is_dir()]
+                self.assertEqual(sorted(i.filename for i in files), expected, threads)
+                for info in files:
+                    self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED, info.filename)
+                    with open(os.path.join(tree, *info.filename.split("/")), "rb") as f:
+                        self.assertEqual(z.read(info), f.read(), f"{info.filename}, {threads} threads")
+        self.assertEqual(orders[0], orders[1])
+        self.assertEqual(orders[0], orders[2])
+
+
 def run(case):
     result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(case))
     sys.exit(0 if result.wasSuccessful() else 1)
@@ -109,6 +145,9 @@ if __name__ == "__main__":
     elif command == "check-package" and len(sys.argv) == 4:
         PackageArchive.archive, PackageArchive.data_dir = sys.argv[2], sys.argv[3]
         run(PackageArchive)
+    elif command == "check-parallel" and len(sys.argv) == 3:
+        ParallelArchives.folder = sys.argv[2]
+        run(ParallelArchives)
     elif command == "check-names" and len(sys.argv) == 3:
         UnicodeNames.archive = sys.argv[2]
         run(UnicodeNames)

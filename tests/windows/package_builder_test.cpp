@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "dialog_driver.h"
+#include "file_failure_sim.h"
 #include "journal_watch.h"
+#include "package/certificate_table.h"
 #include "package/package_test.h"
 #include "package/replace_icon.h"
 #include "package/zip_helper.h"
@@ -41,6 +46,13 @@ BuiltUpdater TakeApart(const std::wstring& updater, const std::wstring& scratch)
   fw::CZipHelper helper;
   if (helper.Unpack(archive, scratch + L"\\unpacked")) parts.package = ListTree(scratch + L"\\unpacked\\Data");
   return parts;
+}
+
+// FW.exe as the builder copies it: the headers no longer claim a checksum or a certificate.
+Chars ToolImage() {
+  Chars bytes = ReadFileBytes(fw::test::FwExePath());
+  fw::ClearSignatureFields(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  return bytes;
 }
 
 // A dialog shown while `run` runs: its caption and text, or nothing when none was shown; the
@@ -79,16 +91,15 @@ TEST(PackageBuilder, BuildsTheUpdaterFromPathsWithBlanksAmpersandsAndNonAsciiNam
   fw::PackageBuildResult result;
   box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
-  EXPECT_EQ(result.nResult, 1);
   EXPECT_TRUE(result.bOutputWritten);
 
   // The program part is FW.exe with the model's icon, the package part the Data tree.
   const std::wstring expectedProgram = scratch / L"expected.exe";
-  ASSERT_TRUE(WriteFileBytes(expectedProgram, ReadFileBytes(fw::test::FwExePath())));
+  ASSERT_TRUE(WriteFileBytes(expectedProgram, ToolImage()));
   ASSERT_TRUE(fw::ReplaceIcon(source + L"\\Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
   EXPECT_EQ(parts.program, ReadFileBytes(expectedProgram));
-  EXPECT_NE(parts.program, ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_NE(parts.program, ToolImage());
   EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
   EXPECT_TRUE(fw::HasAppendedPackage(output));
 
@@ -111,16 +122,15 @@ TEST(PackageBuilder, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {
   const std::wstring output = scratch.MakeSub(L"Other Scanner") + L"\\Updater.exe";
   const fw::PackageBuildResult result =
       fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(), output);
-  EXPECT_EQ(result.nResult, 1);
   EXPECT_TRUE(result.bOutputWritten);
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
-  EXPECT_EQ(parts.program, ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_EQ(parts.program, ToolImage());
   EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
 }
 
-// A %TEMP% that does not expand to a full path: nothing is packed or written anywhere, no box is
-// shown, and the journal says why.
-TEST(PackageBuilder, AnUnusableTemporaryFolderEndsTheBuildWithAJournalLine) {
+// The archive goes straight behind the program in the output's folder: a %TEMP% that does not
+// expand to a full path stops nothing, and nothing is written there.
+TEST(PackageBuilder, TheBuildNeedsNoTemporaryFolder) {
   ScratchFolder scratch(L"builder-bad-temp");
   const std::wstring source = scratch.MakeSub(L"in");
   CopyTree(fw::test::SampleDataFolder(), source + L"\\Data");
@@ -132,15 +142,13 @@ TEST(PackageBuilder, AnUnusableTemporaryFolderEndsTheBuildWithAJournalLine) {
   const ShownBox box =
       WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
-  EXPECT_FALSE(result.bOutputWritten);
-  EXPECT_FALSE(Exists(output));
+  EXPECT_TRUE(result.bOutputWritten);
+  EXPECT_TRUE(fw::HasAppendedPackage(output));
   EXPECT_FALSE(Exists(L"%FW_NO_SUCH_VARIABLE%"));
-  EXPECT_TRUE(journal.HasLineWith(
-      {"\tfailure\tsource=package builder\twhat=the temporary folder does not expand to a usable path\terror=203 "}))
-      << journal.Added();
+  EXPECT_EQ(journal.Added(), "");
 }
 
-TEST(PackageBuilder, AMissingDataFolderEndsSilentlyAndTheOldOutputIsGone) {
+TEST(PackageBuilder, AMissingDataFolderEndsSilentlyAndTheOldOutputStays) {
   ScratchFolder scratch(L"builder-no-data");
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
@@ -150,9 +158,8 @@ TEST(PackageBuilder, AMissingDataFolderEndsSilentlyAndTheOldOutputIsGone) {
   const ShownBox box =
       WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
   EXPECT_FALSE(box.shown);
-  EXPECT_EQ(result.nResult, 0);
   EXPECT_FALSE(result.bOutputWritten);
-  EXPECT_FALSE(Exists(output));
+  EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
   EXPECT_TRUE(ListTree(temp).empty());
 }
 
@@ -165,17 +172,25 @@ TEST(PackageBuilder, ADataFolderThatCannotBePackedShowsTheBoxAndWritesNothing) {
   const std::wstring image = scratch / L"Data\\FW\\Quorvel KX-310\\QuorvelKX310_FW_V0.40.bin";
   HANDLE held = CreateFileW(image.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const std::wstring output = scratch / L"Updater.exe";
+  const std::wstring outFolder = scratch.MakeSub(L"out");
+  const std::wstring output = outFolder + L"\\Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
+  const fw::test::JournalWatch journal;
   fw::PackageBuildResult result;
   const ShownBox box =
       WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
   CloseHandle(held);
   EXPECT_TRUE(box.shown);
   EXPECT_EQ(box.text, L"Zip File Failed!");
-  EXPECT_EQ(result.nResult, 0);
   EXPECT_FALSE(result.bOutputWritten);
-  EXPECT_FALSE(Exists(output));
-  EXPECT_TRUE(ListTree(temp).empty());  // the partial archive went too
+  EXPECT_EQ(result.failure.systemError, DWORD(ERROR_SHARING_VIOLATION));
+  // The earlier output stays as it was, and the partial one went.
+  EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
+  EXPECT_EQ(ListTree(outFolder).size(), 1u);
+  EXPECT_TRUE(ListTree(temp).empty());
+  EXPECT_TRUE(
+      journal.HasLineWith({"source=package builder", "what=opening ", "QuorvelKX310_FW_V0.40.bin", "error=32 "}))
+      << journal.Added();
 }
 
 TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
@@ -183,16 +198,213 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
   // The output's folder does not exist; a missing source program cannot be copied either.
+  const fw::test::JournalWatch journal;
   fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(),
                                                              scratch / L"missing\\Updater.exe");
-  EXPECT_EQ(result.nResult, 1);
   EXPECT_FALSE(result.bOutputWritten);
+  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=creating a temporary file beside ", "error=267 "}))
+      << journal.Added();
   result = fw::BuildPackageExecutable(scratch / L"no-such.exe", fw::test::SampleDataFolder(), scratch / L"Updater.exe");
-  EXPECT_EQ(result.nResult, 1);
   EXPECT_FALSE(result.bOutputWritten);
+  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=reading the program ", "no-such.exe", "error=2 "}))
+      << journal.Added();
   EXPECT_FALSE(Exists(scratch / L"Updater.exe"));
   EXPECT_EQ(ListTree(scratch.Path()).size(), 1u);  // only the temp folder, and it is empty
   EXPECT_TRUE(ListTree(temp).empty());
+}
+
+// The number of the file-system layer's call that reads block `block` (0: the first) of the
+// file whose path ends in `name`, counted in a dry run of `run`.
+template <typename Run>
+std::uint64_t ReadCallOf(const std::wstring& name, int block, Run run) {
+  std::vector<fw_sim::RecordedFileCall> calls;
+  {
+    const fw_sim::ScopedFileFailure record(0, 0);
+    run();
+    calls = record.Recorded();
+  }
+  bool inFile = false;
+  int reads = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const std::wstring& path = calls[i].strPath;
+    if (calls[i].call == fw::FileSystemCall::kOpenFile)
+      inFile = path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+    else if (inFile && calls[i].call == fw::FileSystemCall::kReadFile && reads++ == block)
+      return i + 1;
+  }
+  return 0;
+}
+
+fw::PackOptions TwoThreads() {
+  fw::PackOptions options;
+  options.threads = 2;
+  return options;
+}
+
+// FW.exe as a signing tool leaves it: padded to 8 bytes, a certificate table appended, the
+// security directory pointing at it and a CheckSum set.
+Chars FakeSignedProgram(const Chars& program) {
+  Chars signedBytes = program;
+  signedBytes.resize((signedBytes.size() + 7) / 8 * 8, '\0');
+  const std::uint32_t offset = std::uint32_t(signedBytes.size());
+  const std::uint32_t length = 8 + 1200;
+  const std::uint16_t revision = 0x200, type = 2;  // WIN_CERT_REVISION_2_0, WIN_CERT_TYPE_PKCS_SIGNED_DATA
+  signedBytes.insert(signedBytes.end(), reinterpret_cast<const char*>(&length),
+                     reinterpret_cast<const char*>(&length) + 4);
+  signedBytes.insert(signedBytes.end(), reinterpret_cast<const char*>(&revision),
+                     reinterpret_cast<const char*>(&revision) + 2);
+  signedBytes.insert(signedBytes.end(), reinterpret_cast<const char*>(&type), reinterpret_cast<const char*>(&type) + 2);
+  for (int i = 0; i < 1200; ++i) signedBytes.push_back(char(i * 37));
+  const auto fields =
+      fw::FindSignatureFields(reinterpret_cast<const std::uint8_t*>(signedBytes.data()), signedBytes.size());
+  if (!fields) return {};
+  const std::uint32_t checksum = 0x1F2E3D;
+  memcpy(signedBytes.data() + fields->checksum, &checksum, 4);
+  memcpy(signedBytes.data() + fields->securityEntry, &offset, 4);
+  memcpy(signedBytes.data() + fields->securityEntry + 4, &length, 4);
+  return signedBytes;
+}
+
+TEST(PackageBuilder, ASignedProgramGivesTheSameUpdaterAsTheUnsignedOne) {
+  ScratchFolder scratch(L"builder-signed");
+  const Chars program = ReadFileBytes(fw::test::FwExePath());
+  const Chars signedProgram = FakeSignedProgram(program);
+  ASSERT_FALSE(signedProgram.empty());
+  ASSERT_TRUE(WriteFileBytes(scratch / L"signed.exe", signedProgram));
+  ASSERT_TRUE(WriteFileBytes(scratch / L"unsigned.exe", program));
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
+  for (const wchar_t* side : {L"signed", L"unsigned"}) {
+    const std::wstring folder = scratch.MakeSub(std::wstring(side) + L"-out") + L"\\Quorvel KX-310";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    EXPECT_TRUE(fw::BuildPackageExecutable(scratch / (std::wstring(side) + L".exe"), scratch / L"Data",
+                                           folder + L"\\Updater.exe", TwoThreads())
+                    .bOutputWritten);
+  }
+  const Chars fromSigned = ReadFileBytes(scratch / L"signed-out\\Quorvel KX-310\\Updater.exe");
+  ASSERT_FALSE(fromSigned.empty());
+  EXPECT_EQ(fromSigned, ReadFileBytes(scratch / L"unsigned-out\\Quorvel KX-310\\Updater.exe"));
+  // Nothing of the certificate, and headers that claim none.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(fromSigned.data());
+  const auto fields = fw::FindSignatureFields(bytes, fromSigned.size());
+  ASSERT_TRUE(fields);
+  for (std::uint64_t at : {fields->checksum, fields->securityEntry, fields->securityEntry + 4}) {
+    std::uint32_t value = 1;
+    memcpy(&value, bytes + at, 4);
+    EXPECT_EQ(value, 0u) << at;
+  }
+  EXPECT_EQ(std::search(fromSigned.begin(), fromSigned.end(), signedProgram.end() - 1200, signedProgram.end()),
+            fromSigned.end());
+  EXPECT_EQ(TakeApart(scratch / L"signed-out\\Quorvel KX-310\\Updater.exe", scratch.MakeSub(L"apart")).package,
+            ListTree(fw::test::SampleDataFolder()));
+}
+
+// The folder that holds this test program's folder: where a ".\" in the output used to be
+// looked for when the icon was applied.
+std::wstring ParentOfProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  folder.resize(folder.rfind(L'\\'));
+  folder.resize(folder.rfind(L'\\'));
+  return folder;
+}
+
+TEST(PackageBuilder, TheIconGoesIntoTheOutputThatWasWrittenNeverIntoAnotherFile) {
+  ScratchFolder scratch(L"builder-dot-output");
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
+  const std::wstring work = scratch.MakeSub(L"work");
+  ASSERT_TRUE(CreateDirectoryW((work + L"\\Quorvel KX-310").c_str(), nullptr));
+  // An unrelated file where ".\Quorvel KX-310\Updater.exe" would lead from the tool's folder.
+  const std::wstring otherFolder = ParentOfProgramFolder() + L"\\Quorvel KX-310";
+  const bool madeOtherFolder = CreateDirectoryW(otherFolder.c_str(), nullptr) != FALSE;
+  const std::wstring other = otherFolder + L"\\Updater.exe";
+  ASSERT_FALSE(Exists(other));
+  ASSERT_TRUE(WriteFileBytes(other, ReadFileBytes(fw::test::FwExePath())));
+
+  wchar_t saved[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, saved);
+  ASSERT_TRUE(SetCurrentDirectoryW(work.c_str()));
+  const fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data",
+                                                                   L".\\Quorvel KX-310\\Updater.exe", TwoThreads());
+  SetCurrentDirectoryW(saved);
+
+  const Chars otherAfter = ReadFileBytes(other);
+  DeleteFileW(other.c_str());
+  if (madeOtherFolder) RemoveDirectoryW(otherFolder.c_str());
+  EXPECT_TRUE(result.bOutputWritten);
+  EXPECT_EQ(otherAfter, ReadFileBytes(fw::test::FwExePath()));
+  const std::wstring expectedProgram = scratch / L"expected.exe";
+  ASSERT_TRUE(WriteFileBytes(expectedProgram, ToolImage()));
+  ASSERT_TRUE(fw::ReplaceIcon(scratch / L"Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
+  EXPECT_EQ(TakeApart(work + L"\\Quorvel KX-310\\Updater.exe", scratch.MakeSub(L"apart")).program,
+            ReadFileBytes(expectedProgram));
+}
+
+TEST(PackageBuilder, AnIconThatCannotBeAppliedIsJournaledAndTheUpdaterKeepsTheToolsIcon) {
+  ScratchFolder scratch(L"builder-bad-icon");
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
+  ASSERT_TRUE(WriteFileBytes(scratch / L"Data\\FW\\Quorvel KX-310\\exe.ico", Chars{'n', 'o', 't', ' ', 'a', 'n'}));
+  const std::wstring folder = scratch.MakeSub(L"Quorvel KX-310");
+  const fw::test::JournalWatch journal;
+  const fw::PackageBuildResult result =
+      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", folder + L"\\Updater.exe", TwoThreads());
+  EXPECT_TRUE(result.bOutputWritten);
+  EXPECT_EQ(TakeApart(folder + L"\\Updater.exe", scratch.MakeSub(L"apart")).program, ToolImage());
+  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon ", "exe.ico"}))
+      << journal.Added();
+}
+
+// A block that cannot be read in the middle of a file, or a subfolder that cannot be listed,
+// fails the whole build: the box, a journal line naming the step, the earlier output untouched,
+// no partial file left.
+TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
+  ScratchFolder scratch(L"builder-read-error");
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
+  ASSERT_TRUE(CreateDirectoryW((scratch / L"Data\\Bulk").c_str(), nullptr));
+  const std::wstring bulk = scratch / L"Data\\Bulk\\large.bin";
+  ASSERT_TRUE(WriteFileBytes(bulk, Chars(1536 * 1024, 'b')));
+  const std::wstring outFolder = scratch.MakeSub(L"out");
+  const std::wstring output = outFolder + L"\\Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
+
+  std::uint64_t failAt = 0;  // the file-system call that fails with a data error (ERROR_CRC)
+  auto buildFails = [&](std::initializer_list<std::string> journalParts) {
+    const fw::test::JournalWatch journal;
+    fw::PackageBuildResult result;
+    const ShownBox box = WatchForBox([&] {
+      const fw_sim::ScopedFileFailure damaged(failAt, ERROR_CRC);
+      result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, TwoThreads());
+    });
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text, L"Zip File Failed!");
+    EXPECT_FALSE(result.bOutputWritten);
+    EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
+    EXPECT_EQ(ListTree(outFolder).size(), 1u);
+    EXPECT_TRUE(journal.HasLineWith(journalParts)) << journal.Added();
+  };
+
+  {
+    SCOPED_TRACE("a read error in the middle of a file");
+    const std::uint64_t call = ReadCallOf(L"\\large.bin", 5, [&] {
+      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", scratch / L"probe.exe", TwoThreads());
+    });
+    DeleteFileW((scratch / L"probe.exe").c_str());
+    ASSERT_NE(call, 0u);
+    failAt = call;
+    buildFails({"source=package builder", "what=reading ", "large.bin", "error=23 "});
+    failAt = 0;
+  }
+  {
+    SCOPED_TRACE("a subfolder that cannot be listed");
+    const std::wstring odd = L"\\\\?\\" + scratch / L"Data\\Bulk\\odd.";
+    ASSERT_TRUE(CreateDirectoryW(odd.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(odd + L"\\inside.bin", Chars{'i'}));
+    buildFails({"source=package builder", "what=listing ", "odd.", "error=3 "});
+    DeleteFileW((odd + L"\\inside.bin").c_str());
+    RemoveDirectoryW(odd.c_str());
+  }
+  EXPECT_TRUE(
+      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, TwoThreads()).bOutputWritten);
 }
 
 TEST(ZipFolder, AFileThatCannotBeReadFailsThePackingAndLeavesNoArchive) {

@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dialog_driver.h"
 #include "folder_link.h"
 #include "package/folder_chain.h"
+#include "file_failure_sim.h"
+#include "package/folder_packer.h"
 #include "package/zip_helper.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -137,6 +140,188 @@ TEST(ZipFolder, ResultIsWhetherTheArchiveFileExists) {
   EXPECT_TRUE(fw::ZipFolder(scratch / L"missing", archive));
 }
 
+// Files around the deflate block size (128 KiB), empty and one-byte files, incompressible data,
+// text whose repeats cross block boundaries, nested and empty folders.
+void MakeBlockEdgeTree(const std::wstring& root) {
+  constexpr std::size_t kBlock = 128 * 1024;
+  std::mt19937 rng(20);
+  auto randomBytes = [&](std::size_t size) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = char(rng());
+    return bytes;
+  };
+  const std::string phrase = randomBytes(20000);
+  auto text = [&](std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = "etaoinshrdlucmfw"[phrase[i % phrase.size()] & 15];
+    return bytes;
+  };
+  ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+  ASSERT_TRUE(WriteText(root + L"\\empty.bin", ""));
+  ASSERT_TRUE(WriteText(root + L"\\one.bin", "x"));
+  ASSERT_TRUE(WriteText(root + L"\\block.txt", text(kBlock)));
+  ASSERT_TRUE(WriteText(root + L"\\block-and-one.txt", text(kBlock + 1)));
+  ASSERT_TRUE(WriteText(root + L"\\random.bin", randomBytes(3 * kBlock + 77)));
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\Sub").c_str(), nullptr));
+  ASSERT_TRUE(WriteText(root + L"\\Sub\\long.txt", text(21 * kBlock + 5)));
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\Sub\\Empty").c_str(), nullptr));
+  ASSERT_TRUE(WriteText(root + L"\\Sub\\small.txt", text(1000)));
+}
+
+TEST(ZipFolder, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
+  ScratchFolder scratch(L"zip-threads");
+  const std::wstring source = scratch / L"Data";
+  MakeBlockEdgeTree(source);
+  const auto expectedTree = ListTree(source);
+  std::vector<std::pair<std::string, int>> firstEntries;
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(threads);
+    const std::wstring archive = scratch / (L"threads-" + std::to_wstring(threads) + L".zip");
+    ASSERT_TRUE(fw::ZipFolder(source, archive, threads));
+    const auto entries = ReadEntries(archive);
+    if (firstEntries.empty()) firstEntries = entries;
+    EXPECT_EQ(entries, firstEntries);  // same names, order and methods
+    const std::wstring back = scratch / (L"back-" + std::to_wstring(threads));
+    ASSERT_TRUE(fw::UnzipArchive(archive, back));
+    EXPECT_EQ(ListTree(back + L"\\Data"), expectedTree);
+    EXPECT_TRUE(Exists(back + L"\\Data\\Sub\\Empty"));
+    // For Info-ZIP and Python's zipfile on the host side.
+    if (!PeerFolder().empty()) {
+      const std::wstring forPeers = PeerFolder() + L"\\parallel\\threads-" + std::to_wstring(threads) + L".zip";
+      DeleteFileW(forPeers.c_str());
+      EXPECT_TRUE(fw::ZipFolder(source, forPeers, threads));
+    }
+  }
+  EXPECT_EQ(firstEntries.size(), 9u);
+  if (!PeerFolder().empty()) {
+    fw::test::RemoveTree(PeerFolder() + L"\\parallel\\tree");
+    CreateDirectoryW((PeerFolder() + L"\\parallel\\tree").c_str(), nullptr);
+    fw::test::CopyTree(source, PeerFolder() + L"\\parallel\\tree\\Data");
+  }
+}
+
+// The number of the file-system layer's call that reads block `block` (0: the first) of the
+// file whose path ends in `name`, counted in a dry run of `run`.
+template <typename Run>
+std::uint64_t ReadCallOf(const std::wstring& name, int block, Run run) {
+  std::vector<fw_sim::RecordedFileCall> calls;
+  {
+    const fw_sim::ScopedFileFailure record(0, 0);
+    run();
+    calls = record.Recorded();
+  }
+  bool inFile = false;
+  int reads = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const std::wstring& path = calls[i].strPath;
+    if (calls[i].call == fw::FileSystemCall::kOpenFile)
+      inFile = path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+    else if (inFile && calls[i].call == fw::FileSystemCall::kReadFile && reads++ == block)
+      return i + 1;
+  }
+  return 0;
+}
+
+// The entry's time as the packing writes it: the file's last write time in local time.
+zip_fileinfo LocalTimeInfo(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes);
+  FILETIME local{};
+  SYSTEMTIME time{};
+  FileTimeToLocalFileTime(&attributes.ftLastWriteTime, &local);
+  FileTimeToSystemTime(&local, &time);
+  zip_fileinfo info{};
+  info.tmz_date = {time.wSecond, time.wMinute, time.wHour, time.wDay, time.wMonth - 1, time.wYear};
+  info.external_fa = FILE_ATTRIBUTE_ARCHIVE;
+  return info;
+}
+
+// One thread gives byte for byte the archive the ZIP library's own streaming deflate writes:
+// headers, sizes, checksums, the text flag of the central directory.
+TEST(ZipFolder, OneThreadWritesWhatTheLibrarysStreamingDeflateWrites) {
+  ScratchFolder scratch(L"zip-one-thread");
+  const std::wstring source = scratch / L"Data";
+  ASSERT_TRUE(CreateDirectoryW(source.c_str(), nullptr));
+  std::string text;
+  for (int i = 0; text.size() < 600000; ++i) text += "Model" + std::to_string(i * 7919 % 1000) + "=Quorvel\r\n";
+  std::mt19937 rng(4);
+  std::string binary(300000, '\0');
+  for (char& c : binary) c = char(rng() % 7);
+  ASSERT_TRUE(WriteText(source + L"\\a.txt", text));
+  ASSERT_TRUE(WriteText(source + L"\\b.bin", binary));
+  ASSERT_TRUE(WriteText(source + L"\\c.bin", ""));
+  const std::wstring ours = scratch / L"ours.zip";
+  ASSERT_TRUE(fw::ZipFolder(source, ours, 1));
+
+  const std::wstring reference = scratch / L"reference.zip";
+  zlib_filefunc64_def functions{};
+  fill_win32_filefunc64W(&functions);
+  zipFile zip = zipOpen2_64(reference.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+  ASSERT_NE(zip, nullptr);
+  const auto entries = ReadEntries(ours);
+  ASSERT_EQ(entries.size(), 3u);
+  for (const auto& [name, method] : entries) {
+    const std::wstring path = source + L"\\" + std::wstring(name.begin() + 5, name.end());
+    const zip_fileinfo info = LocalTimeInfo(path);
+    ASSERT_EQ(zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                      0, 0, 0, 0),
+              ZIP_OK);
+    const std::vector<char> bytes = fw::test::ReadFileBytes(path);
+    if (!bytes.empty()) ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+  EXPECT_EQ(fw::test::ReadFileBytes(ours), fw::test::ReadFileBytes(reference));
+}
+
+// A folder whose name ends in a dot (made from another system) cannot be listed through its
+// plain path: its files would be missing from the archive.
+TEST(ZipFolder, ASubfolderThatCannotBeListedFailsThePacking) {
+  ScratchFolder scratch(L"zip-unlistable");
+  const std::wstring source = scratch / L"Data";
+  fw::test::CopyTree(fw::test::SampleDataFolder(), source);
+  const std::wstring odd = L"\\\\?\\" + source + L"\\odd.";
+  ASSERT_TRUE(CreateDirectoryW(odd.c_str(), nullptr));
+  ASSERT_TRUE(WriteText(odd + L"\\inside.txt", "must not go missing"));
+  const std::wstring archive = scratch / L"package.zip";
+  fw::CZipHelper helper;
+  EXPECT_FALSE(helper.Pack(source, archive, 2));
+  EXPECT_NE(helper.GetLastSystemError(), 0u);
+  EXPECT_FALSE(Exists(archive));
+  DeleteFileW((odd + L"\\inside.txt").c_str());
+  RemoveDirectoryW(odd.c_str());
+}
+
+// A read that fails in the middle of a file (a damaged sector: ERROR_CRC) fails the packing,
+// whichever block it hits and however many threads compress.
+TEST(ZipFolder, AReadErrorInTheMiddleOfAFileFailsThePacking) {
+  ScratchFolder scratch(L"zip-read-error");
+  const std::wstring source = scratch / L"Data";
+  MakeBlockEdgeTree(source);
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(threads);
+    fw::PackOptions options;
+    options.threads = threads;
+    auto pack = [&] {
+      fw::FileHandle archive(CreateFileW((scratch / L"package.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         CREATE_ALWAYS, 0, nullptr));
+      return fw::PackFolderInto(archive, source, options);
+    };
+    const std::uint64_t tenthBlock = ReadCallOf(L"\\Sub\\long.txt", 10, pack);
+    ASSERT_NE(tenthBlock, 0u);
+    fw::StepFailure failure;
+    {
+      const fw_sim::ScopedFileFailure damaged(tenthBlock, ERROR_CRC);
+      failure = pack();
+      EXPECT_TRUE(damaged.Injected());
+    }
+    EXPECT_EQ(failure.systemError, DWORD(ERROR_CRC));
+    EXPECT_EQ(failure.strStep, L"reading " + source + L"\\Sub\\long.txt");
+    EXPECT_FALSE(pack().Failed());
+  }
+}
+
 TEST(UnzipArchive, ResultIsWhetherTheUnpackingSucceededIntoTheDestination) {
   ScratchFolder scratch(L"unzip-results");
   const std::wstring damaged = scratch / L"damaged.zip";
@@ -225,7 +410,6 @@ TEST(UnzipArchive, ADamagedArchiveFailsTheUnpacking) {
   ASSERT_TRUE(fw::test::WriteFileBytes(scratch / L"flipped.zip", flipped));
   fw::CZipHelper helper;
   EXPECT_EQ(helper.UnpackEntries(scratch / L"flipped.zip", scratch / L"flipped"), fw::UnpackOutcome::kFailed);
-  EXPECT_EQ(helper.GetLastResult(), UNZ_CRCERROR);
   EXPECT_EQ(helper.GetLastSystemError(), 0u);
   EXPECT_TRUE(Exists(scratch / L"flipped\\first.txt"));
   EXPECT_FALSE(Exists(scratch / L"flipped\\last.txt"));

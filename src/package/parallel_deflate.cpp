@@ -1,0 +1,215 @@
+#include "package/parallel_deflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace fw {
+namespace {
+
+// The settings every entry of our archives is deflated with: a raw stream, the full window.
+constexpr int kRawWindowBits = -MAX_WBITS;
+constexpr int kMemoryLevel = 8;
+
+// Runs deflate with `flush` until it has taken all input and written everything it may,
+// growing `out` as needed. False when zlib reports an error.
+bool DeflateAll(z_stream& stream, int flush, std::vector<std::uint8_t>& out) {
+  for (;;) {
+    const std::size_t before = out.size();
+    const std::size_t room = std::max<std::size_t>(deflateBound(&stream, stream.avail_in) + 64, 16 * 1024);
+    out.resize(before + room);
+    stream.next_out = out.data() + before;
+    stream.avail_out = uInt(room);
+    const int result = deflate(&stream, flush);
+    out.resize(before + (room - stream.avail_out));
+    if (result == Z_STREAM_END) return true;
+    if (result != Z_OK && result != Z_BUF_ERROR) return false;
+    // Done when the input is used up and zlib did not fill the space it was given.
+    if (stream.avail_in == 0 && stream.avail_out > 0 && flush != Z_FINISH) return true;
+  }
+}
+
+}  // namespace
+
+unsigned DefaultDeflateThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize) {
+  return std::uint32_t(crc32_combine(first, second, z_off_t(secondSize)));
+}
+
+DeflatedBlock DeflateBlock(const std::uint8_t* dictionary, std::size_t dictionarySize, const std::uint8_t* data,
+                           std::size_t size, bool last, int level) {
+  DeflatedBlock block;
+  block.lastOfStream = last;
+  block.inputSize = size;
+  block.inputCrc = std::uint32_t(crc32(0, data, uInt(size)));
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    block.failed = true;
+    return block;
+  }
+  if (dictionarySize > kDeflateDictionarySize) {
+    dictionary += dictionarySize - kDeflateDictionarySize;
+    dictionarySize = kDeflateDictionarySize;
+  }
+  bool ok = dictionarySize == 0 || deflateSetDictionary(&stream, dictionary, uInt(dictionarySize)) == Z_OK;
+  stream.next_in = const_cast<std::uint8_t*>(data);
+  stream.avail_in = uInt(size);
+  ok = ok && DeflateAll(stream, last ? Z_FINISH : Z_SYNC_FLUSH, block.bytes);
+  block.dataType = stream.data_type;
+  deflateEnd(&stream);
+  block.failed = !ok;
+  return block;
+}
+
+struct ParallelDeflater::Job {
+  std::uint64_t streamTag = 0;
+  std::vector<std::uint8_t> dictionary;
+  std::vector<std::uint8_t> data;
+  bool last = false;
+  bool done = false;
+  DeflatedBlock result;
+};
+
+// One thread: the stream in one piece, as a plain streaming deflate writes it.
+struct ParallelDeflater::InlineStream {
+  z_stream stream{};
+  bool open = false;
+  bool failed = false;
+};
+
+ParallelDeflater::ParallelDeflater(unsigned threads, int level)
+    : m_nThreads(threads == 0 ? 1 : threads), m_nLevel(level), m_nWindow(m_nThreads <= 1 ? 1 : 4 * m_nThreads) {
+  if (m_nThreads <= 1) {
+    m_inline = std::make_unique<InlineStream>();
+    return;
+  }
+  try {
+    for (unsigned i = 0; i < m_nThreads; ++i) m_workers.emplace_back([this] { Work(); });
+  } catch (...) {
+    // A thread that cannot start ends the packing; those that started must end first.
+    StopWorkers();
+    throw;
+  }
+}
+
+void ParallelDeflater::StopWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStopping = true;
+  }
+  m_workAvailable.notify_all();
+  for (std::thread& worker : m_workers) worker.join();
+  m_workers.clear();
+}
+
+ParallelDeflater::~ParallelDeflater() {
+  StopWorkers();
+  if (m_inline && m_inline->open) deflateEnd(&m_inline->stream);
+}
+
+void ParallelDeflater::Add(std::uint64_t streamTag, std::vector<std::uint8_t> data, bool last) {
+  auto job = std::make_unique<Job>();
+  job->streamTag = streamTag;
+  job->last = last;
+  if (m_inline) {
+    job->data = std::move(data);
+    CompressInline(*job);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_back(std::move(job));
+    ++m_nNextToStart;
+    return;
+  }
+  job->dictionary = m_dictionary;
+  // The next block's dictionary: the last 32 KiB of the stream so far.
+  if (last) {
+    m_dictionary.clear();
+  } else if (data.size() >= kDeflateDictionarySize) {
+    m_dictionary.assign(data.end() - kDeflateDictionarySize, data.end());
+  } else {
+    m_dictionary.insert(m_dictionary.end(), data.begin(), data.end());
+    if (m_dictionary.size() > kDeflateDictionarySize)
+      m_dictionary.erase(m_dictionary.begin(), m_dictionary.end() - kDeflateDictionarySize);
+  }
+  job->data = std::move(data);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_back(std::move(job));
+  }
+  m_workAvailable.notify_one();
+}
+
+void ParallelDeflater::CompressInline(Job& job) {
+  InlineStream& s = *m_inline;
+  DeflatedBlock& block = job.result;
+  block.streamTag = job.streamTag;
+  block.lastOfStream = job.last;
+  block.inputSize = job.data.size();
+  block.inputCrc = std::uint32_t(crc32(0, job.data.data(), uInt(job.data.size())));
+  if (!s.open && !s.failed) {
+    s.stream = z_stream{};
+    s.open = deflateInit2(&s.stream, m_nLevel, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+    s.failed = !s.open;
+  }
+  if (s.open) {
+    s.stream.next_in = job.data.data();
+    s.stream.avail_in = uInt(job.data.size());
+    s.failed = !DeflateAll(s.stream, job.last ? Z_FINISH : Z_NO_FLUSH, block.bytes);
+    block.dataType = s.stream.data_type;
+  }
+  block.failed = s.failed;
+  if (job.last) {
+    if (s.open) deflateEnd(&s.stream);
+    s.open = false;
+    s.failed = false;
+  }
+  job.data = {};
+  job.done = true;
+}
+
+bool ParallelDeflater::HasRoom() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_jobs.size() < m_nWindow;
+}
+
+bool ParallelDeflater::Empty() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_jobs.empty();
+}
+
+DeflatedBlock ParallelDeflater::TakeOldest() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_jobDone.wait(lock, [this] { return m_jobs.front()->done; });
+  std::unique_ptr<Job> job = std::move(m_jobs.front());
+  m_jobs.pop_front();
+  --m_nNextToStart;
+  return std::move(job->result);
+}
+
+void ParallelDeflater::Work() {
+  for (;;) {
+    Job* job = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_workAvailable.wait(lock, [this] { return m_bStopping || m_nNextToStart < m_jobs.size(); });
+      if (m_bStopping) return;
+      job = m_jobs[m_nNextToStart++].get();
+    }
+    DeflatedBlock block = DeflateBlock(job->dictionary.data(), job->dictionary.size(), job->data.data(),
+                                       job->data.size(), job->last, m_nLevel);
+    block.streamTag = job->streamTag;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      job->result = std::move(block);
+      job->data = {};
+      job->dictionary = {};
+      job->done = true;
+    }
+    m_jobDone.notify_all();
+  }
+}
+
+}  // namespace fw
