@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../windows/test_files.h"
+#include "package/certificate_table.h"
 #include "process.h"
 #include "product_files.h"
 #include "updater_start.h"
@@ -151,8 +152,11 @@ TEST(StartPaths, TheBuilderCopiesTheRunningProgramWhateverItsCommandLineSays) {
   DWORD exitCode = 999;
   ::GetExitCodeProcess(builder.process.Get(), &exitCode);
   EXPECT_EQ(exitCode, 0u);
-  // No model folder: the tool's own image, byte for byte, then the archive.
-  const Chars built = ReadFileBytes(output), tool = ReadFileBytes(FwExe());
+  // No model folder: the tool's own image, byte for byte but for the cleared signature fields,
+  // then the archive.
+  const Chars built = ReadFileBytes(output);
+  Chars tool = ReadFileBytes(FwExe());
+  ASSERT_TRUE(fw::ClearSignatureFields(reinterpret_cast<std::uint8_t*>(tool.data()), tool.size()));
   ASSERT_GT(built.size(), tool.size());
   EXPECT_TRUE(std::equal(tool.begin(), tool.end(), built.begin()));
 }
