@@ -62,10 +62,23 @@ set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS
 file(GLOB FW_ICONS ${CMAKE_SOURCE_DIR}/src/ui/resources/icons/*.ico)
 set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICONS})
 
-add_executable(FW WIN32 ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${FW_RESOURCE_FILE})
+# The load configuration (src/app/load_config.c: the imports resolved before wWinMain come from
+# the system folder only) belongs to the programs, as an object of their own. GNU ld leaves the
+# image's directory 10 empty, so a step after the link enters it, at the address the link map
+# gives the symbol.
+set(FW_LOAD_CONFIG_SOURCE ${CMAKE_SOURCE_DIR}/src/app/load_config.c)
+function(fw_fill_load_config_directory target)
+  target_link_options(${target} PRIVATE -Wl,-Map=$<TARGET_FILE:${target}>.map)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/cmake/fill_load_config_directory.py
+            $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.map
+    VERBATIM)
+endfunction()
+add_executable(FW WIN32 ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${FW_LOAD_CONFIG_SOURCE} ${FW_RESOURCE_FILE})
 target_link_libraries(FW PRIVATE fw_win fw_device_port)
 # -s: no symbol table after the last section, so the file ends exactly at its computed image size.
 target_link_options(FW PRIVATE -municode -mwindows -s ${FW_STATIC_LINK} -Wl,--no-insert-timestamp)
+fw_fill_load_config_directory(FW)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sim ${CMAKE_BINARY_DIR}/tests/sim)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)

@@ -15,7 +15,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // folder while it is loaded), never from the tool's folder, which after self-extraction is
   // the temporary folder, where anyone could have left a DLL.
   if (fw::ConfineDllSearch() == fw::DllSearchSetting::kFailed)
-    fw::JournalFailure(kJournalSourceStartUp, L"the library search could not be confined to the system folder", ::GetLastError());
+    fw::JournalFailure(fw::kJournalSourceStartUp, L"the library search could not be confined to the system folder",
+                       ::GetLastError());
   theApp.InitInstance();
   return theApp.GetExitCode();
 }
