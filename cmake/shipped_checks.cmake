@@ -16,12 +16,16 @@ if(TARGET e2e_tests)
   # Start-up dispatch (the guided run's language window with a second start ending silently), the
   # whole shipped cycle (FW.exe -zip builds an updater, which unpacks itself and whose copy shows
   # the language window), and FW_sim.exe's guided update of a storage-mode scanner behind the wait
-  # window. Each start costs about a minute where 32-bit code runs emulated; the service windows
-  # are left to the test build.
+  # window; the 32-bit driver path, which the 64-bit build cannot show (one calling convention
+  # there): a guided update through the 32-bit test driver in twain_32 (version resource, the five
+  # __stdcall exports, the card copy) and the device list window listing and updating that
+  # scanner. Each start costs about a minute where 32-bit code runs emulated.
   set(FW_SHIPPED_SMOKE
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
     PackageBuilderCycle.TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow
-    GuidedUpdate.StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox)
+    GuidedUpdate.StorageScannerReceivesTheImageBehindTheWaitWindowThenCompletedInAStandardBox
+    GuidedUpdate.DriverUpdateCopiesTheFilesThenThreeNoticesTheLastOnlyAfterConfirming
+    ServiceWindows.DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   list(JOIN FW_SHIPPED_SMOKE ":" FW_SHIPPED_SMOKE_FILTER)
   string(REPLACE "/" "\\" FW_SHIPPED_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
   # A copy of the end-to-end binary in a folder of its own, so what the smoke set leaves beside
@@ -36,7 +40,7 @@ if(TARGET e2e_tests)
     WORKING_DIRECTORY ${FW_SHIPPED_E2E_DIR})
   set_tests_properties(shipped32_e2e_smoke PROPERTIES
     LABELS shipped32 TIMEOUT 1500 RESOURCE_LOCK fw_display COST 10000
-    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN}"
+    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN};FW_TEST_DRIVERS=Z:${FW_SHIPPED_DIR}/tests/sim/drivers"
     FIXTURES_SETUP shipped32_built_updater)
   add_test(NAME shipped32_built_updater_peers
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_built_updater.py
