@@ -66,7 +66,11 @@ set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICON
 # the system folder only) belongs to the programs, as an object of their own. GNU ld leaves the
 # image's directory 10 empty, so a step after the link enters it, at the address the link map
 # gives the symbol.
-set(FW_LOAD_CONFIG_SOURCE ${CMAKE_SOURCE_DIR}/src/app/load_config.c)
+# Only the 64-bit build for now: the 32-bit FW.exe built with both crashed at its start under
+# 32-bit Wine ("illegal instruction at address 0"), not yet traced to one of them.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(FW_LOAD_CONFIG_SOURCE ${CMAKE_SOURCE_DIR}/src/app/load_config.c)
+endif()
 # shell32 and comctl32 are bound late, at their first call, through delay-import libraries
 # made here from MinGW's import libraries: the loader then resolves them, and what they import
 # in turn, after wWinMain has confined the process's library search to the system folder.
@@ -99,11 +103,16 @@ function(fw_delay_import_library library out_var)
   endif()
   set(${out_var} ${archive} PARENT_SCOPE)
 endfunction()
-fw_delay_import_library(shell32 FW_DELAYED_SHELL32)
-fw_delay_import_library(comctl32 FW_DELAYED_COMCTL32)
-set(FW_DELAYED_IMPORTS ${FW_DELAYED_SHELL32} ${FW_DELAYED_COMCTL32})
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  fw_delay_import_library(shell32 FW_DELAYED_SHELL32)
+  fw_delay_import_library(comctl32 FW_DELAYED_COMCTL32)
+  set(FW_DELAYED_IMPORTS ${FW_DELAYED_SHELL32} ${FW_DELAYED_COMCTL32})
+endif()
 
 function(fw_fill_load_config_directory target)
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    return()
+  endif()
   target_link_options(${target} PRIVATE -Wl,-Map=$<TARGET_FILE:${target}>.map)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/cmake/fill_load_config_directory.py

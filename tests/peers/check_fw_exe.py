@@ -64,6 +64,7 @@ class FwExeTest(unittest.TestCase):
         self.assertEqual(len(self.data), computed_image_size(self.data))
         self.assertEqual(self.pe.get_overlay_data_start_offset(), None)
 
+    @unittest.skipIf(ARCH == "x86", "not yet in the 32-bit build: it crashed at start under 32-bit Wine")
     def test_static_imports_are_known_system_libraries_only(self):
         imported = static_imports(self.pe)
         self.assertIn("kernel32.dll", imported)  # the imports were read
@@ -73,6 +74,7 @@ class FwExeTest(unittest.TestCase):
         self.assertNotIn("libstdc++-6.dll", imported)
         self.assertNotIn("libwinpthread-1.dll", imported)
 
+    @unittest.skipIf(ARCH == "x86", "not yet in the 32-bit build: it crashed at start under 32-bit Wine")
     def test_load_configuration_takes_dependent_libraries_from_the_system_folder(self):
         found = load_configuration(self.pe)
         self.assertIsNotNone(found, "no load configuration directory")
