@@ -16,8 +16,11 @@ if(TARGET e2e_tests)
   # Start-up dispatch (the guided run's language window with a second start ending silently), the
   # whole shipped cycle (FW.exe -zip builds an updater, which unpacks itself and whose copy shows
   # the language window), and FW_sim.exe's guided update of a storage-mode scanner behind the wait
-  # window. Each start costs about a minute where 32-bit code runs emulated; the service windows
-  # are left to the test build.
+  # window; a signed updater of the 32-bit FW.exe. Each start costs about a minute where 32-bit
+  # code runs emulated. FW_TEST_DRIVERS names the 32-bit test drivers for the driver-path cases
+  # (GuidedUpdate.DriverUpdateCopiesTheFilesThenThreeNoticesTheLastOnlyAfterConfirming,
+  # ServiceWindows.DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne), which are not in
+  # the set yet: they have not passed on the 32-bit build.
   set(FW_SHIPPED_SMOKE
     FwStart.QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently
     PackageBuilderCycle.TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLanguageWindow
@@ -37,7 +40,7 @@ if(TARGET e2e_tests)
     WORKING_DIRECTORY ${FW_SHIPPED_E2E_DIR})
   set_tests_properties(shipped32_e2e_smoke PROPERTIES
     LABELS shipped32 TIMEOUT 1500 RESOURCE_LOCK fw_display COST 10000
-    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN};FW_SIGNED_DIR=Z:${FW_SHIPPED_E2E_DIR}/signed"
+    ENVIRONMENT "FW_EXE=Z:${FW_SHIPPED_EXE};FW_SIM_EXE=Z:${FW_SHIPPED_SIM_EXE};FW_E2E_SMOKE=1;FW_SOURCE_DIR=${FW_SHIPPED_SOURCE_DIR_WIN};FW_SIGNED_DIR=Z:${FW_SHIPPED_E2E_DIR}/signed;FW_TEST_DRIVERS=Z:${FW_SHIPPED_DIR}/tests/sim/drivers"
     FIXTURES_SETUP shipped32_built_updater FIXTURES_REQUIRED shipped32_signed_files)
   # The shipped file signed, and an updater of it signed (see tests/e2e/signed_files.py); the
   # updater is joined on the host, since the smoke set's builder cycle runs the 32-bit -zip already.

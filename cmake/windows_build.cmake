@@ -64,10 +64,68 @@ set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS
 file(GLOB FW_ICONS ${CMAKE_SOURCE_DIR}/src/ui/resources/icons/*.ico)
 set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICONS})
 
-add_executable(FW WIN32 ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${FW_RESOURCE_FILE})
-target_link_libraries(FW PRIVATE fw_win fw_device_port)
+# The load configuration (src/app/load_config.c: the imports resolved before wWinMain come from
+# the system folder only) belongs to the programs, as an object of their own. GNU ld leaves the
+# image's directory 10 empty, so a step after the link enters it, at the address the link map
+# gives the symbol.
+# Only the 64-bit build for now: the 32-bit FW.exe built with both crashed at its start under
+# 32-bit Wine ("illegal instruction at address 0"), not yet traced to one of them.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(FW_LOAD_CONFIG_SOURCE ${CMAKE_SOURCE_DIR}/src/app/load_config.c)
+endif()
+# shell32 and comctl32 are bound late, at their first call, through delay-import libraries
+# made here from MinGW's import libraries: the loader then resolves them, and what they import
+# in turn, after wWinMain has confined the process's library search to the system folder.
+# Neither is needed before: the guard, the command line and the common controls all come after.
+# Measured under Wine, whose loader follows neither the load configuration nor the system's
+# list of known libraries: shell32's own import shcore.dll was taken from the program's folder.
+set(FW_DELAY_IMPORT_DIR ${CMAKE_BINARY_DIR}/delay-imports)
+function(fw_delay_import_library library out_var)
+  set(import_library ${CMAKE_FIND_ROOT_PATH}/lib/lib${library}.a)
+  set(archive ${FW_DELAY_IMPORT_DIR}/lib${library}_delayed.a)
+  execute_process(COMMAND ${CMAKE_NM} ${import_library} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot list ${import_library}")
+  endif()
+  # " I __imp_Name" (x86_64) or " I __imp__Name@8" (i686, whose C names carry an underscore).
+  string(REGEX MATCHALL " I __imp__?[A-Za-z0-9_@]+" imports "${symbols}")
+  list(TRANSFORM imports REPLACE " I __imp_" "")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(TRANSFORM imports REPLACE "^_" "")
+    set(kill_at -k)  # import by the plain name, as the DLL exports it
+  endif()
+  list(REMOVE_DUPLICATES imports)
+  list(JOIN imports "\n" exports)
+  file(WRITE ${FW_DELAY_IMPORT_DIR}/${library}.def "LIBRARY ${library}.dll\nEXPORTS\n${exports}\n")
+  execute_process(COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${FW_DELAY_IMPORT_DIR}/${library}.def
+                          --output-delaylib ${archive} --dllname ${library}.dll
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "dlltool could not make ${archive}")
+  endif()
+  set(${out_var} ${archive} PARENT_SCOPE)
+endfunction()
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  fw_delay_import_library(shell32 FW_DELAYED_SHELL32)
+  fw_delay_import_library(comctl32 FW_DELAYED_COMCTL32)
+  set(FW_DELAYED_IMPORTS ${FW_DELAYED_SHELL32} ${FW_DELAYED_COMCTL32})
+endif()
+
+function(fw_fill_load_config_directory target)
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    return()
+  endif()
+  target_link_options(${target} PRIVATE -Wl,-Map=$<TARGET_FILE:${target}>.map)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/cmake/fill_load_config_directory.py
+            $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.map
+    VERBATIM)
+endfunction()
+add_executable(FW WIN32 ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${FW_LOAD_CONFIG_SOURCE} ${FW_RESOURCE_FILE})
+target_link_libraries(FW PRIVATE fw_win fw_device_port ${FW_DELAYED_IMPORTS})
 # -s: no symbol table after the last section, so the file ends exactly at its computed image size.
 target_link_options(FW PRIVATE -municode -mwindows -s ${FW_STATIC_LINK} -Wl,--no-insert-timestamp)
+fw_fill_load_config_directory(FW)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sim ${CMAKE_BINARY_DIR}/tests/sim)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)

@@ -12,9 +12,12 @@ fw::CKX_FWApp theApp;
 }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  // Before anything is loaded: libraries come from the system folder (and a driver's own
-  // folder while it is loaded), never from the tool's folder, which after self-extraction is
-  // the temporary folder, where anyone could have left a DLL.
+  // From here on every library comes from the system folder (and a driver's own folder while
+  // it is loaded), never from the tool's folder, which after self-extraction is the temporary
+  // folder, where anyone could have left a DLL. What the loader resolved before this point is
+  // confined by the image itself: static imports of system libraries only, the rest bound at
+  // first call (cmake/windows_build.cmake), and the load configuration (load_config.c); so far
+  // in the 64-bit build only, the 32-bit one still imports shell32 and comctl32 at load.
   if (fw::ConfineDllSearch() == fw::DllSearchSetting::kFailed)
     fw::JournalFailure(fw::kJournalSourceStartUp, L"the library search could not be confined to the system folder",
                        ::GetLastError());

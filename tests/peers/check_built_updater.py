@@ -20,6 +20,7 @@ import pefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zip_peers import PACKAGE_ENTRIES  # noqa: E402
+from loader_peers import LOAD_LIBRARY_SEARCH_SYSTEM32, load_configuration, static_imports  # noqa: E402
 
 UPDATER = DATA_DIR = FW_EXE = ICON = None
 RT_ICON, RT_GROUP_ICON = 3, 14
@@ -70,6 +71,13 @@ class BuiltUpdater(unittest.TestCase):
                 if not info.is_dir():
                     with open(os.path.join(DATA_DIR, *info.filename.split("/")[1:]), "rb") as f:
                         self.assertEqual(z.read(info), f.read(), info.filename)
+
+    def test_program_part_keeps_the_load_configuration_and_imports_of_the_tool(self):
+        updater, tool = pefile.PE(UPDATER), pefile.PE(FW_EXE)
+        self.assertEqual(load_configuration(updater), load_configuration(tool))
+        if load_configuration(tool):  # the 32-bit build has none yet
+            self.assertEqual(load_configuration(updater)[2], LOAD_LIBRARY_SEARCH_SYSTEM32)
+        self.assertEqual(static_imports(updater), static_imports(tool))
 
     def expected_icons(self):
         expected = resource_icons(FW_EXE)
