@@ -6,6 +6,7 @@
 #include "discovery/drive_probe.h"
 #include "discovery/refresh.h"
 #include "ui/device_rows.h"
+#include "ui/guarded_update.h"
 #include "ui/resources/resource.h"
 #include "update/journaled_update.h"
 #include "win/finish_message.h"
@@ -149,16 +150,10 @@ void CKX_FWDlg::DeviceChangeThread(HWND window) {
 }
 
 void CKX_FWDlg::UpdateThread(HWND window, int index) {
-  UpdateResult result = kUpdateNotRun;
-  try {
+  const UpdateResult result = RunGuardedUpdate(L"main window", [&] {
     std::lock_guard<std::mutex> pass(m_inventoryPass);
-    result = RunUpdate(index);
-  } catch (const CInvalidArgException&) {
-    result = kUpdateNotRun;  // no such entry: reported as a failed update
-  } catch (...) {
-    ReportWindowFailure({L"main window: the update ended on an exception: " + CurrentExceptionText(), 0});
-    result = kUpdateNotRun;
-  }
+    return RunUpdate(index);
+  });
   // The window learns of the end from this message, or from its watch timer when it is lost.
   m_updateResult = result;
   PostUpdateFinished(window, result);

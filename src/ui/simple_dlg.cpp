@@ -4,6 +4,7 @@
 #include "discovery/device_info.h"
 #include "discovery/refresh.h"
 #include "ui/device_rows.h"
+#include "ui/guarded_update.h"
 #include "ui/resources/resource.h"
 #include "update/journaled_update.h"
 #include "win/finish_message.h"
@@ -88,15 +89,7 @@ void CSimpleDlg::OnUpdateFw() {
 }
 
 void CSimpleDlg::UpdateThread(HWND window, int index) {
-  UpdateResult result = kUpdateNotRun;
-  try {
-    result = RunUpdate(index);
-  } catch (const CInvalidArgException&) {
-    result = kUpdateNotRun;  // the entry is gone: reported as a failed update
-  } catch (...) {
-    ReportWindowFailure({L"device list window: the update ended on an exception: " + CurrentExceptionText(), 0});
-    result = kUpdateNotRun;
-  }
+  const UpdateResult result = RunGuardedUpdate(L"device list window", [&] { return RunUpdate(index); });
   m_updateResult = result;
   PostUpdateFinished(window, result);
 }
