@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dialog_driver.h"
+#include "file_call_counts.h"
 #include "file_failure_sim.h"
 #include "journal_watch.h"
 #include "package/certificate_table.h"
@@ -213,28 +214,6 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   EXPECT_TRUE(ListTree(temp).empty());
 }
 
-// The number of the file-system layer's call that reads block `block` (0: the first) of the
-// file whose path ends in `name`, counted in a dry run of `run`.
-template <typename Run>
-std::uint64_t ReadCallOf(const std::wstring& name, int block, Run run) {
-  std::vector<fw_sim::RecordedFileCall> calls;
-  {
-    const fw_sim::ScopedFileFailure record(0, 0);
-    run();
-    calls = record.Recorded();
-  }
-  bool inFile = false;
-  int reads = 0;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    const std::wstring& path = calls[i].strPath;
-    if (calls[i].call == fw::FileSystemCall::kOpenFile)
-      inFile = path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
-    else if (inFile && calls[i].call == fw::FileSystemCall::kReadFile && reads++ == block)
-      return i + 1;
-  }
-  return 0;
-}
-
 fw::PackOptions TwoThreads() {
   fw::PackOptions options;
   options.threads = 2;
@@ -385,7 +364,7 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
 
   {
     SCOPED_TRACE("a read error in the middle of a file");
-    const std::uint64_t call = ReadCallOf(L"\\large.bin", 5, [&] {
+    const std::uint64_t call = fw::test::ReadCallOf(L"\\large.bin", 5, [&] {
       fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", scratch / L"probe.exe", TwoThreads());
     });
     DeleteFileW((scratch / L"probe.exe").c_str());

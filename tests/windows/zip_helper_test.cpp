@@ -18,6 +18,7 @@
 #include "dialog_driver.h"
 #include "folder_link.h"
 #include "package/folder_chain.h"
+#include "file_call_counts.h"
 #include "file_failure_sim.h"
 #include "package/folder_packer.h"
 #include "package/zip_helper.h"
@@ -200,28 +201,6 @@ TEST(ZipFolder, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
   }
 }
 
-// The number of the file-system layer's call that reads block `block` (0: the first) of the
-// file whose path ends in `name`, counted in a dry run of `run`.
-template <typename Run>
-std::uint64_t ReadCallOf(const std::wstring& name, int block, Run run) {
-  std::vector<fw_sim::RecordedFileCall> calls;
-  {
-    const fw_sim::ScopedFileFailure record(0, 0);
-    run();
-    calls = record.Recorded();
-  }
-  bool inFile = false;
-  int reads = 0;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    const std::wstring& path = calls[i].strPath;
-    if (calls[i].call == fw::FileSystemCall::kOpenFile)
-      inFile = path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
-    else if (inFile && calls[i].call == fw::FileSystemCall::kReadFile && reads++ == block)
-      return i + 1;
-  }
-  return 0;
-}
-
 // The entry's time as the packing writes it: the file's last write time in local time.
 zip_fileinfo LocalTimeInfo(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA attributes{};
@@ -308,7 +287,7 @@ TEST(ZipFolder, AReadErrorInTheMiddleOfAFileFailsThePacking) {
                                          CREATE_ALWAYS, 0, nullptr));
       return fw::PackFolderInto(archive, source, options);
     };
-    const std::uint64_t tenthBlock = ReadCallOf(L"\\Sub\\long.txt", 10, pack);
+    const std::uint64_t tenthBlock = fw::test::ReadCallOf(L"\\Sub\\long.txt", 10, pack);
     ASSERT_NE(tenthBlock, 0u);
     fw::StepFailure failure;
     {
