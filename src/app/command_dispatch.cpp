@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <iterator>
+#include <optional>
+#include <string>
+
 #include "app/fw_app.h"
 #include "app/guided_update.h"
 #include "app/run_mode.h"
@@ -10,12 +14,36 @@
 #include "journal/update_journal.h"
 #include "package/app_folder.h"
 #include "package/package_builder.h"
+#include "package/pack_threads.h"
 #include "package/package_test.h"
 #include "package/self_extract.h"
 #include "ui/simple_dlg.h"
 #include "win/handles.h"
 
 namespace fw {
+namespace {
+
+// The builder packs on every core unless FW_PACK_THREADS names fewer (or more) threads. A value
+// that names no count is journaled and the default kept: the build itself goes on.
+PackOptions PackOptionsFromEnvironment() {
+  PackOptions options;
+  wchar_t value[32] = {};
+  const DWORD length = ::GetEnvironmentVariableW(kPackThreadsVariable, value, DWORD(std::size(value)));
+  if (length == 0) return options;  // not set
+  const std::optional<unsigned> threads =
+      length < std::size(value) ? ParsePackThreads(value) : std::optional<unsigned>();
+  if (threads) {
+    options.threads = *threads;
+  } else {
+    JournalFailure(kJournalSourcePackageBuilder,
+                   std::wstring(kPackThreadsVariable) + L" names no thread count from 1 to " +
+                       std::to_wstring(kMostPackThreads) + L"; packing on every core",
+                   ERROR_INVALID_DATA);
+  }
+  return options;
+}
+
+}  // namespace
 
 ModeEntries ProductModeEntries(CKX_FWApp& app) {
   ModeEntries entries;
@@ -40,7 +68,7 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
     return ExtractAndRelaunch(exe, relaunch).Relaunched();
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
-    return BuildPackageExecutable(exe, data, output).bOutputWritten;
+    return BuildPackageExecutable(exe, data, output, PackOptionsFromEnvironment()).bOutputWritten;
   };
   return entries;
 }

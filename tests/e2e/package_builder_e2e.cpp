@@ -4,12 +4,16 @@
 // The FW.exe under test comes from FW_EXE, so the same test runs on either build.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../windows/journal_watch.h"
 #include "../windows/resource_icon_images.h"
+#include "../windows/scoped_variable.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "message_box.h"
@@ -179,6 +183,59 @@ TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxKeepsTheOldO
   EXPECT_EQ(boxes[0].caption, L"Quorvel Firmware Tool");
   EXPECT_TRUE(boxes[0].hasIcon);
   EXPECT_EQ(ReadFileBytes(updater), (Chars{'o', 'l', 'd'}));
+}
+
+// The file deflated as one plain stream at the default level, as a one-thread packing writes it.
+Chars PlainDeflate(const Chars& input) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  Chars out(deflateBound(&stream, uLong(input.size())));
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream.avail_in = uInt(input.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return done ? out : Chars{};
+}
+
+bool Contains(const Chars& haystack, const Chars& needle) {
+  return !needle.empty() && std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+// FW_PACK_THREADS caps the packing threads: 1 writes each file as one plain deflate stream; more
+// threads cut a file of several blocks into byte-aligned pieces, so its bytes differ. A value that
+// names no count is journaled and the build goes on, on every core.
+TEST_F(PackageBuilderCycle, PackThreadsVariableCapsThePackingAndAnUnusableValueIsJournaled) {
+  Chars text;
+  for (int line = 0; text.size() < 300 * 1024; ++line) {
+    const std::string row = "row " + std::to_string(line) + " of a scanner's release notes, " +
+                            std::to_string(line * 7919 % 1000) + "\r\n";
+    text.insert(text.end(), row.begin(), row.end());
+  }
+  const std::wstring data = work_ + L"\\threads data";
+  CreateDirectoryW(data.c_str(), nullptr);
+  ASSERT_TRUE(WriteFileBytes(data + L"\\notes.txt", text));
+  const Chars plain = PlainDeflate(text);
+  ASSERT_FALSE(plain.empty());
+
+  struct Case {
+    const wchar_t* value;
+    bool plainStream;
+    bool journaled;
+  };
+  const Case cases[] = {{L"1", true, false}, {L"4", false, false}, {L"many", false, true}};
+  for (const Case& c : cases) {
+    const fw::test::ScopedVariable threads(L"FW_PACK_THREADS", c.value);
+    const fw::test::JournalWatch journal;
+    const std::wstring updater = work_ + L"\\threads " + c.value + L".exe";
+    EXPECT_EQ(RunBuilder(data, updater, nullptr), 0u) << c.value;
+    const Chars built = ReadFileBytes(updater);
+    EXPECT_EQ(Contains(built, plain), c.plainStream) << c.value;
+    EXPECT_EQ(journal.HasLineWith({"\tsource=package builder\t", "\twhat=FW_PACK_THREADS names no thread count"}), c.journaled)
+        << c.value << journal.Added();
+  }
 }
 
 }  // namespace
