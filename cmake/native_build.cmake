@@ -13,7 +13,12 @@ if(FW_SANITIZE_FLAGS)
   target_link_options(fw_core PUBLIC ${FW_SANITIZE_FLAGS})
 endif()
 
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # The 32-bit build: googletest from Debian's sources, built for the target.
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
 # The pure core deflates the builder's blocks with zlib.
 find_package(ZLIB REQUIRED)
 target_link_libraries(fw_core PUBLIC ZLIB::ZLIB)
@@ -33,6 +38,8 @@ endif()
 
 if(FW_SANITIZE_THREAD)
   set_tests_properties(native_tests PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+endif()
+if(FW_SANITIZE_THREAD OR CMAKE_CROSSCOMPILING)
   return()  # the fuzz targets and data checks run in the default build
 endif()
 

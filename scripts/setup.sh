@@ -17,6 +17,7 @@ packages=(
   wine wine64 wine32:i386 xvfb x11-utils imagemagick qemu-user-static fonts-wqy-microhei
   zip unzip icoutils python3-pefile dpkg-dev file
   osslsigncode openssl locales e2fsprogs
+  g++-i686-linux-gnu zlib1g-dev:i386
 )
 
 need_install=0

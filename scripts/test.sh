@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # All tests: set-up, the native build (pure core under sanitizers, fuzzing, package data), the
-# shipped 32-bit build (FW.exe and its simulator twin), then the 64-bit test build with every
+# pure core's tests again as a 32-bit x86 Linux program (under qemu, no Wine), the shipped 32-bit
+# build (FW.exe and its simulator twin), then the 64-bit test build with every
 # Windows test under 64-bit Wine in a private session (prefix, Xvfb, wineserver). That session
 # also runs the checks of the shipped 32-bit files (label shipped32: peers and a small end-to-end
 # smoke set under 32-bit Wine, emulated where the machine runs no 32-bit x86 code).
@@ -27,6 +28,7 @@ timings+=("$(printf '%-34s %5d s' "set-up" $(( $(date +%s) - started )))")
 layer "native build" bash -c "cmake --preset native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native -j $jobs"
 layer "native tests and fuzzing" ctest --preset native -j "$jobs"
 layer "native tests under ThreadSanitizer" bash -c "cmake --preset native-tsan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native-tsan -j $jobs && ctest --preset native-tsan"
+layer "native tests as 32-bit x86 (qemu)" bash -c "cmake --preset native-i686 >/dev/null && cmake --build --preset native-i686 -j $jobs && ctest --preset native-i686"
 layer "win32 build (shipped files)" bash -c "cmake --preset win32 >/dev/null && cmake --build --preset win32 -j $jobs --target FW FW_sim fw_test_drivers"
 layer "win64 build (test build)" bash -c "cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs"
 # One session for every Windows test, one test at a time: nearly all of them show windows (and

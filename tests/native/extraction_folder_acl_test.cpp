@@ -26,8 +26,9 @@ TEST(ExtractionFolderAccess, OnlyAdministratorsAndSystemMayChangeWhatAnElevatedR
     EXPECT_EQ(entry.rights, mayChange ? fw::kAccessFullControl : fw::kAccessReadAndRun) << entry.rights;
     // Read and run hold no right to write, append, delete a child, delete, rewrite the list or
     // take ownership.
-    if (!mayChange)
+    if (!mayChange) {
       EXPECT_EQ(entry.rights & (0x2u | 0x4u | 0x10u | 0x40u | 0x100u | 0x10000u | 0x40000u | 0x80000u), 0u);
+    }
   }
   EXPECT_EQ(
       SecurityDescriptorText(rules),

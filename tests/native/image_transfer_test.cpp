@@ -226,7 +226,9 @@ TEST(ImageTransfer, CommandNeverDoneFailsAfterThirtySecondsOfPolling) {
     const auto polls = std::count(run.sleeps.begin(), run.sleeps.end(), c.interval);
     EXPECT_GE(polls * c.interval, fw::kDeviceWaitLimitMilliseconds) << int(c.step);
     EXPECT_LE(polls * c.interval, fw::kDeviceWaitLimitMilliseconds + 20) << int(c.step);
-    if (c.step != StorageStep::Finish) EXPECT_EQ(CountCommands(run, 6), 0u);
+    if (c.step != StorageStep::Finish) {
+      EXPECT_EQ(CountCommands(run, 6), 0u);
+    }
   }
 }
 
