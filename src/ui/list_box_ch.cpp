@@ -40,7 +40,9 @@ int CListBoxCH::AddItem(const std::wstring& text, HICON hIcon) {
   record->hIcon = hIcon;
   CExtItem* data = record.get();
   m_itemList.push_back(std::move(record));
-  const int index = AddString(L"");
+  // The control keeps the label too (LBS_HASSTRINGS): screen readers, type-ahead and other
+  // programs read an entry's text from the list, not from our record.
+  const int index = AddString(data->szText);
   if (index >= 0) SetItemData(index, reinterpret_cast<LRESULT>(data));
   return index;
 }

@@ -16,6 +16,7 @@
 
 #include "../windows/journal_watch.h"
 #include "../windows/test_files.h"
+#include "controls.h"
 #include "dialog_actions.h"
 #include "live_drive_scenario_file.h"
 #include "message_box.h"
@@ -38,7 +39,6 @@ constexpr int kUpdateFwId = 1002;
 constexpr int kRefreshId = 1003;
 constexpr wchar_t kAskBeforeUpdate[] =
     L"Update the firmware of the selected scanner?\nDo not disconnect the scanner until the update has ended.";
-constexpr size_t kEntryTextChars = 256;
 constexpr wchar_t kModel[] = L"Quorvel KX-310";
 constexpr wchar_t kUpdateSucceeded[] =
     L"注意! 更新中請勿操作掃瞄器, 否則會造成無法挽回的錯誤。\n\n1. 請切換 WIFI 按鍵，準備更新 FW。\n2. 更新完記得把 "
@@ -294,16 +294,19 @@ TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   HWND window = WaitForDialog(fw, L"Quorvel Firmware Tool");
   ASSERT_NE(window, nullptr);
   HWND list = GetDlgItem(window, kListId);
-  std::vector<fw_e2e::RemoteOwnerDrawnEntry> entries;
+  std::vector<std::wstring> entries;
   fw_e2e::PollUntil(
       [&] {
-        auto read = fw_e2e::ReadOwnerDrawnEntries(list, kEntryTextChars);
-        if (read) entries = *read;
+        // The entries' labels, which the list keeps (LBS_HASSTRINGS): read by message, the same
+        // from a 32-bit or a 64-bit window.
+        entries.clear();
+        if (auto read = fw_e2e::ReadListBox(list))
+          for (const fw_e2e::ListBoxItem& item : read->items) entries.push_back(item.text);
         return entries.size() == 2;
       },
       30000);
   ASSERT_EQ(entries.size(), 2u);
-  std::vector<std::wstring> texts = {entries[0].text, entries[1].text};
+  std::vector<std::wstring> texts = entries;
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"Quorvel KX-310 (0.38 --> 0.40)", L"Quorvel KX-410D (0.40 --> )"}));
   EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
@@ -315,7 +318,7 @@ TEST_F(ServiceWindows, DeviceListWindowListsTheScannersAndUpdatesTheSelectedOne)
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"service-device-list-window"));
 
   // Select the KX-310 and update it: the question, then the result, then the window ends.
-  const int kx310 = entries[0].text.rfind(kModel + std::wstring(L" ("), 0) == 0 ? 0 : 1;
+  const int kx310 = entries[0].rfind(kModel + std::wstring(L" ("), 0) == 0 ? 0 : 1;
   SendMessageW(list, LB_SETCURSEL, kx310, 0);
   ASSERT_TRUE(fw_e2e::ClickButton(window, kUpdateFwId));
   auto question = WaitForBox(fw);

@@ -1,9 +1,5 @@
-// Reading controls of another process whose data lives in that process's memory: the rows of
-// a report-view list view (texts and image), and the records behind an owner-drawn list box's
-// entries. The buffers the control fills are taken in the other process and read back.
-// Header-only. The list view reader needs the same pointer size in both processes; an
-// owner-drawn record's text is read the same way from a 32-bit or a 64-bit process (its handle
-// only from one of the reader's own size).
+// Reading a report-view list view of another process (texts and image): the buffers the control
+// fills are taken in the other process and read back. Header-only. The list view reader needs the same pointer size in both processes.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -92,34 +88,6 @@ inline std::optional<std::vector<RemoteListViewRow>> ReadListViewRows(HWND list,
     rows.push_back(row);
   }
   return rows;
-}
-
-// A record behind an owner-drawn list box entry that starts with a fixed wide text of
-// `textChars` characters followed by a handle (the device list's entries).
-struct RemoteOwnerDrawnEntry {
-  std::wstring text;
-  ULONG_PTR handle = 0;
-};
-
-inline std::optional<std::vector<RemoteOwnerDrawnEntry>> ReadOwnerDrawnEntries(HWND list, size_t textChars) {
-  RemoteBuffer process(list, 16);
-  if (!process.IsValid()) return std::nullopt;
-  std::vector<RemoteOwnerDrawnEntry> entries;
-  const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    const LRESULT data = ::SendMessageW(list, LB_GETITEMDATA, i, 0);
-    if (data == LB_ERR || data == 0) return std::nullopt;
-    std::vector<wchar_t> text(textChars + 1, 0);
-    const size_t handleOffset = (textChars * sizeof(wchar_t) + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
-    RemoteOwnerDrawnEntry entry;
-    if (!process.Read(reinterpret_cast<const void*>(data), text.data(), textChars * sizeof(wchar_t)))
-      return std::nullopt;
-    if (!process.Read(reinterpret_cast<const char*>(data) + handleOffset, &entry.handle, sizeof(entry.handle)))
-      return std::nullopt;
-    entry.text = text.data();
-    entries.push_back(entry);
-  }
-  return entries;
 }
 
 }  // namespace fw_e2e
