@@ -149,7 +149,7 @@ add_custom_command(TARGET FW POST_BUILD
 
 # The 64-bit test build also checks the shipped 32-bit files, built beforehand in the win32 build.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  include(${CMAKE_SOURCE_DIR}/cmake/shipped_checks.cmake)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/shipped32 ${CMAKE_BINARY_DIR}/shipped32)
   # The benchmarks (scripts/bench.sh) measure the 64-bit build under 64-bit Wine; the shipped
   # 32-bit build has none of them.
   add_subdirectory(${CMAKE_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)

@@ -31,19 +31,14 @@ layer "native tests under ThreadSanitizer" bash -c "cmake --preset native-tsan -
 layer "native tests as 32-bit x86 (qemu)" bash -c "cmake --preset native-i686 >/dev/null && cmake --build --preset native-i686 -j $jobs && ctest --preset native-i686"
 layer "win32 build (shipped files)" bash -c "cmake --preset win32 >/dev/null && cmake --build --preset win32 -j $jobs --target FW FW_sim fw_test_drivers"
 layer "win64 build (test build)" bash -c "cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs"
-# One session for every Windows test, one test at a time: nearly all of them show windows (and
-# hold the display lock anyway), and two Wine programs that start the session's desktop at the
-# same moment can leave a window on a desktop that goes away.
-# The shipped 32-bit set runs emulated where the machine runs no 32-bit code. In one of two
-# fresh-clone runs the emulated 32-bit builder (packing on two threads) ended with a segmentation
-# fault, not yet traced to the emulator or the code: until it is, that set alone gets one more try
-# when it fails, and the log keeps the failed try.
-layer "Windows tests (win64 + shipped32)" scripts/with-wine-session.sh bash -c \
-  'ctest --preset win64 -LE shipped32; a=$?; ctest --preset win64 -L shipped32 --repeat until-pass:2; b=$?; [ $a = 0 ] && [ $b = 0 ]'
+# The Windows tests in two private Wine sessions side by side (scripts/windows-tests.sh): the
+# 64-bit tests one at a time in one, the shipped 32-bit set (emulated where the machine runs no
+# 32-bit code) in the other.
+layer "Windows tests (win64 + shipped32)" bash scripts/windows-tests.sh
 
 # A CI log shows only the head and the end of a long run: repeat the end of each failed test.
 if [ "$status" != 0 ]; then
-  for build in build/native build/native-tsan build/win64; do python3 scripts/failed_test_tails.py "$build" 40; done
+  for build in build/native build/native-tsan build/native-i686 build/win64 build/win64/shipped32; do python3 scripts/failed_test_tails.py "$build" 40; done
 fi
 echo
 echo "time of each layer:"
