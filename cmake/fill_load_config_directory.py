@@ -16,7 +16,7 @@ import sys
 
 LOAD_CONFIG_DIRECTORY = 10
 # The structure's stated size and where DependentLoadFlags lies, by optional-header magic.
-LAYOUT = {0x10B: (0x38, 0x36), 0x20B: (0x50, 0x4E)}
+LAYOUT = {0x10B: (0x48, 0x36), 0x20B: (0x50, 0x4E)}
 LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
 
 

@@ -68,9 +68,19 @@ set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICON
 # the system folder only) belongs to the programs, as an object of their own. GNU ld leaves the
 # image's directory 10 empty, so a step after the link enters it, at the address the link map
 # gives the symbol.
-# Only the 64-bit build for now: the 32-bit FW.exe built with both crashed at its start under
-# 32-bit Wine ("illegal instruction at address 0"), not yet traced to one of them.
+# Both builds. The late binding below is the 64-bit build's only: a 32-bit FW.exe built with the
+# i686 delay-import libraries dlltool makes (binutils 2.40) ended at its start with "illegal
+# instruction at address 0" under 32-bit Wine; with the load configuration alone it runs. So the shipped file imports
+# shell32 (a known library) and comctl32 (bound side by side by the manifest) directly, and
+# their own imports come from the system folder through DependentLoadFlags.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(FW_DELAY_IMPORTS_DEFAULT ON)
+else()
+  set(FW_DELAY_IMPORTS_DEFAULT OFF)
+endif()
+option(FW_LOAD_CONFIG "Enter a load configuration with DependentLoadFlags" ON)
+option(FW_DELAY_IMPORTS "Bind shell32 and comctl32 at their first call" ${FW_DELAY_IMPORTS_DEFAULT})
+if(FW_LOAD_CONFIG)
   set(FW_LOAD_CONFIG_SOURCE ${CMAKE_SOURCE_DIR}/src/app/load_config.c)
 endif()
 # shell32 and comctl32 are bound late, at their first call, through delay-import libraries
@@ -105,14 +115,14 @@ function(fw_delay_import_library library out_var)
   endif()
   set(${out_var} ${archive} PARENT_SCOPE)
 endfunction()
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+if(FW_DELAY_IMPORTS)
   fw_delay_import_library(shell32 FW_DELAYED_SHELL32)
   fw_delay_import_library(comctl32 FW_DELAYED_COMCTL32)
   set(FW_DELAYED_IMPORTS ${FW_DELAYED_SHELL32} ${FW_DELAYED_COMCTL32})
 endif()
 
 function(fw_fill_load_config_directory target)
-  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+  if(NOT FW_LOAD_CONFIG)
     return()
   endif()
   target_link_options(${target} PRIVATE -Wl,-Map=$<TARGET_FILE:${target}>.map)

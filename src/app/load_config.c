@@ -5,11 +5,12 @@
  * from the system folder only, never from the program's own folder. The program runs elevated
  * from a Downloads or temporary folder, where anyone can leave a DLL.
  *
- * Size stops just past DependentLoadFlags. A loader reads no field beyond the stated size, so
- * the rest keeps its meaning of "not given": no security cookie (the CRT keeps its own), no
- * SafeSEH handler table on i686 (as without a load configuration; the image is not marked as
- * having one), no control-flow guard. Older loaders read only fields they know and ignore the
- * flags. */
+ * On x86-64, Size stops just past DependentLoadFlags. A loader reads no field beyond the stated
+ * size, so the rest keeps its meaning of "not given": no security cookie (the CRT keeps its own),
+ * no control-flow guard. On i686 the structure goes on through the SafeSEH fields, all zero, as
+ * a linker writes them for an image without a handler table (/SAFESEH:NO): the x86 loader looks
+ * there to validate exception handlers, and zeros say "no table", as without a load
+ * configuration. Older loaders read only fields they know and ignore the flags. */
 #include <stddef.h>
 #include <stdint.h>
 
@@ -17,7 +18,8 @@
 #define FW_DEPENDENT_LOAD_FLAGS 0x800u
 
 /* The head of IMAGE_LOAD_CONFIG_DIRECTORY32/64 up to DependentLoadFlags (older MinGW headers
- * still call that field Reserved1). The pointer-sized fields are 32 or 64 bits with the image. */
+ * still call that field Reserved1), on i686 up to SEHandlerCount. The pointer-sized fields are
+ * 32 or 64 bits with the image. */
 typedef struct LoadConfigurationHead {
   uint32_t Size;
   uint32_t TimeDateStamp;
@@ -40,6 +42,12 @@ typedef struct LoadConfigurationHead {
 #endif
   uint16_t CSDVersion;
   uint16_t DependentLoadFlags;
+#ifndef _WIN64
+  uint32_t EditList;
+  uint32_t SecurityCookie;
+  uint32_t SEHandlerTable;
+  uint32_t SEHandlerCount;
+#endif
 } LoadConfigurationHead;
 
 #ifdef _WIN64
@@ -47,7 +55,8 @@ _Static_assert(offsetof(LoadConfigurationHead, DependentLoadFlags) == 0x4E, "PE3
 _Static_assert(sizeof(LoadConfigurationHead) == 0x50, "PE32+ layout");
 #else
 _Static_assert(offsetof(LoadConfigurationHead, DependentLoadFlags) == 0x36, "PE32 layout");
-_Static_assert(sizeof(LoadConfigurationHead) == 0x38, "PE32 layout");
+_Static_assert(offsetof(LoadConfigurationHead, SEHandlerCount) == 0x44, "PE32 layout");
+_Static_assert(sizeof(LoadConfigurationHead) == 0x48, "PE32 layout");
 #endif
 
 /* The C name; i686 symbols carry a leading underscore, so the linker sees __load_config_used

@@ -64,23 +64,32 @@ class FwExeTest(unittest.TestCase):
         self.assertEqual(len(self.data), computed_image_size(self.data))
         self.assertEqual(self.pe.get_overlay_data_start_offset(), None)
 
-    @unittest.skipIf(ARCH == "x86", "not yet in the 32-bit build: it crashed at start under 32-bit Wine")
     def test_static_imports_are_known_system_libraries_only(self):
         imported = static_imports(self.pe)
         self.assertIn("kernel32.dll", imported)  # the imports were read
+        if ARCH == "x86":
+            # The shipped file binds comctl32 through its manifest's side-by-side assembly (the
+            # system's own copy) and shell32, a known library, directly: i686 has no late binding.
+            self.assertEqual(imported & {"comctl32.dll", "shell32.dll"}, {"comctl32.dll", "shell32.dll"})
+            imported = imported - {"comctl32.dll"}
+        else:
+            # Bound at their first call instead, once the library search is confined.
+            self.assertEqual(imported & {"comctl32.dll", "shell32.dll"}, set())
         self.assertTrue(imported <= KNOWN_SYSTEM_LIBRARIES, imported - KNOWN_SYSTEM_LIBRARIES)
-        # Bound at their first call instead, once the library search is confined.
-        self.assertEqual(imported & {"comctl32.dll", "shell32.dll"}, set())
         self.assertNotIn("libstdc++-6.dll", imported)
         self.assertNotIn("libwinpthread-1.dll", imported)
 
-    @unittest.skipIf(ARCH == "x86", "not yet in the 32-bit build: it crashed at start under 32-bit Wine")
     def test_load_configuration_takes_dependent_libraries_from_the_system_folder(self):
         found = load_configuration(self.pe)
         self.assertIsNotNone(found, "no load configuration directory")
         directory_size, stated_size, flags = found
         self.assertEqual(flags, LOAD_LIBRARY_SEARCH_SYSTEM32)
         self.assertEqual(directory_size, stated_size)
+        if ARCH == "x86":
+            # Through the SafeSEH fields, all zero: no handler table, as without a configuration.
+            self.assertEqual(stated_size, 0x48)
+            head = self.pe.get_data(self.pe.OPTIONAL_HEADER.DATA_DIRECTORY[10].VirtualAddress, 0x48)
+            self.assertEqual(head[0x38:0x48], bytes(16))
         # binutils reads the same directory.
         directory = self.pe.OPTIONAL_HEADER.DATA_DIRECTORY[10]
         self.assertEqual(objdump_load_configuration(EXE, OBJDUMP), (directory.VirtualAddress, directory.Size))
