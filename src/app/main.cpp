@@ -16,10 +16,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // it is loaded), never from the tool's folder, which after self-extraction is the temporary
   // folder, where anyone could have left a DLL. What the loader resolved before this point is
   // confined by the image itself: static imports of system libraries only, the rest bound at
-  // first call (cmake/windows_build.cmake), and the load configuration (load_config.c); so far
-  // in the 64-bit build only, the 32-bit one still imports shell32 and comctl32 at load.
-  if (fw::ConfineDllSearch() == fw::DllSearchSetting::kFailed)
+  // first call in the 64-bit build (cmake/windows_build.cmake), and the load configuration
+  // (load_config.c) in both.
+  DWORD refusal = 0;
+  if (fw::ConfineDllSearch(fw::DllSearchFunctions::OfThisSystem(), &refusal) == fw::DllSearchSetting::kFailed)
     fw::JournalFailure(fw::kJournalSourceStartUp, L"the library search could not be confined to the system folder",
-                       ::GetLastError());
+                       refusal);
   return fw::RunApplication(theApp);  // catches whatever escapes a mode
 }

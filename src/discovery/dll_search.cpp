@@ -64,19 +64,23 @@ const DllSearchFunctions& DllSearchFunctions::OfThisSystem() {
   return functions;
 }
 
-DllSearchSetting ConfineDllSearch(const DllSearchFunctions& functions) {
+DllSearchSetting ConfineDllSearch(const DllSearchFunctions& functions, DWORD* systemError) {
+  const auto refused = [systemError] {
+    if (systemError) *systemError = ::GetLastError();
+    return false;
+  };
   if (functions.pSetDefaultDllDirectories)
-    return functions.pSetDefaultDllDirectories(kProcessDllSearch) ? DllSearchSetting::kConfined
-                                                                  : DllSearchSetting::kFailed;
+    return functions.pSetDefaultDllDirectories(kProcessDllSearch) || refused() ? DllSearchSetting::kConfined
+                                                                              : DllSearchSetting::kFailed;
   // Windows 7 without its loader update: the tool's own folder cannot be taken out of the
   // search there, which is why the functions above are preferred. What the older loader offers:
   // an empty DLL directory takes the current folder out of LoadLibrary's search, and safe search
   // mode, kept for the life of the process, moves it behind the system folders for SearchPathW.
   // Without SetSearchPathMode (older still) the first step stands alone.
-  bool confined = ::SetDllDirectoryW(L"") != FALSE;
+  bool confined = ::SetDllDirectoryW(L"") != FALSE || refused();
   if (functions.pSetSearchPathMode &&
       !functions.pSetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT))
-    confined = false;
+    confined = refused();
   return confined ? DllSearchSetting::kLegacyFallback : DllSearchSetting::kFailed;
 }
 

@@ -41,8 +41,10 @@ enum class DllSearchSetting {
   kFailed,          // the system refused the setting
 };
 
-// Called first thing at start.
-DllSearchSetting ConfineDllSearch(const DllSearchFunctions& functions = DllSearchFunctions::OfThisSystem());
+// Called first thing at start. On kFailed, `systemError` (when given) receives the error of the
+// call the system refused, taken right after it.
+DllSearchSetting ConfineDllSearch(const DllSearchFunctions& functions = DllSearchFunctions::OfThisSystem(),
+                                  DWORD* systemError = nullptr);
 
 // A folder in the process's library search for the object's lifetime. Without the loader
 // update the single SetDllDirectoryW slot is used: held by one folder at a time (a second

@@ -205,10 +205,12 @@ DWORD g_lastFlags = 0;
 BOOL g_answer = TRUE;
 BOOL WINAPI RecordSetDefaultDllDirectories(DWORD flags) {
   g_lastFlags = flags;
+  if (!g_answer) ::SetLastError(ERROR_INVALID_PARAMETER);
   return g_answer;
 }
 BOOL WINAPI RecordSetSearchPathMode(DWORD flags) {
   g_lastFlags = flags;
+  if (!g_answer) ::SetLastError(ERROR_ACCESS_DENIED);
   return g_answer;
 }
 
@@ -241,8 +243,14 @@ TEST(DllSearch, StartUpSettingWithAndWithoutTheLoaderUpdate) {
     SCOPED_TRACE(c.name);
     g_lastFlags = 0;
     g_answer = c.answer;
-    EXPECT_EQ(ConfineDllSearch(c.functions), c.setting);
+    DWORD refusal = 0;
+    EXPECT_EQ(ConfineDllSearch(c.functions, &refusal), c.setting);
     EXPECT_EQ(g_lastFlags, c.flags);
+    // The refused call's own error, for the start-up's journal line.
+    const DWORD expectedError = c.setting != DllSearchSetting::kFailed     ? 0
+                                : c.functions.pSetDefaultDllDirectories ? ERROR_INVALID_PARAMETER
+                                                                          : ERROR_ACCESS_DENIED;
+    EXPECT_EQ(refusal, expectedError);
   }
   // The empty DLL directory of the fallback (the current folder out of the search).
   wchar_t directory[MAX_PATH] = {L'x', 0};
