@@ -106,11 +106,15 @@ UpdateResult CopyFirmwareFiles(const std::wstring& model, const std::wstring& dr
   return kUpdateDone;
 }
 
-bool IsDriveWritable(const std::wstring& drive) {
+bool IsDriveWritable(const std::wstring& drive, std::uint32_t* probeError) {
   const std::wstring probe = drive + L"\\~touch";
   // Create or truncate, read access, no sharing: the card must take a new file.
   FileHandle file;
-  if (fs::OpenFile(probe, GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, file)) return false;
+  if (const std::uint32_t error =
+          fs::OpenFile(probe, GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, file)) {
+    if (probeError) *probeError = error;
+    return false;
+  }
   // The probe was created: the card takes files, whatever its close and removal say (a probe
   // left behind is the tool's own name, overwritten by the next probe).
   fs::CloseFile(file);

@@ -23,7 +23,7 @@ constexpr wchar_t kCardPartialSuffix[] = L".~fw";
 UpdateResult CopyFirmwareFiles(const std::wstring& model, const std::wstring& drive, StepFailure* failure = nullptr);
 
 // True when "<drive>\~touch" could be created; the probe file is removed again at once.
-bool IsDriveWritable(const std::wstring& drive);
+bool IsDriveWritable(const std::wstring& drive, std::uint32_t* probeError = nullptr);
 
 // The full path of the first "*.bin" file of the model folder, or empty when there is none;
 // `failure`, when given, then says why.

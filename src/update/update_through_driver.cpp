@@ -32,20 +32,24 @@ UpdateResult UpdateThroughDriver(int index, StepFailure* failure) {
     if (RunDriverUpdateCycle(library.Exports()) == DriverUpdateCycle::kNotReady)
       return failed(kUpdateCardNotReady, L"scanner not ready for the update", 0);
   }
-  const UpdateResult result = WaitForCardAndCopy(device.strModel, device.strDrive, ActiveClock(), failure);
-  if (result == kUpdateCardNotReady) return failed(result, L"wait for the writable card", 0);
-  return result;
+  return WaitForCardAndCopy(device.strModel, device.strDrive, ActiveClock(), failure);
 }
 
 UpdateResult WaitForCardAndCopy(const std::wstring& model, const std::wstring& drive, Clock& clock,
                                 StepFailure* failure) {
+  // Why the last poll found no card: not there as a removable drive, or the probe file's error.
+  std::uint32_t lastError = ERROR_NOT_READY;
   for (int counter = 0;;) {
     clock.Sleep(kCardPollMilliseconds);
+    lastError = ERROR_NOT_READY;
     if (PortGetDriveType(drive) == DRIVE_REMOVABLE) {
       clock.Sleep(kCardSettleMilliseconds);
-      if (IsDriveWritable(drive)) return CopyFirmwareFiles(model, drive, failure);
+      if (IsDriveWritable(drive, &lastError)) return CopyFirmwareFiles(model, drive, failure);
     }
-    if (++counter > kCardPollLimit) return kUpdateCardNotReady;
+    if (++counter > kCardPollLimit) {
+      if (failure) *failure = {L"wait for the writable card", lastError};
+      return kUpdateCardNotReady;
+    }
   }
 }
 

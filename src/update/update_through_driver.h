@@ -20,7 +20,9 @@ constexpr int kCardPollLimit = 30;                       // polls 0..30: at most
 UpdateResult UpdateThroughDriver(int index, StepFailure* failure = nullptr);
 
 // Polls `drive` until it is a removable drive that takes the probe file, then copies the
-// model's files: CopyFirmwareFiles's result, or kUpdateCardNotReady after the last poll.
+// model's files: CopyFirmwareFiles's result, or kUpdateCardNotReady after the last poll, with
+// the last poll's reason in `failure` (ERROR_NOT_READY for no removable drive, else the error of
+// the probe file).
 UpdateResult WaitForCardAndCopy(const std::wstring& model, const std::wstring& drive, Clock& clock,
                                 StepFailure* failure = nullptr);
 

@@ -167,11 +167,12 @@ TEST(UpdateThroughDriver, CardThatNeverTakesFilesEndsInFiveAfterTheLastPoll) {
     UINT type;
     bool readOnly;
     std::uint64_t virtualMilliseconds;
+    DWORD error;  // the last poll's reason, journaled with the result
   };
   const Case cases[] = {
-      {"never removable", DRIVE_NO_ROOT_DIR, false, 31000},
-      {"fixed drive", DRIVE_FIXED, false, 31000},
-      {"read-only card", DRIVE_REMOVABLE, true, 62000},  // each poll also waits to settle
+      {"never removable", DRIVE_NO_ROOT_DIR, false, 31000, ERROR_NOT_READY},
+      {"fixed drive", DRIVE_FIXED, false, 31000, ERROR_NOT_READY},
+      {"read-only card", DRIVE_REMOVABLE, true, 62000, ERROR_ACCESS_DENIED},  // each poll also waits to settle
   };
   for (const Case& c : cases) {
     fw_sim::StorageCard card(c.type);
@@ -179,6 +180,8 @@ TEST(UpdateThroughDriver, CardThatNeverTakesFilesEndsInFiveAfterTheLastPoll) {
     const DriverRun run = RunUpdate(DriverEntry(model.Model(), card.Drive()));
     EXPECT_EQ(run.result, fw::kUpdateCardNotReady) << c.what;
     EXPECT_EQ(run.virtualMilliseconds, c.virtualMilliseconds) << c.what;
+    EXPECT_EQ(run.failure.strStep, L"wait for the writable card") << c.what;
+    EXPECT_EQ(run.failure.systemError, c.error) << c.what;
     EXPECT_TRUE(card.RootFiles().empty()) << c.what;
   }
 }
