@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr DWORD kRunTimeoutMs = 180000;  // watchdog of one run (a run takes seconds)
+constexpr DWORD kRunTimeoutMs = 300000;  // watchdog of one run (seconds natively; a minute or more emulated)
 constexpr int kIdList = 1001, kIdMsgText = 1005, kIdProgress = 1006, kIdConfirmed = 1007;
 constexpr wchar_t kCaption[] = L"Quorvel Firmware Tool";
 constexpr wchar_t kModel[] = L"Quorvel KX-310";
