@@ -40,8 +40,11 @@ int wmain(int argc, wchar_t** argv) {
     });
     return relaunchMs >= 0;
   };
-  // The updater as the first word of its own command line, as the shell starts it.
-  const std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\"";
+  // This program stands in for the updater: the start-up takes the running file from the system,
+  // so it is told which file that is; the command line names it too, as the shell starts it.
+  const std::wstring updater = argv[1];
+  entries.ownProgramPath = [&updater] { return updater; };
+  const std::wstring commandLine = L"\"" + updater + L"\"";
   fw::DispatchCommandLine(app, commandLine.c_str(), entries);
 
   report.Add("relaunch_ms", relaunchMs);
