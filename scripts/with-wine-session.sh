@@ -14,19 +14,26 @@ mkdir -p "$WINEPREFIX"
 (cd "$cache/wineprefix64" && tar "${big_folders[@]/#/--exclude=./}" -cf - .) | (cd "$WINEPREFIX" && tar -xf -)
 for folder in "${big_folders[@]}"; do cp -al "$cache/wineprefix64/$folder" "$WINEPREFIX/$folder"; done
 
-display=90
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=:$display
-
+xvfb_pid=
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" >/dev/null 2>&1 || true
-  wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" >/dev/null 2>&1 || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   rm -rf "$session"
 }
 trap cleanup EXIT
+
+# Xvfb chooses a free display itself and names it (-displayfd): two sessions started at the same
+# moment must never share one, or the first to end takes the other's windows with it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$session/display" ] && break; sleep 0.1; done
+display=$(tr -dc 0-9 <"$session/display")
+[ -n "$display" ] || { echo "with-wine-session: Xvfb named no display" >&2; exit 1; }
+export DISPLAY=:$display
+
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
 wineserver -p >/dev/null 2>&1 || true
 # The first program of a session starts Wine's background services, which inherit its standard
