@@ -70,9 +70,10 @@ set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICON
 # gives the symbol.
 # Both builds. The late binding below is the 64-bit build's only: a 32-bit FW.exe built with the
 # i686 delay-import libraries dlltool makes (binutils 2.40) ended at its start with "illegal
-# instruction at address 0" under 32-bit Wine; with the load configuration alone it runs. So the shipped file imports
-# shell32 (a known library) and comctl32 (bound side by side by the manifest) directly, and
-# their own imports come from the system folder through DependentLoadFlags.
+# instruction at address 0" under 32-bit Wine; with the load configuration alone it runs. So the
+# shipped file imports shell32 (a known library) and comctl32 (bound side by side by the
+# manifest) directly, and their own imports come from the system folder through
+# DependentLoadFlags.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(FW_DELAY_IMPORTS_DEFAULT ON)
 else()

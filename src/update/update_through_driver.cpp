@@ -37,11 +37,10 @@ UpdateResult UpdateThroughDriver(int index, StepFailure* failure) {
 
 UpdateResult WaitForCardAndCopy(const std::wstring& model, const std::wstring& drive, Clock& clock,
                                 StepFailure* failure) {
-  // Why the last poll found no card: not there as a removable drive, or the probe file's error.
-  std::uint32_t lastError = ERROR_NOT_READY;
   for (int counter = 0;;) {
     clock.Sleep(kCardPollMilliseconds);
-    lastError = ERROR_NOT_READY;
+    // Why this poll found no card: not there as a removable drive, or the probe file's error.
+    std::uint32_t lastError = ERROR_NOT_READY;
     if (PortGetDriveType(drive) == DRIVE_REMOVABLE) {
       clock.Sleep(kCardSettleMilliseconds);
       if (IsDriveWritable(drive, &lastError)) return CopyFirmwareFiles(model, drive, failure);

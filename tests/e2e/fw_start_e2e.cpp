@@ -24,9 +24,6 @@ constexpr DWORD kStartTimeoutMs = 240000;
 
 using fw_e2e::FwExe;
 
-// Set by the smoke set of the shipped 32-bit build.
-bool ShortSmokeRun() { return GetEnvironmentVariableW(L"FW_E2E_SMOKE", nullptr, 0) > 0; }
-
 std::wstring ScreenshotPath(const wchar_t* name) {
   CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
   return fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + name + L".png";
@@ -119,12 +116,7 @@ TEST(FwStart, QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently) {
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"language-window"));
 
   // While the first instance runs, any second start ends silently, whatever its command line.
-  // The smoke set of the shipped 32-bit file, where each start may cost a minute of emulation,
-  // tries one of them; the test build tries all three.
-  if (ShortSmokeRun())
-    ExpectAllEndWithoutWindow({{L"-run"}});
-  else
-    ExpectAllEndWithoutWindow({{L"-quorvel"}, {}, {L"-run"}});
+  ExpectAllEndWithoutWindow({{L"-quorvel"}, {}, {L"-run"}});
 
   // Escape cancels the language choice: the run ends without any further window.
   ASSERT_TRUE(fw_e2e::PressEscape(window));

@@ -158,6 +158,23 @@ class Walker {
                        (done ? L"" : L" (" + problem + L")"));
   }
 
+ public:
+  // What was still open when the walk gave up: each window, and whether its program answered,
+  // so a lost step is told apart from a program that hangs.
+  void ReportOpenWindows() const {
+    for (const SeenWindow& window : seen_) {
+      if (!IsWindow(window.handle)) continue;
+      DWORD_PTR ignored = 0;
+      const bool answers = SendMessageTimeoutW(window.handle, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored) != 0;
+      fw_walk::PrintError(L"fwwalk: still open: " + Prefix(window.number) + L" " + fw_walk::Quoted(window.caption) +
+                          (IsWindowVisible(window.handle) ? L"" : L", hidden") +
+                          (IsWindowEnabled(window.handle) ? L"" : L", disabled") +
+                          (window.acted ? L", steps done" : L", steps not done") +
+                          (answers ? L", its program answers" : L", its program does not answer"));
+    }
+  }
+
+ private:
   Options& options_;
   std::vector<SeenWindow> seen_;
   int count_ = 0;
@@ -186,6 +203,7 @@ int wmain(int argc, wchar_t** argv) {
     walker.Step(tree);
     if (tree.empty() && !process->IsRunning()) break;
     if (GetTickCount64() >= deadline) {
+      walker.ReportOpenWindows();
       process->Terminate();
       fw_walk::PrintError(L"fwwalk: timed out after " + std::to_wstring(options.timeoutMs / 1000) + L" s");
       return kExitTimeout;

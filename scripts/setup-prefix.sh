@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The test Wine prefix, made once and cached (part of scripts/setup.sh, which installs Wine first;
+# the test command runs it on its own, beside the builds, which need no Wine).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/wine-env.sh"
+mkdir -p "$cache"
+
+# The Wine prefix of builds, tests and the demo: win64, with its 32-bit half (syswow64) for the
+# shipped 32-bit program. wine64 alone would make a prefix without that half in seconds; the
+# 32-bit loader makes both, which takes minutes where it runs emulated. Made once and cached;
+# sessions copy it.
+export WINEPREFIX=$cache/wineprefix64
+if [ ! -f "$WINEPREFIX/.fw-ready" ]; then
+  rm -rf "$WINEPREFIX"
+  started=$(date +%s)
+  wine wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] || { echo "setup: the prefix's 32-bit half is missing" >&2; exit 1; }
+  echo "setup: prefix with its 32-bit half in $(( $(date +%s) - started )) s"
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
+  python3 "$here/scripts/tune_prefix.py" "$WINEPREFIX"
+  # Sessions copy this prefix; an automatic prefix update in each copy would cost minutes.
+  echo disable > "$WINEPREFIX/.update-timestamp"
+  touch "$WINEPREFIX/.fw-ready"
+fi
+# Chinese and Japanese texts are drawn in the dialog fonts (Tahoma under Wine), which have no CJK
+# glyphs: link Debian's WenQuanYi Micro Hei to them, as Windows links its own CJK fonts.
+if [ ! -f "$WINEPREFIX/.fw-cjk-fontlink" ]; then
+  fontlink='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+    "$FW_WINE64" reg add "$fontlink" /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
+  done
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
+  touch "$WINEPREFIX/.fw-cjk-fontlink"
+fi
