@@ -110,8 +110,9 @@ void AnswerUntilEnd(DWORD id) {
 
 TEST(ProfileNames, UpdaterBuiltUnpackedAndUpdatingUnderNonAsciiProfiles) {
   wchar_t expected[16] = {};
-  if (::GetEnvironmentVariableW(L"FW_E2E_EXPECT_ACP", expected, 16))
+  if (::GetEnvironmentVariableW(L"FW_E2E_EXPECT_ACP", expected, 16)) {
     ASSERT_EQ(::GetACP(), std::wcstoul(expected, nullptr, 10)) << "Wine runs under another code page";
+  }
   wchar_t windows[MAX_PATH] = {};
   ::GetWindowsDirectoryW(windows, MAX_PATH);
 

@@ -127,7 +127,9 @@ TEST(StartPaths, HoweverItsCommandLineNamesItTheUpdaterUnpacksAndRelaunches) {
     ASSERT_EQ(::WaitForSingleObject(starter.process.Get(), fw_e2e::kUpdaterTimeoutMs), WAIT_OBJECT_0) << what;
     DWORD exitCode = 999;
     ::GetExitCodeProcess(starter.process.Get(), &exitCode);
-    if (c.exitCodeIsTheUpdaters) EXPECT_EQ(exitCode, 0u) << what;
+    if (c.exitCodeIsTheUpdaters) {
+      EXPECT_EQ(exitCode, 0u) << what;
+    }
 
     HWND window = fw_e2e::WaitForCopysLanguageWindow(temp + L"\\ZAA_FW\\Data\\info.ini");
     fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};

@@ -71,8 +71,11 @@ bool PressKey(HWND window, UINT virtualKey) {
   if (!IsWindow(window)) return false;
   HWND target = FocusWithin(window);
   if (!target) target = window;
-  return PostMessageW(target, WM_KEYDOWN, virtualKey, KeyParam(virtualKey, false)) &&
-         PostMessageW(target, WM_KEYUP, virtualKey, KeyParam(virtualKey, true));
+  if (!PostMessageW(target, WM_KEYDOWN, virtualKey, KeyParam(virtualKey, false))) return false;
+  // The press is what the dialog acts on: Escape may have ended it, window and all, before the
+  // release is posted, and the release then has nowhere to go.
+  PostMessageW(target, WM_KEYUP, virtualKey, KeyParam(virtualKey, true));
+  return true;
 }
 
 bool CloseWindowBy(HWND window, CloseMethod method) {

@@ -20,7 +20,7 @@ bool SetCheckByClick(HWND dialog, int controlId, bool checked, DWORD timeoutMs);
 
 // Posts a key press (down and up) to the control that has the focus in the window's
 // thread, or to the window itself; the dialog's message loop turns Escape into IDCANCEL
-// and Enter into the default button.
+// and Enter into the default button. True once the key-down is posted.
 bool PressKey(HWND window, UINT virtualKey);
 inline bool PressEscape(HWND window) { return PressKey(window, VK_ESCAPE); }
 inline bool PressEnter(HWND window) { return PressKey(window, VK_RETURN); }
