@@ -54,6 +54,23 @@ std::vector<DWORD> SnapshotTree(DWORD root) {
   return tree;
 }
 
+// Wine starts its desktop process (C:\windows\explorer.exe) from the first program that needs a
+// desktop after the last one closed it, so it lands in that program's tree and job, and it stays
+// while anything else uses the desktop. No program under test lives in the system's own folder.
+bool IsSystemProcess(DWORD id) {
+  fw::KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process.IsValid()) return false;
+  wchar_t image[1024] = {};
+  DWORD length = 1024;
+  if (!QueryFullProcessImageNameW(process.Get(), 0, image, &length)) return false;
+  wchar_t windows[MAX_PATH] = {};
+  const UINT folderLength = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (folderLength == 0 || folderLength >= MAX_PATH - 1) return false;
+  std::wstring folder(windows, folderLength);
+  if (folder.back() != L'\\') folder += L'\\';
+  return length > folder.size() && _wcsnicmp(image, folder.c_str(), folder.size()) == 0;
+}
+
 }  // namespace
 
 std::optional<Process> Process::Start(const std::wstring& commandLine, const StartOptions& options, DWORD* error) {
@@ -127,8 +144,10 @@ std::optional<DWORD> Process::ExitCode() const {
 }
 
 std::vector<DWORD> Process::LiveTree() const {
-  if (job_.IsValid()) return JobProcessIds(job_.Get());
-  return SnapshotTree(id_);
+  std::vector<DWORD> tree = job_.IsValid() ? JobProcessIds(job_.Get()) : SnapshotTree(id_);
+  tree.erase(std::remove_if(tree.begin(), tree.end(), [this](DWORD id) { return id != id_ && IsSystemProcess(id); }),
+             tree.end());
+  return tree;
 }
 
 bool Process::Terminate(UINT exitCode, DWORD waitMs) {

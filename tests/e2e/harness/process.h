@@ -45,7 +45,8 @@ class Process {
   std::optional<DWORD> ExitCode() const;
 
   // The ids of this process and the processes it started that are still alive
-  // (from the job if there is one, otherwise from the parent links of a snapshot).
+  // (from the job if there is one, otherwise from the parent links of a snapshot), without
+  // the system's own programs that Wine starts on a program's behalf (its desktop process).
   std::vector<DWORD> LiveTree() const;
 
   // Ends the process and, when it owns a job, everything in it. Waits up to

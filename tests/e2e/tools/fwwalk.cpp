@@ -23,6 +23,7 @@
 #include "window_settle.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +87,22 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
   }
   for (++i; i < argc; ++i) options.command.push_back(argv[i]);
   return !options.outDir.empty() && !options.command.empty();
+}
+
+// "1234 program.exe" for each process still in the walk when it gives up.
+void ReportLiveProcesses(const std::vector<DWORD>& processIds, DWORD programId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  for (DWORD id : processIds) {
+    std::wstring name = L"?";
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    if (snapshot != INVALID_HANDLE_VALUE)
+      for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == id) name = entry.szExeFile;
+    fw_walk::PrintError(L"fwwalk: still running: " + std::to_wstring(id) + L" " + name +
+                        (id == programId ? L" (the program)" : L""));
+  }
+  if (snapshot != INVALID_HANDLE_VALUE) CloseHandle(snapshot);
 }
 
 std::wstring Prefix(int number) {
@@ -204,6 +221,7 @@ int wmain(int argc, wchar_t** argv) {
     if (tree.empty() && !process->IsRunning()) break;
     if (GetTickCount64() >= deadline) {
       walker.ReportOpenWindows();
+      ReportLiveProcesses(tree, process->Id());
       process->Terminate();
       fw_walk::PrintError(L"fwwalk: timed out after " + std::to_wstring(options.timeoutMs / 1000) + L" s");
       return kExitTimeout;
