@@ -13,13 +13,6 @@ HWND ClickableControl(HWND dialog, int controlId) {
   return control;
 }
 
-bool IsPushButton(HWND control) {
-  wchar_t className[16] = {};
-  if (!GetClassNameW(control, className, 16) || lstrcmpiW(className, L"Button") != 0) return false;
-  const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
-  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
-}
-
 // The focused window of `window`'s thread when it lies inside `window`.
 HWND FocusWithin(HWND window) {
   GUITHREADINFO info{};
@@ -41,14 +34,7 @@ LPARAM KeyParam(UINT virtualKey, bool up) {
 
 bool ClickButton(HWND dialog, int controlId) {
   HWND button = ClickableControl(dialog, controlId);
-  if (!button) return false;
-  // Wine carries out BM_CLICK as a mouse press and release around SetCapture and SetFocus, and
-  // under load the press was now and then lost (a dialog waited 200 s for its OK). A push
-  // button's click is the BN_CLICKED it sends its dialog, so a push button gets that; a check
-  // box or radio button still gets BM_CLICK, since its click changes its own state.
-  if (IsPushButton(button))
-    return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-  return PostMessageW(button, BM_CLICK, 0, 0);
+  return button && PostMessageW(button, BM_CLICK, 0, 0);
 }
 
 bool PostCommand(HWND dialog, int controlId) {

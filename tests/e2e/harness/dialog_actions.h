@@ -6,8 +6,8 @@
 
 namespace fw_e2e {
 
-// Clicks the control `controlId` of `dialog`: a push button's BN_CLICKED reaches the dialog,
-// a check box or radio button gets BM_CLICK and toggles. False if there is no such control
+// Posts BM_CLICK to the control `controlId` of `dialog`: the button behaves as if clicked
+// (check boxes toggle, BN_CLICKED reaches the dialog). False if there is no such control
 // or it is hidden or disabled, as a user could not click it then.
 bool ClickButton(HWND dialog, int controlId);
 
