@@ -3,9 +3,10 @@
 # - the 64-bit tests, one at a time (nearly all show windows, and two Wine programs that start a
 #   session's desktop at the same moment can leave a window on a desktop that goes away);
 # - the checks of the shipped 32-bit files (build/win64/shipped32, label shipped32), whose program
-#   starts take about a minute each where 32-bit Wine runs in qemu's emulator. That set gets one
-#   more try when it fails (the emulator now and then dies of a fault of its own); the log keeps
-#   the failed try.
+#   starts take about a minute each where 32-bit Wine runs in qemu's emulator. Each of its tests
+#   (one a case) gets one more try when it fails: the emulator now and then dies or hangs of a
+#   fault of its own, mostly in a process with two busy threads (a worker behind the animated
+#   wait window). The log keeps the failed try.
 # Each session has its own prefix copy, display and wineserver; each ctest its own log.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
