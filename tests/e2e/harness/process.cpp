@@ -163,6 +163,16 @@ bool Process::Terminate(UINT exitCode, DWORD waitMs) {
   return WaitForExit(waitMs);
 }
 
+std::wstring ProcessExeName(DWORD id) {
+  fw::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.IsValid()) return L"";
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL ok = Process32FirstW(snapshot.Get(), &entry); ok; ok = Process32NextW(snapshot.Get(), &entry))
+    if (entry.th32ProcessID == id) return entry.szExeFile;
+  return L"";
+}
+
 std::wstring QuoteArgument(const std::wstring& argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
   // Backslashes are literal except before a quote, where each one needs doubling.

@@ -63,6 +63,9 @@ class Process {
 };
 
 // Quotes one argument so that CommandLineToArgvW and the C runtime read it back unchanged.
+// The file name of a running process ("FW.exe"), or empty when there is none with that id.
+std::wstring ProcessExeName(DWORD id);
+
 std::wstring QuoteArgument(const std::wstring& argument);
 // Joins quoted arguments with spaces into a command line.
 std::wstring JoinCommandLine(const std::vector<std::wstring>& arguments);

@@ -23,7 +23,6 @@
 #include "window_settle.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,18 +90,11 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
 
 // "1234 program.exe" for each process still in the walk when it gives up.
 void ReportLiveProcesses(const std::vector<DWORD>& processIds, DWORD programId) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   for (DWORD id : processIds) {
-    std::wstring name = L"?";
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    if (snapshot != INVALID_HANDLE_VALUE)
-      for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry))
-        if (entry.th32ProcessID == id) name = entry.szExeFile;
-    fw_walk::PrintError(L"fwwalk: still running: " + std::to_wstring(id) + L" " + name +
+    const std::wstring name = fw_e2e::ProcessExeName(id);
+    fw_walk::PrintError(L"fwwalk: still running: " + std::to_wstring(id) + L" " + (name.empty() ? L"?" : name) +
                         (id == programId ? L" (the program)" : L""));
   }
-  if (snapshot != INVALID_HANDLE_VALUE) CloseHandle(snapshot);
 }
 
 std::wstring Prefix(int number) {
@@ -129,6 +121,21 @@ class Walker {
     for (SeenWindow& window : seen_) {
       if (!window.reported) Report(window);
       if (window.reported && !window.acted && IsWindowEnabled(window.handle)) Act(window);
+    }
+  }
+
+  // What was still open when the walk gave up: each window, and whether its program answered,
+  // so a lost step is told apart from a program that hangs.
+  void ReportOpenWindows() const {
+    for (const SeenWindow& window : seen_) {
+      if (!IsWindow(window.handle)) continue;
+      DWORD_PTR ignored = 0;
+      const bool answers = SendMessageTimeoutW(window.handle, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored) != 0;
+      fw_walk::PrintError(L"fwwalk: still open: " + Prefix(window.number) + L" " + fw_walk::Quoted(window.caption) +
+                          (IsWindowVisible(window.handle) ? L"" : L", hidden") +
+                          (IsWindowEnabled(window.handle) ? L"" : L", disabled") +
+                          (window.acted ? L", steps done" : L", steps not done") +
+                          (answers ? L", its program answers" : L", its program does not answer"));
     }
   }
 
@@ -175,23 +182,6 @@ class Walker {
                        (done ? L"" : L" (" + problem + L")"));
   }
 
- public:
-  // What was still open when the walk gave up: each window, and whether its program answered,
-  // so a lost step is told apart from a program that hangs.
-  void ReportOpenWindows() const {
-    for (const SeenWindow& window : seen_) {
-      if (!IsWindow(window.handle)) continue;
-      DWORD_PTR ignored = 0;
-      const bool answers = SendMessageTimeoutW(window.handle, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored) != 0;
-      fw_walk::PrintError(L"fwwalk: still open: " + Prefix(window.number) + L" " + fw_walk::Quoted(window.caption) +
-                          (IsWindowVisible(window.handle) ? L"" : L", hidden") +
-                          (IsWindowEnabled(window.handle) ? L"" : L", disabled") +
-                          (window.acted ? L", steps done" : L", steps not done") +
-                          (answers ? L", its program answers" : L", its program does not answer"));
-    }
-  }
-
- private:
   Options& options_;
   std::vector<SeenWindow> seen_;
   int count_ = 0;
