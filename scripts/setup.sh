@@ -9,13 +9,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${FW_CACHE:-$HOME/.cache/quorvel-fw}
 mkdir -p "$cache"
 
+source "$here/scripts/wine-env.sh"   # i386_emulated
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine wine64 wine32:i386 xvfb x11-utils imagemagick qemu-user-static fonts-wqy-microhei
+  wine wine64 wine32:i386 xvfb x11-utils imagemagick fonts-wqy-microhei
   zip unzip icoutils python3-pefile dpkg-dev file
   osslsigncode openssl locales e2fsprogs
   g++-i686-linux-gnu zlib1g-dev:i386
@@ -46,14 +47,42 @@ if [ "$need_install" = 1 ]; then
 fi
 
 # Some virtual machines run no 32-bit Linux programs natively; Wine's 32-bit side then runs
-# through qemu's user-mode emulator, registered for i386 ELF files.
-if ! /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
+# through qemu's user-mode emulator, registered for i386 ELF files. The emulator is Debian 13's
+# (qemu 10): under Debian 12's (qemu 7.2) a 32-bit Wine process with two busy threads dies within
+# seconds (signal 11, a stack-smashing abort or a hang, also for a 40-line two-thread zlib program
+# that has none of our code), and a program start takes about a minute; under Debian 13's the
+# same program passed 23 of 23 runs in 1-2 s. Only its one static binary is taken: apt downloads
+# the package from the Debian 13 suite with a private sources list and state folder, so the
+# machine's own apt stays on Debian 12, and the binary is extracted into the build cache.
+debian13_qemu_i386() {
+  local q=$cache/qemu-debian13 lists deb
+  if [ ! -x "$q/qemu-i386" ]; then
+    lists=$q/apt
+    mkdir -p "$lists/lists/partial" "$lists/archives/partial" "$lists/parts"
+    echo 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main' >"$lists/sources.list"
+    local apt_opts=(-o "Dir::Etc::sourcelist=$lists/sources.list" -o "Dir::Etc::sourceparts=$lists/parts"
+                    -o "Dir::State::Lists=$lists/lists" -o "Dir::Cache::Archives=$lists/archives"
+                    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" -o APT::Architectures=amd64 -o APT::Sandbox::User=root)
+    apt-get -q "${apt_opts[@]}" update >/dev/null
+    (cd "$lists/archives" && rm -f qemu-user_*.deb && apt-get -q "${apt_opts[@]}" download qemu-user >/dev/null)
+    deb=$(ls "$lists/archives"/qemu-user_*.deb)
+    rm -rf "$q/extract" && dpkg-deb -x "$deb" "$q/extract"
+    cp "$q/extract/usr/bin/qemu-i386" "$q/qemu-i386.new" && mv "$q/qemu-i386.new" "$q/qemu-i386"
+    rm -rf "$q/extract" "$lists/archives"/*.deb
+  fi
+  echo "$q/qemu-i386"
+}
+if ! /usr/lib/wine/wineserver32 --version >/dev/null 2>&1 || i386_emulated; then
   [ -f /proc/sys/fs/binfmt_misc/register ] || as_root mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-  if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+  emulator=$(debian13_qemu_i386)
+  registered=$(sed -n 's/^interpreter //p' /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null || true)
+  if [ "$registered" != "$emulator" ]; then
+    [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ] || echo -1 | as_root tee /proc/sys/fs/binfmt_misc/qemu-i386 >/dev/null
+    printf '%s' ":qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:$emulator:F" \
       | as_root tee /proc/sys/fs/binfmt_misc/register >/dev/null
   fi
   /usr/lib/wine/wineserver32 --version >/dev/null 2>&1 || { echo "setup: cannot run 32-bit programs" >&2; exit 1; }
+  echo "setup: 32-bit x86 programs run in $("$emulator" --version | head -n 1) (Debian 13)"
 fi
 
 # minizip from Debian's zlib source package, kept in the build cache, never committed

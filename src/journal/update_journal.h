@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 
 namespace fw {
 

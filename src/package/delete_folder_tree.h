@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 
 namespace fw {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 #include "win/handles.h"
 
 namespace fw {

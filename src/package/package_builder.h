@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 #include "package/folder_packer.h"
 
 namespace fw {

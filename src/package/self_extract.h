@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 
 namespace fw {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "update/scsi_transport.h"
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 #include "update/update_result.h"
 #include "win/clock.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 #include "update/update_result.h"
 #include "win/clock.h"
 

@@ -1,7 +1,7 @@
 // The storage-mode update: the model's firmware image sent straight to the scanner's volume
 // with the vendor SCSI commands, in 64 KiB chunks, then the finish command.
 #pragma once
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 #include "update/update_result.h"
 
 namespace fw {

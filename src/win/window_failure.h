@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "journal/step_failure.h"
+#include "base/step_failure.h"
 
 namespace fw {
 
