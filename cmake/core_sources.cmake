@@ -9,8 +9,10 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/discovery/ready_devices.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/version_compare.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_line.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/block_choice.cpp
   ${CMAKE_SOURCE_DIR}/src/package/certificate_table.cpp
   ${CMAKE_SOURCE_DIR}/src/package/entry_name.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/entry_time.cpp
   ${CMAKE_SOURCE_DIR}/src/package/extraction_folder_acl.cpp
   ${CMAKE_SOURCE_DIR}/src/package/folder_tree_rule.cpp
   ${CMAKE_SOURCE_DIR}/src/package/ico_file.cpp
@@ -20,6 +22,9 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/package/parallel_deflate.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_paths.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/tree_packer.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/updater_image.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/utf_text.cpp
   ${CMAKE_SOURCE_DIR}/src/text/wide_text.cpp
   ${CMAKE_SOURCE_DIR}/src/package/resource_icons.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/device_rows.cpp

@@ -19,14 +19,40 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(GTest REQUIRED)
 endif()
-# The pure core deflates the builder's blocks with zlib.
+# The pure core deflates the builder's blocks with zlib and writes its archive with minizip, from
+# the zlib source package as the Windows builds take it (scripts/setup.sh fetches it).
 find_package(ZLIB REQUIRED)
 target_link_libraries(fw_core PUBLIC ZLIB::ZLIB)
+if(DEFINED ENV{FW_CACHE})
+  set(FW_BUILD_CACHE "$ENV{FW_CACHE}")
+else()
+  set(FW_BUILD_CACHE "$ENV{HOME}/.cache/quorvel-fw")
+endif()
+set(FW_MINIZIP_DIR "${FW_BUILD_CACHE}/minizip" CACHE PATH "minizip sources (contrib/minizip of zlib)")
+if(NOT EXISTS "${FW_MINIZIP_DIR}/zip.c")
+  message(FATAL_ERROR "minizip sources missing in ${FW_MINIZIP_DIR}: run scripts/setup.sh")
+endif()
+add_library(minizip STATIC ${FW_MINIZIP_DIR}/zip.c ${FW_MINIZIP_DIR}/ioapi.c)
+target_include_directories(minizip SYSTEM PUBLIC ${FW_MINIZIP_DIR})
+target_compile_definitions(minizip PRIVATE NOCRYPT)
+target_compile_options(minizip PRIVATE -w)
+target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+target_link_libraries(fw_core PUBLIC minizip)
+
+# fw-pack: the builder for Linux build servers, from the same core as FW.exe -zip.
+add_library(fw_pack_posix STATIC ${CMAKE_SOURCE_DIR}/src/fwpack/posix_tree.cpp
+  ${CMAKE_SOURCE_DIR}/src/fwpack/posix_builder.cpp)
+target_link_libraries(fw_pack_posix PUBLIC fw_core)
+target_compile_options(fw_pack_posix PRIVATE -Wall -Wextra -Wpedantic)
+add_executable(fw-pack ${CMAKE_SOURCE_DIR}/src/fwpack/fw_pack_main.cpp)
+target_link_libraries(fw-pack PRIVATE fw_pack_posix)
+target_compile_options(fw-pack PRIVATE -Wall -Wextra -Wpedantic)
+install(TARGETS fw-pack RUNTIME DESTINATION bin)
 file(GLOB FW_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
 # The simulator's pure parts (tests/sim/storage_scanner.cpp) serve the native tests as well.
 add_executable(native_tests ${FW_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/sim/storage_scanner.cpp)
 target_include_directories(native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/sim)
-target_link_libraries(native_tests PRIVATE fw_core GTest::gtest_main)
+target_link_libraries(native_tests PRIVATE fw_core fw_pack_posix GTest::gtest_main)
 target_compile_options(native_tests PRIVATE -Wall -Wextra)
 if(FW_SANITIZE_THREAD)
   # The image transfer runs on one thread and is slow under ThreadSanitizer: it stays in the

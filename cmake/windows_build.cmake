@@ -24,6 +24,8 @@ target_include_directories(minizip SYSTEM PUBLIC ${FW_MINIZIP_DIR})
 target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
 target_compile_options(minizip PRIVATE -w)
 target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+# The pure core writes the builder's archive through minizip.
+target_link_libraries(fw_core PUBLIC minizip)
 
 # GoogleTest from Debian's source package, cross-compiled.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -38,6 +40,7 @@ file(GLOB_RECURSE FW_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp
 # simulated one (tests/sim).
 set(FW_REAL_DEVICE_PORT ${CMAKE_SOURCE_DIR}/src/win/device_port_win32.cpp)
 list(REMOVE_ITEM FW_WIN_SOURCES ${FW_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${FW_REAL_DEVICE_PORT})
+list(FILTER FW_WIN_SOURCES EXCLUDE REGEX "/src/fwpack/")  # the native builder for Linux
 add_library(fw_win STATIC ${FW_WIN_SOURCES})
 target_link_libraries(fw_win PUBLIC fw_core minizip comctl32 shell32 user32 gdi32 advapi32 kernel32)
 target_compile_options(fw_win PRIVATE -Wall -Wextra)

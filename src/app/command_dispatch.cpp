@@ -13,6 +13,7 @@
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "package/app_folder.h"
+#include "package/entry_time.h"
 #include "package/package_builder.h"
 #include "package/pack_threads.h"
 #include "package/package_test.h"
@@ -23,13 +24,31 @@
 namespace fw {
 namespace {
 
+// Every entry gets the moment SOURCE_DATE_EPOCH names, for a reproducible build. A value that
+// names none is journaled and the files' own times kept: the build itself goes on.
+void ReadSourceDateEpoch(PackOptions& options) {
+  wchar_t value[32] = {};
+  const DWORD length = ::GetEnvironmentVariableW(L"SOURCE_DATE_EPOCH", value, DWORD(std::size(value)));
+  if (length == 0) return;  // not set, or set empty: as FW_PACK_THREADS
+  std::string digits;
+  for (DWORD i = 0; i < length && i < std::size(value); ++i)
+    digits.push_back(value[i] < 0x80 ? char(value[i]) : '?');
+  const std::optional<std::int64_t> seconds =
+      length < std::size(value) ? ParseSourceDateEpoch(digits) : std::optional<std::int64_t>();
+  if (seconds)
+    options.fixedClock = ClockFromEpoch(*seconds);
+  else
+    JournalFailure(kJournalSourcePackageBuilder,
+                   L"SOURCE_DATE_EPOCH names no whole number of seconds; the files' own times are used",
+                   ERROR_INVALID_DATA);
+}
+
 // The builder packs on every core unless FW_PACK_THREADS names fewer (or more) threads. A value
 // that names no count is journaled and the default kept: the build itself goes on.
-PackOptions PackOptionsFromEnvironment() {
-  PackOptions options;
+void ReadPackThreads(PackOptions& options) {
   wchar_t value[32] = {};
   const DWORD length = ::GetEnvironmentVariableW(kPackThreadsVariable, value, DWORD(std::size(value)));
-  if (length == 0) return options;  // not set
+  if (length == 0) return;  // not set
   const std::optional<unsigned> threads =
       length < std::size(value) ? ParsePackThreads(value) : std::optional<unsigned>();
   if (threads) {
@@ -40,6 +59,12 @@ PackOptions PackOptionsFromEnvironment() {
                        std::to_wstring(kMostPackThreads) + L"; packing on every core",
                    ERROR_INVALID_DATA);
   }
+}
+
+PackOptions PackOptionsFromEnvironment() {
+  PackOptions options;
+  ReadPackThreads(options);
+  ReadSourceDateEpoch(options);
   return options;
 }
 

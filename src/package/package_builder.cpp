@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -9,12 +10,9 @@
 
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
-#include "package/certificate_table.h"
 #include "package/file_bytes.h"
-#include "package/ico_file.h"
-#include "package/image_size.h"
 #include "package/package_builder_paths.h"
-#include "package/resource_icons.h"
+#include "package/updater_image.h"
 #include "win/file_system.h"
 #include "win/folder_entries.h"
 #include "win/handles.h"
@@ -42,27 +40,24 @@ std::optional<std::vector<std::uint8_t>> ReadProgramImage(const std::wstring& pr
     failure = StepFailure(L"reading the program " + program, error);
     return std::nullopt;
   }
-  const std::optional<std::uint32_t> image = ComputeImageSize(bytes->data(), bytes->size());
-  if (!image || *image > bytes->size()) {
+  if (!CutToProgramImage(*bytes)) {
     failure = StepFailure(L"finding the program image of " + program, ERROR_BAD_EXE_FORMAT);
     return std::nullopt;
   }
-  bytes->resize(*image);
-  ClearSignatureFields(bytes->data(), bytes->size());  // nothing to clear in headers without them
   return bytes;
 }
 
 // Gives the image the model's icon. A failure is journaled: the updater is still usable with
 // the tool's own icon.
 void ApplyModelIcon(std::vector<std::uint8_t>& image, const std::wstring& icon) {
-  CIcoFile icons;
-  const bool loaded = icons.Load(icon);
-  const IconPatchStatus status =
-      loaded ? ReplaceIconImages(image.data(), image.size(), icons).status : IconPatchStatus::kDamaged;
-  if (!loaded || status != IconPatchStatus::kPatched)
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(icon);
+  const ModelIconResult result =
+      bytes ? GiveModelIcon(image, bytes->data(), bytes->size()) : ModelIconResult::kIconDamaged;
+  if (result != ModelIconResult::kGiven)
     JournalFailure(kJournalSourcePackageBuilder,
-                   StepFailure(L"giving the updater the icon " + icon,
-                               loaded ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_INVALID_DATA));
+                   StepFailure(L"giving the updater the icon " + icon, result == ModelIconResult::kNoIconsToReplace
+                                                                            ? ERROR_RESOURCE_DATA_NOT_FOUND
+                                                                            : ERROR_INVALID_DATA));
 }
 
 // A temporary file in the output's folder that becomes the output only when it is complete.
@@ -139,13 +134,16 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
   std::uint32_t error = 0;
   if (!WriteBytesTo(partial.File(), image->data(), image->size(), &error))
     return Failed(StepFailure(L"writing " + partial.Path(), error));
+  // The whole updater must stay below the size the tool's split accepts, or it never unpacks.
+  PackOptions packing = options;
+  packing.largestArchive = std::min(options.largestArchive, kLargestUpdater - image->size());
   image.reset();
 
   // The archive goes straight behind the image.
   try {
-    failure = PackFolderInto(partial.File(), dataFolder, options);
+    failure = PackFolderInto(partial.File(), dataFolder, packing);
   } catch (const std::exception&) {
-    // Out of memory, or no thread could start.
+    // Out of memory outside the packing itself.
     failure = StepFailure(L"packing " + dataFolder, ERROR_NOT_ENOUGH_MEMORY);
   }
   if (failure.Failed()) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "package/block_choice.h"
+
 namespace fw {
 namespace {
 
@@ -46,6 +48,12 @@ DeflatedBlock DeflateBlock(const std::uint8_t* dictionary, std::size_t dictionar
   block.lastOfStream = last;
   block.inputSize = size;
   block.inputCrc = std::uint32_t(crc32(0, data, uInt(size)));
+  // Noise is stored at once: searching it for matches costs most of the time and gains nothing.
+  if (LooksIncompressible(data, size)) {
+    AppendStoredBlocks(data, size, last, block.bytes);
+    block.dataType = GuessDataType(data, size);
+    return block;
+  }
   z_stream stream{};
   if (deflateInit2(&stream, level, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
     block.failed = true;
@@ -62,6 +70,11 @@ DeflatedBlock DeflateBlock(const std::uint8_t* dictionary, std::size_t dictionar
   block.dataType = stream.data_type;
   deflateEnd(&stream);
   block.failed = !ok;
+  // What deflate made larger goes stored after all: never more than the data and its headers.
+  if (ok && size > 0 && block.bytes.size() > StoredBlocksSize(size)) {
+    block.bytes.clear();
+    AppendStoredBlocks(data, size, last, block.bytes);
+  }
   return block;
 }
 
@@ -74,25 +87,36 @@ struct ParallelDeflater::Job {
   DeflatedBlock result;
 };
 
-// One thread: the stream in one piece, as a plain streaming deflate writes it.
-struct ParallelDeflater::InlineStream {
-  z_stream stream{};
-  bool open = false;
-  bool failed = false;
-};
-
-ParallelDeflater::ParallelDeflater(unsigned threads, int level)
-    : m_nThreads(threads == 0 ? 1 : threads), m_nLevel(level), m_nWindow(m_nThreads <= 1 ? 1 : 4 * m_nThreads) {
-  if (m_nThreads <= 1) {
-    m_inline = std::make_unique<InlineStream>();
-    return;
-  }
+ParallelDeflater::ParallelDeflater(unsigned threads, int level, BlockCompressor compressor)
+    : m_nThreads(threads == 0 ? 1 : threads),
+      m_nLevel(level),
+      m_nWindow(m_nThreads <= 1 ? 1 : 4 * m_nThreads),
+      m_compressor(std::move(compressor)) {
+  if (m_nThreads <= 1) return;  // the caller's thread compresses each block as it is added
   try {
     for (unsigned i = 0; i < m_nThreads; ++i) m_workers.emplace_back([this] { Work(); });
   } catch (...) {
     // A thread that cannot start ends the packing; those that started must end first.
     StopWorkers();
     throw;
+  }
+}
+
+DeflatedBlock ParallelDeflater::Compress(const Job& job) const {
+  // No exception may leave a worker (it would end the process): a block that could not be
+  // compressed comes back failed, and the packing fails with it.
+  try {
+    DeflatedBlock block = m_compressor(job.dictionary.data(), job.dictionary.size(), job.data.data(),
+                                       job.data.size(), job.last, m_nLevel);
+    block.streamTag = job.streamTag;
+    block.lastOfStream = job.last;
+    return block;
+  } catch (...) {
+    DeflatedBlock block;
+    block.streamTag = job.streamTag;
+    block.lastOfStream = job.last;
+    block.failed = true;
+    return block;
   }
 }
 
@@ -106,23 +130,12 @@ void ParallelDeflater::StopWorkers() {
   m_workers.clear();
 }
 
-ParallelDeflater::~ParallelDeflater() {
-  StopWorkers();
-  if (m_inline && m_inline->open) deflateEnd(&m_inline->stream);
-}
+ParallelDeflater::~ParallelDeflater() { StopWorkers(); }
 
 void ParallelDeflater::Add(std::uint64_t streamTag, std::vector<std::uint8_t> data, bool last) {
   auto job = std::make_unique<Job>();
   job->streamTag = streamTag;
   job->last = last;
-  if (m_inline) {
-    job->data = std::move(data);
-    CompressInline(*job);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_jobs.push_back(std::move(job));
-    ++m_nNextToStart;
-    return;
-  }
   job->dictionary = m_dictionary;
   // The next block's dictionary: the last 32 KiB of the stream so far.
   if (last) {
@@ -135,39 +148,21 @@ void ParallelDeflater::Add(std::uint64_t streamTag, std::vector<std::uint8_t> da
       m_dictionary.erase(m_dictionary.begin(), m_dictionary.end() - kDeflateDictionarySize);
   }
   job->data = std::move(data);
+  if (m_workers.empty()) {
+    job->result = Compress(*job);
+    job->data = {};
+    job->dictionary = {};
+    job->done = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_back(std::move(job));
+    ++m_nNextToStart;
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_jobs.push_back(std::move(job));
   }
   m_workAvailable.notify_one();
-}
-
-void ParallelDeflater::CompressInline(Job& job) {
-  InlineStream& s = *m_inline;
-  DeflatedBlock& block = job.result;
-  block.streamTag = job.streamTag;
-  block.lastOfStream = job.last;
-  block.inputSize = job.data.size();
-  block.inputCrc = std::uint32_t(crc32(0, job.data.data(), uInt(job.data.size())));
-  if (!s.open && !s.failed) {
-    s.stream = z_stream{};
-    s.open = deflateInit2(&s.stream, m_nLevel, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
-    s.failed = !s.open;
-  }
-  if (s.open) {
-    s.stream.next_in = job.data.data();
-    s.stream.avail_in = uInt(job.data.size());
-    s.failed = !DeflateAll(s.stream, job.last ? Z_FINISH : Z_NO_FLUSH, block.bytes);
-    block.dataType = s.stream.data_type;
-  }
-  block.failed = s.failed;
-  if (job.last) {
-    if (s.open) deflateEnd(&s.stream);
-    s.open = false;
-    s.failed = false;
-  }
-  job.data = {};
-  job.done = true;
 }
 
 bool ParallelDeflater::HasRoom() const {
@@ -198,9 +193,7 @@ void ParallelDeflater::Work() {
       if (m_bStopping) return;
       job = m_jobs[m_nNextToStart++].get();
     }
-    DeflatedBlock block = DeflateBlock(job->dictionary.data(), job->dictionary.size(), job->data.data(),
-                                       job->data.size(), job->last, m_nLevel);
-    block.streamTag = job->streamTag;
+    DeflatedBlock block = Compress(*job);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       job->result = std::move(block);

@@ -1,13 +1,16 @@
 // Deflate on every core, as pigz does: a stream is cut into blocks, each block is compressed on
 // its own with the stream's previous 32 KiB as preset dictionary and ends on a byte boundary
 // (a sync flush; the stream's last block finishes it), so the blocks joined in order are one
-// valid raw deflate stream. With one thread a stream is compressed as one piece on the caller's
-// thread, byte for byte what a plain streaming deflate gives. Pure: zlib and the standard library.
+// valid raw deflate stream. A block that looks like noise, or that deflate would make larger, is
+// written as stored blocks (package/block_choice.h). Whatever the thread count the same blocks
+// are compressed the same way, so the bytes never depend on the machine: one thread compresses
+// them one after another on the caller's thread. Pure: zlib and the standard library.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -29,7 +32,7 @@ constexpr int kUnknownData = 2;
 struct DeflatedBlock {
   std::uint64_t streamTag = 0;  // what the caller gave the stream
   bool lastOfStream = false;
-  bool failed = false;  // zlib refused (out of memory); the stream is lost
+  bool failed = false;  // zlib refused, or memory ran out; the stream is lost
   std::vector<std::uint8_t> bytes;
   std::uint32_t inputCrc = 0;  // CRC-32 of the block's input alone
   std::uint64_t inputSize = 0;
@@ -41,9 +44,15 @@ struct DeflatedBlock {
 std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize);
 
 // Compresses `data` as one block: `dictionary` is what came before it in the stream; `last`
-// finishes the stream, otherwise the block ends on a byte boundary with a sync flush.
+// finishes the stream, otherwise the block ends on a byte boundary (a sync flush, or stored
+// blocks). Noise and data that deflate would grow come out as stored blocks.
 DeflatedBlock DeflateBlock(const std::uint8_t* dictionary, std::size_t dictionarySize, const std::uint8_t* data,
                            std::size_t size, bool last, int level);
+
+// What compresses one block: DeflateBlock, or in a test a compressor that fails. It may throw
+// (std::bad_alloc from a buffer): the block then comes back failed, on whatever thread it ran.
+using BlockCompressor = std::function<DeflatedBlock(const std::uint8_t* dictionary, std::size_t dictionarySize,
+                                                    const std::uint8_t* data, std::size_t size, bool last, int level)>;
 
 // Compresses streams one after the other, block by block, on `threads` threads; the blocks come
 // back in the order they were handed in. At most `window` blocks are held at a time: the caller
@@ -51,7 +60,7 @@ DeflatedBlock DeflateBlock(const std::uint8_t* dictionary, std::size_t dictionar
 // streams' sizes. One object per packing; used from one thread.
 class ParallelDeflater {
  public:
-  ParallelDeflater(unsigned threads, int level);
+  ParallelDeflater(unsigned threads, int level, BlockCompressor compressor = DeflateBlock);
   ~ParallelDeflater();
   ParallelDeflater(const ParallelDeflater&) = delete;
   ParallelDeflater& operator=(const ParallelDeflater&) = delete;
@@ -67,16 +76,15 @@ class ParallelDeflater {
   struct Job;
   void Work();
   void StopWorkers();
-  void CompressInline(Job& job);
+  DeflatedBlock Compress(const Job& job) const;
 
   const unsigned m_nThreads;
   const int m_nLevel;
   const std::size_t m_nWindow;
+  const BlockCompressor m_compressor;
   std::vector<std::uint8_t> m_dictionary;   // the current stream's last bytes so far
   std::deque<std::unique_ptr<Job>> m_jobs;  // in the order handed in
   std::size_t m_nNextToStart = 0;           // index into m_jobs of the first job no worker took
-  struct InlineStream;
-  std::unique_ptr<InlineStream> m_inline;  // one thread: the stream being compressed whole
   mutable std::mutex m_mutex;
   std::condition_variable m_workAvailable;
   std::condition_variable m_jobDone;

@@ -1,0 +1,29 @@
+// fw-pack's builder: a shipped updater made from the tool's file and a Data folder on Linux, the
+// bytes FW.exe -zip writes for the same inputs (package/updater_image.h, package/tree_packer.h).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "base/step_failure.h"
+#include "package/tree_packer.h"
+
+namespace fw {
+
+struct PosixBuildResult {
+  StepFailure failure;                // empty when the output was written
+  std::vector<std::wstring> warnings;  // what FW.exe would journal while still building
+};
+
+// Writes the program image of `program` (without a trailing certificate or package, the CheckSum
+// and security directory cleared), the model's icon "<data>/FW/<output's folder name>/exe.ico"
+// when that file is there, then the archive of `data`, into a temporary file beside the output,
+// and renames it over the output in one step: an earlier output stays until then, and nothing is
+// left behind on a failure. Errors are errno values.
+PosixBuildResult BuildUpdater(const std::string& program, const std::string& data, const std::string& output,
+                              const PackOptions& options);
+
+// The name of the folder that holds `output` as its path is written ("Quorvel KX-310" for
+// "out/Quorvel KX-310/Updater.exe"; empty without a slash).
+std::string OutputFolderName(const std::string& output);
+
+}  // namespace fw

@@ -1,0 +1,21 @@
+// The program image at the front of a built updater, from the bytes of the tool's file: the
+// image alone (no certificate or earlier package behind it), its signature fields cleared so the
+// updater signs cleanly, and the model's icon. The same bytes for FW.exe -zip and fw-pack. Pure.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fw {
+
+// Cuts `bytes` to the program's computed image size and clears its CheckSum and security
+// directory. False, `bytes` unchanged, when they hold no program image.
+bool CutToProgramImage(std::vector<std::uint8_t>& bytes);
+
+enum class ModelIconResult { kGiven, kIconDamaged, kNoIconsToReplace };
+
+// Writes the images of the .ico file `icon` over the image's icon images of the same size and
+// depth (kGiven also when none matched). Otherwise the image is unchanged.
+ModelIconResult GiveModelIcon(std::vector<std::uint8_t>& image, const std::uint8_t* icon, std::size_t iconSize);
+
+}  // namespace fw
