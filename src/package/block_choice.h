@@ -12,9 +12,9 @@ namespace fw {
 // Blocks shorter than this are always deflated (and kept stored only when that came out larger).
 constexpr std::size_t kSmallestNoiseTest = 4096;
 
-// True when the bytes are spread so evenly over the 256 values that deflate would not shrink
-// them: the sum of the squared byte counts (the collision count) lies within 2n of n²/256, the
-// value of uniform noise; one tenth of a byte of structure per byte already fails it.
+// True when deflate would not shrink the bytes: they are spread evenly over the 256 values (the
+// sum of the squared byte counts lies within 2n of n²/256, the value of uniform noise) and
+// hardly a position starts four bytes seen shortly before (fewer than one in 64).
 bool LooksIncompressible(const std::uint8_t* data, std::size_t size);
 
 // The size of `size` bytes as stored deflate blocks (5 header bytes per 65535 bytes of data).

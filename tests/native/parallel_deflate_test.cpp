@@ -1,5 +1,5 @@
 // The parallel deflate: blocks compressed apart and joined must inflate as one raw stream to the
-// input, on any number of threads; one thread must give what a plain streaming deflate gives.
+// input, on any number of threads, and give the same bytes on every thread count.
 #include "package/parallel_deflate.h"
 
 #include <gtest/gtest.h>
@@ -121,9 +121,16 @@ TEST(ParallelDeflate, EveryThreadCountGivesOneStreamThatInflatesToTheInput) {
   }
 }
 
-TEST(ParallelDeflate, OneThreadGivesThePlainStreamingDeflate) {
-  for (const Bytes& input : {Bytes{}, RepeatingText(5 * kDeflateBlockSize + 3), RandomBytes(kDeflateBlockSize, 4)})
-    EXPECT_EQ(Deflate({input}, 1, kDeflateBlockSize).at(0).bytes, PlainDeflate(input));
+TEST(ParallelDeflate, EveryThreadCountGivesTheSameBytes) {
+  // One thread compresses the same blocks one after another: a build's bytes never depend on
+  // the machine's cores.
+  Bytes mixed = RepeatingText(2 * kDeflateBlockSize);
+  const Bytes noise = RandomBytes(3 * kDeflateBlockSize + 5, 4);
+  mixed.insert(mixed.end(), noise.begin(), noise.end());
+  for (const Bytes& input : {Bytes{}, RepeatingText(5 * kDeflateBlockSize + 3), RandomBytes(kDeflateBlockSize, 4), mixed}) {
+    const Bytes one = Deflate({input}, 1, kDeflateBlockSize).at(0).bytes;
+    for (unsigned threads : {2u, 8u, 64u}) EXPECT_EQ(Deflate({input}, threads, kDeflateBlockSize).at(0).bytes, one) << threads;
+  }
 }
 
 TEST(ParallelDeflate, BlocksUseThePreviousBlocksAsDictionarySoTheSizeStaysThatOfOneStream) {
