@@ -163,6 +163,84 @@ def peak_build(data, output):
     return report
 
 
+def fw_pack_binary():
+    """fw-pack built natively without sanitizers, as a build server installs it (cmake --install)."""
+    build = bench.source / "build" / "bench-native"
+    if not (build / "build.ninja").exists():
+        subprocess.run(["cmake", "-S", str(bench.source), "-B", str(build), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                        "-DFW_SANITIZE=OFF"], check=True, stdout=subprocess.DEVNULL, timeout=900)
+    subprocess.run(["cmake", "--build", str(build), "--target", "fw-pack", "-j2"], check=True,
+                   stdout=subprocess.DEVNULL, timeout=900)
+    return build / "fw-pack"
+
+
+def make_firmware_tree(root, total, seed):
+    """A tree of `total` bytes as a vendor's firmware packages are: the sample package plus firmware
+    images of 1 to 8 MiB, each half already compressed or encrypted sections (noise), the rest code
+    (compressible) and padding (0xFF), in pieces of 4 to 256 KiB."""
+    remove(root)
+    shutil.copytree(bench.source / "data" / "Data", root)
+    rng = random.Random(seed)
+    written = tree_bytes(root)
+    index = 0
+    while written < total:
+        size = min(total - written, rng.choice([1, 2, 4, 8]) * MIB)
+        pieces = []
+        length = 0
+        noise = 0
+        while length < size:
+            piece = min(size - length, rng.randrange(4, 257) * 1024)
+            if noise <= length // 2:
+                pieces.append(rng.randbytes(piece))
+                noise += piece
+            elif rng.random() < 0.75:
+                pieces.append(compressible(rng, piece))
+            else:
+                pieces.append(b"\xff" * piece)
+            length += piece
+        folder = root / "FW" / f"Model {index // 4:02d}"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / f"firmware{index:03d}.bin").write_bytes(b"".join(pieces))
+        written += size
+        index += 1
+    return root
+
+
+def fw_pack_runs(fw_pack, data, output, runs):
+    """fw-pack as a build server runs it; its times and the archive part of its updater."""
+    times = []
+    for _ in range(runs):
+        remove(output)
+        times.append(timed([str(fw_pack), str(bench.fw64), str(data), str(output)]))
+    return times, output.stat().st_size - package_offset(output, bench.fw64)
+
+
+def bench_p2f():
+    """A firmware-like tree, half noise: FW.exe -zip, fw-pack and zip -6 on the same files."""
+    fw_pack = fw_pack_binary()
+    work = bench.work / "p2f"
+    data = make_firmware_tree(work / "Data", 64 * MIB, seed=22)
+    output = work / "Quorvel KX-310" / "Updater.exe"
+    output.parent.mkdir(parents=True, exist_ok=True)
+    peer_zip = work / "peer.zip"
+    ours, peer = [], []
+    for run in range(RUNS + 1):  # run 0 warms all three
+        report = run_builder(data, output)
+        remove(peer_zip)
+        peer_ms = timed(["zip", "-q", "-r", "-6", str(peer_zip), "Data"], cwd=work)
+        if run:
+            ours.append(report["ms"])
+            peer.append(peer_ms)
+    ours_archive = output.stat().st_size - package_offset(output, bench.fw64)
+    packed, packed_archive = fw_pack_runs(fw_pack, data, work / "Quorvel KX-310" / "packed.exe", RUNS)
+    result = {"tree_bytes": tree_bytes(data), "ours_ms": summary(ours), "peer_ms": summary(peer),
+              "fw_pack_ms": summary(packed), "ours_archive": ours_archive, "fw_pack_archive": packed_archive,
+              "peer_archive": peer_zip.stat().st_size}
+    remove(work)
+    bench.raw["P2f"] = result
+    return result
+
+
 def bench_p2():
     work = bench.work / "p2"
     data = make_data_tree(work / "Data", 64 * MIB, 0.5, seed=2)
@@ -180,6 +258,7 @@ def bench_p2():
             ours.append(report["ms"])
             peer.append(peer_ms)
     our_archive = output.stat().st_size - package_offset(output, bench.fw64)
+    packed, packed_archive = fw_pack_runs(fw_pack_binary(), data, model_folder / "packed.exe", RUNS)
     phases = [bench.wine(bench.bin / "bench_package_phases.exe", "build", win(bench.fw64), win(data), win(output))
               for _ in range(PHASE_RUNS)]
     # The same process with nothing to pack (a Data folder that is not there): its start and end alone.
@@ -196,6 +275,7 @@ def bench_p2():
         "tree_bytes": tree_bytes(data),
         "ours_ms": summary(ours), "peer_ms": summary(peer),
         "ours_archive": our_archive, "peer_archive": peer_zip.stat().st_size,
+        "fw_pack_ms": summary(packed), "fw_pack_archive": packed_archive,
         "peak_working_set": summary([peak_build(data, output)["counters"]["peak_working_set"]
                                      for _ in range(PHASE_RUNS)]),
     }
@@ -523,13 +603,32 @@ def table(r, wall_seconds, load, when):
                     "≤ 0.55x", q <= 0.55, remark))
     rows.append(row("P2", "packing alone, 1 thread", ms(p2["zip_folder_1thread_ms"]), ms(p2["peer_ms"]),
                     one / p2["peer_ms"]["median"], "—", True,
-                    f"the same packing on one thread: a plain streaming deflate; the parallel gain is "
+                    f"the same packing on one thread: the same blocks one after another; the parallel gain is "
                     f"{one / zipping:.2f}x"))
     q = p2["ours_archive"] / p2["peer_archive"]
     rows.append(row("P2", "FW.exe -zip: archive size", f"{p2['ours_archive']:,} B", f"{p2['peer_archive']:,} B", q,
                     "≤ 1.005x", q <= 1.005,
                     "the archive part of the built updater against zip's archive (each 128 KiB block ends with a "
                     "sync flush: 5 bytes)"))
+    if "fw_pack_ms" in p2:
+        q = ratio(p2["fw_pack_ms"], p2["peer_ms"])
+        rows.append(row("P2", f"fw-pack of the same tree (native, Linux): time", ms(p2["fw_pack_ms"]),
+                        ms(p2["peer_ms"]), q, "≤ 0.8x", q <= 0.8,
+                        f"the same updater bytes as FW.exe -zip ({'identical' if p2['fw_pack_archive'] == p2['ours_archive'] else 'DIFFERENT'} "
+                        f"archive part), without Wine; peer zip -q -r -6"))
+    if "P2f" in r:
+        f = r["P2f"]
+        for who, key in (("FW.exe -zip", "ours_ms"), ("fw-pack", "fw_pack_ms")):
+            q = ratio(f[key], f["peer_ms"])
+            rows.append(row("P2", f"{who} of a firmware-like {mib(f['tree_bytes'])} tree (half noise): time",
+                            ms(f[key]), ms(f["peer_ms"]), q, "≤ 0.8x", q <= 0.8,
+                            "firmware images of 1 to 8 MiB, half their bytes noise (compressed or encrypted "
+                            "sections), the rest code and padding; noise blocks go stored"))
+        q = f["ours_archive"] / f["peer_archive"]
+        rows.append(row("P2", "firmware-like tree: archive size", f"{f['ours_archive']:,} B",
+                        f"{f['peer_archive']:,} B", q, "≤ 1.005x", q <= 1.005,
+                        f"fw-pack's archive: {f['fw_pack_archive']:,} B "
+                        f"({'identical' if f['fw_pack_archive'] == f['ours_archive'] else 'DIFFERENT'})"))
     for label, figures in (("64 MiB", p2), ("512 MiB", p2["large"])):
         peak = figures["peak_working_set"]
         met = peak["median"] <= 64 * MIB
@@ -624,7 +723,7 @@ def main():
     started = time.time()
     load_at_start = load_average()
     steps = [("P7", bench_p7), ("P3", bench_p3), ("P4", bench_p4), ("P5", bench_p5), ("P6", bench_p6),
-             ("P2", bench_p2), ("P1", bench_p1), ("P1m", bench_p1m_large)]
+             ("P2", bench_p2), ("P2f", bench_p2f), ("P1", bench_p1), ("P1m", bench_p1m_large)]
     if arguments.only:
         steps = [(name, step) for name, step in steps if name in arguments.only.split(",")]
     for name, step in steps:

@@ -93,10 +93,12 @@ class PosixTree : public PackSource {
     }
   }
 
-  std::optional<EntryClock> FolderClock(const std::string& relative) override {
+  StepFailure FolderClock(const std::string& relative, EntryClock& clock) override {
+    const std::string folder = FullPath(relative);
     struct stat about {};
-    if (::stat(FullPath(relative).c_str(), &about) != 0) return std::nullopt;
-    return LocalClock(about.st_mtim);
+    if (::stat(folder.c_str(), &about) != 0) return StepFailure(L"reading the time of " + Wide(folder), std::uint32_t(errno));
+    clock = LocalClock(about.st_mtim).value_or(EntryClock{});
+    return {};
   }
 
   StepFailure OpenFile(const std::string& relative, std::unique_ptr<PackFile>& file, EntryClock& clock,

@@ -58,10 +58,13 @@ class WindowsTree : public PackSource {
     return {};
   }
 
-  std::optional<EntryClock> FolderClock(const std::string& relative) override {
+  StepFailure FolderClock(const std::string& relative, EntryClock& clock) override {
+    const std::wstring folder = FullPath(relative);
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
-    if (fs::ReadAttributes(FullPath(relative), attributes)) return std::nullopt;
-    return LocalClock(attributes.ftLastWriteTime);
+    if (const std::uint32_t error = fs::ReadAttributes(folder, attributes))
+      return StepFailure(L"reading the time of " + folder, error);
+    clock = LocalClock(attributes.ftLastWriteTime).value_or(EntryClock{});
+    return {};
   }
 
   StepFailure OpenFile(const std::string& relative, std::unique_ptr<PackFile>& file, EntryClock& clock,

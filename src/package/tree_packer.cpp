@@ -206,8 +206,14 @@ class Packer {
     entry.isFolder = true;
     entry.strRelative = relative;
     entry.strName = EntryName(relative) + '/';
-    entry.info = EntryInfo(
-        m_options.fixedClock ? *m_options.fixedClock : m_source.FolderClock(relative).value_or(EntryClock{}), true);
+    EntryClock clock;
+    if (m_options.fixedClock) {
+      clock = *m_options.fixedClock;
+    } else {
+      StepFailure failure = m_source.FolderClock(relative, clock);
+      if (failure.Failed()) return Fail(std::move(failure));
+    }
+    entry.info = EntryInfo(clock, true);
     m_pending.push_back(std::move(entry));
     return WriteLeadingFolders();
   }

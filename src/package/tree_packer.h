@@ -57,8 +57,8 @@ class PackSource {
   virtual ~PackSource() = default;
   // The entries of a folder, in any order; a failure names the folder and the system error.
   virtual StepFailure ListFolder(const std::string& relative, std::vector<TreeItem>& items) = 0;
-  // A folder's time as a local clock reading; nothing when it cannot be read.
-  virtual std::optional<EntryClock> FolderClock(const std::string& relative) = 0;
+  // A folder's time as a local clock reading.
+  virtual StepFailure FolderClock(const std::string& relative, EntryClock& clock) = 0;
   // Opens a file; its time as a local clock reading and its size.
   virtual StepFailure OpenFile(const std::string& relative, std::unique_ptr<PackFile>& file, EntryClock& clock,
                                std::uint64_t& size) = 0;

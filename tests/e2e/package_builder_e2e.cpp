@@ -4,7 +4,6 @@
 // The FW.exe under test comes from FW_EXE, so the same test runs on either build.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <map>
@@ -82,6 +81,49 @@ class PackageBuilderCycle : public ::testing::Test {
     data_ = work_ + L"\\in & \u65e5\\Data";
     CopyTree(FwFolder() + L"\\Data", data_);
   }
+  // The updater, started without arguments, with a %TEMP% of its own; its copy's language window
+  // is saved as `screenshot`.
+  void ExpectUnpacksItselfAndItsCopyShowsTheLanguageWindow(const std::wstring& updater, const wchar_t* screenshot) {
+    const std::wstring temp = work_ + L"\\temp \u00e9";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    fw::test::ScopedTempFolder scopedTemp(temp);
+    auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
+    ASSERT_TRUE(extractor);
+    const DWORD deadline = GetTickCount() + kStartTimeoutMs;
+    while (!extractor->WaitForExit(100) && GetTickCount() < deadline) {
+    }
+    ASSERT_FALSE(extractor->IsRunning());
+
+    const std::wstring extracted = temp + L"\\ZAA_FW";
+    const std::wstring caption = SystemSectionText(data_ + L"\\info.ini", L"IDS35");
+    ASSERT_FALSE(caption.empty());
+    fw_e2e::WindowQuery query;
+    query.className = L"#32770";
+    query.captionEquals = caption;
+    HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
+    StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
+    ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
+    EXPECT_NE(copyProcess.id, extractor->Id());
+    CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
+    fw_e2e::SaveWindowScreenshot(window,
+                                 fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + screenshot);
+
+    // The copy is the updater's program part, with the model's icon; the Data tree beside it.
+    const Chars built = ReadFileBytes(updater);
+    const Chars copy = ReadFileBytes(extracted + L"\\FW.exe");
+    ASSERT_EQ(copy.size(), fw::GetImageSize(updater));
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), built.begin()));
+    EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(data_));
+    for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
+
+    ASSERT_TRUE(fw_e2e::PressEscape(window));
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, copyProcess.id);
+    if (process) {
+      EXPECT_EQ(WaitForSingleObject(process, kStartTimeoutMs), WAIT_OBJECT_0);
+      CloseHandle(process);
+    }
+  }
+
   std::wstring work_;
   std::wstring data_;
 };
@@ -116,45 +158,20 @@ TEST_F(PackageBuilderCycle, TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLangua
   // same 32-bit program and sees the copy's language window, two more emulated starts saved.
   if (fw_e2e::ShortSmokeRun()) return;
 
-  // The updater, started without arguments, with a %TEMP% of its own.
-  const std::wstring temp = work_ + L"\\temp \u00e9";
-  CreateDirectoryW(temp.c_str(), nullptr);
-  fw::test::ScopedTempFolder scopedTemp(temp);
-  auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
-  ASSERT_TRUE(extractor);
-  const DWORD deadline = GetTickCount() + kStartTimeoutMs;
-  while (!extractor->WaitForExit(100) && GetTickCount() < deadline) {
-  }
-  ASSERT_FALSE(extractor->IsRunning());
+  ExpectUnpacksItselfAndItsCopyShowsTheLanguageWindow(updater, L"built-updater-language.png");
+}
 
-  const std::wstring extracted = temp + L"\\ZAA_FW";
-  const std::wstring caption = SystemSectionText(data_ + L"\\info.ini", L"IDS35");
-  ASSERT_FALSE(caption.empty());
-  fw_e2e::WindowQuery query;
-  query.className = L"#32770";
-  query.captionEquals = caption;
-  HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
-  StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
-  ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
-  EXPECT_NE(copyProcess.id, extractor->Id());
-  CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
-  fw_e2e::SaveWindowScreenshot(window,
-                               fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\built-updater-language.png");
-
-  // The copy is the updater's program part, with the model's icon; the Data tree beside it.
-  const Chars built = ReadFileBytes(updater);
-  const Chars copy = ReadFileBytes(extracted + L"\\FW.exe");
-  ASSERT_EQ(copy.size(), fw::GetImageSize(updater));
-  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), built.begin()));
-  EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(data_));
-  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
-
-  ASSERT_TRUE(fw_e2e::PressEscape(window));
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, copyProcess.id);
-  if (process) {
-    EXPECT_EQ(WaitForSingleObject(process, kStartTimeoutMs), WAIT_OBJECT_0);
-    CloseHandle(process);
-  }
+// An updater fw-pack built on the host (the test reproducible_builds writes it and names it in
+// FW_PACK_UPDATER): the same bytes as FW.exe -zip, so the same start.
+TEST_F(PackageBuilderCycle, AnUpdaterBuiltByFwPackUnpacksItselfAndItsCopyShowsTheLanguageWindow) {
+  wchar_t value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"FW_PACK_UPDATER", value, MAX_PATH);
+  const std::wstring built = length > 0 && length < MAX_PATH ? value : L"";
+  if (built.empty() || !Exists(built)) GTEST_SKIP() << "no updater from fw-pack (FW_PACK_UPDATER)";
+  CreateDirectoryW((work_ + L"\\Quorvel KX-310").c_str(), nullptr);
+  const std::wstring updater = work_ + L"\\Quorvel KX-310\\Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(updater, ReadFileBytes(built)));
+  ExpectUnpacksItselfAndItsCopyShowsTheLanguageWindow(updater, L"fw-pack-updater-language.png");
 }
 
 TEST_F(PackageBuilderCycle, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {
@@ -189,29 +206,11 @@ TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxKeepsTheOldO
   EXPECT_EQ(ReadFileBytes(updater), (Chars{'o', 'l', 'd'}));
 }
 
-// The file deflated as one plain stream at the default level, as a one-thread packing writes it.
-Chars PlainDeflate(const Chars& input) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  Chars out(deflateBound(&stream, uLong(input.size())));
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream.avail_in = uInt(input.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = uInt(out.size());
-  const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return done ? out : Chars{};
-}
-
-bool Contains(const Chars& haystack, const Chars& needle) {
-  return !needle.empty() && std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
-}
-
-// FW_PACK_THREADS caps the packing threads: 1 writes each file as one plain deflate stream; more
-// threads cut a file of several blocks into byte-aligned pieces, so its bytes differ. A value that
-// names no count is journaled and the build goes on, on every core.
-TEST_F(PackageBuilderCycle, PackThreadsVariableCapsThePackingAndAnUnusableValueIsJournaled) {
+// FW_PACK_THREADS caps the packing threads but never changes the bytes: every count compresses
+// the same blocks the same way. A value that names no count is journaled and the build goes on,
+// on every core; so is a SOURCE_DATE_EPOCH that names no moment, whose build keeps the files'
+// own times.
+TEST_F(PackageBuilderCycle, PackingVariablesNeverChangeTheBytesAndUnusableValuesAreJournaled) {
   Chars text;
   for (int line = 0; text.size() < 300 * 1024; ++line) {
     const std::string row = "row " + std::to_string(line) + " of a scanner's release notes, " +
@@ -221,24 +220,31 @@ TEST_F(PackageBuilderCycle, PackThreadsVariableCapsThePackingAndAnUnusableValueI
   const std::wstring data = work_ + L"\\threads data";
   CreateDirectoryW(data.c_str(), nullptr);
   ASSERT_TRUE(WriteFileBytes(data + L"\\notes.txt", text));
-  const Chars plain = PlainDeflate(text);
-  ASSERT_FALSE(plain.empty());
 
   struct Case {
-    const wchar_t* value;
-    bool plainStream;
-    bool journaled;
+    const wchar_t* threads;
+    const wchar_t* epoch;
+    const char* journaled;  // what the journal line says, or null
   };
-  const Case cases[] = {{L"1", true, false}, {L"4", false, false}, {L"many", false, true}};
+  const Case cases[] = {{L"1", L"1700000000", nullptr},
+                        {L"4", L"1700000000", nullptr},
+                        {L"many", L"1700000000", "\twhat=FW_PACK_THREADS names no thread count"},
+                        {L"2", L"soon", "\twhat=SOURCE_DATE_EPOCH names no whole number of seconds"}};
+  Chars first;
   for (const Case& c : cases) {
-    const fw::test::ScopedVariable threads(L"FW_PACK_THREADS", c.value);
+    const fw::test::ScopedVariable threads(L"FW_PACK_THREADS", c.threads);
+    const fw::test::ScopedVariable epoch(L"SOURCE_DATE_EPOCH", c.epoch);
     const fw::test::JournalWatch journal;
-    const std::wstring updater = work_ + L"\\threads " + c.value + L".exe";
-    EXPECT_EQ(RunBuilder(data, updater, nullptr), 0u) << c.value;
+    const std::wstring updater = work_ + L"\\threads " + c.threads + L".exe";
+    EXPECT_EQ(RunBuilder(data, updater, nullptr), 0u) << c.threads;
     const Chars built = ReadFileBytes(updater);
-    EXPECT_EQ(Contains(built, plain), c.plainStream) << c.value;
-    EXPECT_EQ(journal.HasLineWith({"\tsource=package builder\t", "\twhat=FW_PACK_THREADS names no thread count"}), c.journaled)
-        << c.value << journal.Added();
+    if (first.empty()) first = built;
+    // The bad epoch's build carries the file's own time instead.
+    EXPECT_EQ(built == first, c.epoch == std::wstring(L"1700000000")) << c.threads;
+    if (c.journaled)
+      EXPECT_TRUE(journal.HasLineWith({"\tsource=package builder\t", c.journaled})) << c.threads << journal.Added();
+    else
+      EXPECT_TRUE(journal.Added().empty()) << c.threads << journal.Added();
   }
 }
 

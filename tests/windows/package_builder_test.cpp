@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 #include "dialog_driver.h"
 #include "file_call_counts.h"
@@ -378,7 +380,8 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
     const std::wstring odd = L"\\\\?\\" + scratch / L"Data\\Bulk\\odd.";
     ASSERT_TRUE(CreateDirectoryW(odd.c_str(), nullptr));
     ASSERT_TRUE(WriteFileBytes(odd + L"\\inside.bin", Chars{'i'}));
-    buildFails({"source=package builder", "what=listing ", "odd.", "error=3 "});
+    // Its plain path leads nowhere: the first call on it, reading its time, fails.
+    buildFails({"source=package builder", "what=reading the time of ", "odd.", "error=2 "});
     DeleteFileW((odd + L"\\inside.bin").c_str());
     RemoveDirectoryW(odd.c_str());
   }
@@ -396,6 +399,135 @@ TEST(ZipFolder, AFileThatCannotBeReadFailsThePackingAndLeavesNoArchive) {
   CloseHandle(held);
   EXPECT_FALSE(Exists(scratch / L"package.zip"));
   EXPECT_TRUE(fw::ZipFolder(scratch / L"Data", scratch / L"package.zip"));
+}
+
+}  // namespace
+
+namespace {
+
+// A tree with nested folders, mixed-case names, empty files and folders and a non-ASCII name,
+// made in the given order or the reverse one.
+void MakeVariedTree(const std::wstring& data, bool reverse) {
+  const std::vector<std::wstring> folders = {L"", L"\\FW", L"\\FW\\Quorvel KX-310", L"\\FW\\quorvel kx-410",
+                                             L"\\empty", L"\\\u00c9t\u00e9"};
+  std::vector<std::pair<std::wstring, Chars>> files = {
+      {L"\\info.ini", Chars(30000, 'i')},
+      {L"\\Additional.ini", Chars{'[', 'a', ']'}},
+      {L"\\a_b.txt", {}},
+      {L"\\AB.txt", Chars(10, 'x')},
+      {L"\\FW\\Quorvel KX-310\\firmware.bin", [] {
+         Chars bytes(400000);
+         unsigned seed = 7;
+         for (char& c : bytes) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+         return bytes;
+       }()},
+      {L"\\FW\\Quorvel KX-310\\ver.txt", Chars{'0', '.', '4', '0'}},
+      {L"\\FW\\quorvel kx-410\\Empty.dat", {}},
+      {L"\\\u00c9t\u00e9\\\u65e5\u672c \u00f1.txt", Chars(5000, 'n')}};
+  for (const std::wstring& folder : folders) CreateDirectoryW((data + folder).c_str(), nullptr);
+  if (reverse) std::reverse(files.begin(), files.end());
+  for (const auto& [path, bytes] : files) WriteFileBytes(data + path, bytes);
+}
+
+void TouchEveryFile(const std::wstring& data, WORD year) {
+  SYSTEMTIME when{};
+  when.wYear = year;
+  when.wMonth = 6;
+  when.wDay = 1;
+  FILETIME time{};
+  SystemTimeToFileTime(&when, &time);
+  for (const auto& [path, bytes] : ListTree(data)) {
+    HANDLE file = CreateFileW((data + L"\\" + path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    SetFileTime(file, nullptr, nullptr, &time);
+    CloseHandle(file);
+  }
+}
+
+// With SOURCE_DATE_EPOCH's time, the updater depends only on the tree's names and contents: not
+// on the thread count, the files' times, where the tree lies or the order its files were made in.
+TEST(PackageBuilder, TheSameInputsGiveTheSameBytesWhateverTheThreadsTimesPlaceAndCreationOrder) {
+  ScratchFolder scratch(L"builder-reproducible");
+  MakeVariedTree(scratch.MakeSub(L"one") + L"\\Data", false);
+  MakeVariedTree(scratch.MakeSub(L"two") + L"\\Data", true);
+  TouchEveryFile(scratch / L"two\\Data", 2001);
+  struct Variant {
+    const wchar_t* tree;
+    unsigned threads;
+  };
+  std::vector<Chars> built;
+  for (const Variant& v : {Variant{L"one", 1}, Variant{L"one", 2}, Variant{L"one", 8}, Variant{L"two", 1},
+                           Variant{L"two", 8}}) {
+    fw::PackOptions options;
+    options.threads = v.threads;
+    options.fixedClock = fw::ClockFromEpoch(1700000000);
+    const std::wstring output = scratch / L"Updater.exe";
+    ASSERT_TRUE(fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / (std::wstring(v.tree) + L"\\Data"),
+                                           output, options)
+                    .bOutputWritten)
+        << v.tree << v.threads;
+    built.push_back(ReadFileBytes(output));
+    EXPECT_TRUE(built.back() == built.front()) << v.tree << " on " << v.threads << " threads";
+  }
+  // Without the epoch the files' own times count: the touched tree differs.
+  fw::PackOptions ownTimes;
+  ASSERT_TRUE(fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"two\\Data", scratch / L"own.exe", ownTimes)
+                  .bOutputWritten);
+  EXPECT_FALSE(ReadFileBytes(scratch / L"own.exe") == built.front());
+  EXPECT_EQ(TakeApart(scratch / L"own.exe", scratch.MakeSub(L"apart")).package.size(),
+            ListTree(scratch / L"two\\Data").size());
+}
+
+// A packing that cannot finish, for a cause of its own rather than a file, fails as a read error
+// does: the box, a journal line naming the cause, the earlier output untouched, nothing left.
+TEST(PackageBuilder, AThrowingPackingThreadOrAnUpdaterPastTheLimitFailsTheBuild) {
+  ScratchFolder scratch(L"builder-thread-limit");
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
+  const std::wstring outFolder = scratch.MakeSub(L"out");
+  const std::wstring output = outFolder + L"\\Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
+
+  std::atomic<int> calls{0};
+  const fw::BlockCompressor throwsOnThird = [&calls](const std::uint8_t* dictionary, std::size_t dictionarySize,
+                                                     const std::uint8_t* data, std::size_t size, bool last,
+                                                     int level) {
+    if (++calls == 3) throw std::bad_alloc();
+    return fw::DeflateBlock(dictionary, dictionarySize, data, size, last, level);
+  };
+  struct Case {
+    const char* what;
+    fw::PackOptions options;
+    std::initializer_list<std::string> journalParts;
+  };
+  fw::PackOptions onWorkers;
+  onWorkers.threads = 4;
+  onWorkers.compressor = throwsOnThird;
+  fw::PackOptions onTheCaller = onWorkers;
+  onTheCaller.threads = 1;
+  fw::PackOptions pastTheLimit;
+  pastTheLimit.largestArchive = 100000;  // the sample package's archive needs more
+  const Case cases[] = {
+      {"bad_alloc on a packing thread", onWorkers, {"source=package builder", "what=compressing ", "error=8 "}},
+      {"bad_alloc on the one thread", onTheCaller, {"source=package builder", "what=compressing ", "error=8 "}},
+      {"past the updater's limit",
+       pastTheLimit,
+       {"source=package builder", "what=the updater would reach 4 GiB, more than the tool can unpack", "error=223"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = 0;
+    const fw::test::JournalWatch journal;
+    fw::PackageBuildResult result;
+    const ShownBox box = WatchForBox(
+        [&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, c.options); });
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text, L"Zip File Failed!");
+    EXPECT_FALSE(result.bOutputWritten);
+    EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
+    EXPECT_EQ(ListTree(outFolder).size(), 1u);
+    EXPECT_TRUE(journal.HasLineWith(c.journalParts)) << journal.Added();
+  }
 }
 
 }  // namespace

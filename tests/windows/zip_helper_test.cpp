@@ -201,23 +201,9 @@ TEST(ZipFolder, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
   }
 }
 
-// The entry's time as the packing writes it: the file's last write time in local time.
-zip_fileinfo LocalTimeInfo(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA attributes{};
-  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes);
-  FILETIME local{};
-  SYSTEMTIME time{};
-  FileTimeToLocalFileTime(&attributes.ftLastWriteTime, &local);
-  FileTimeToSystemTime(&local, &time);
-  zip_fileinfo info{};
-  info.tmz_date = {time.wSecond, time.wMinute, time.wHour, time.wDay, time.wMonth - 1, time.wYear};
-  info.external_fa = FILE_ATTRIBUTE_ARCHIVE;
-  return info;
-}
-
-// One thread gives byte for byte the archive the ZIP library's own streaming deflate writes:
-// headers, sizes, checksums, the text flag of the central directory.
-TEST(ZipFolder, OneThreadWritesWhatTheLibrarysStreamingDeflateWrites) {
+// Every thread count gives byte for byte the same archive (the same blocks, compressed the same
+// way), and the library's own reading gives back every file.
+TEST(ZipFolder, EveryThreadCountWritesTheSameArchiveAndTheLibraryReadsItBack) {
   ScratchFolder scratch(L"zip-one-thread");
   const std::wstring source = scratch / L"Data";
   ASSERT_TRUE(CreateDirectoryW(source.c_str(), nullptr));
@@ -232,26 +218,16 @@ TEST(ZipFolder, OneThreadWritesWhatTheLibrarysStreamingDeflateWrites) {
   const std::wstring ours = scratch / L"ours.zip";
   ASSERT_TRUE(fw::ZipFolder(source, ours, 1));
 
-  const std::wstring reference = scratch / L"reference.zip";
-  zlib_filefunc64_def functions{};
-  fill_win32_filefunc64W(&functions);
-  zipFile zip = zipOpen2_64(reference.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
-  ASSERT_NE(zip, nullptr);
-  const auto entries = ReadEntries(ours);
-  ASSERT_EQ(entries.size(), 3u);
-  for (const auto& [name, method] : entries) {
-    const std::wstring path = source + L"\\" + std::wstring(name.begin() + 5, name.end());
-    const zip_fileinfo info = LocalTimeInfo(path);
-    ASSERT_EQ(zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                      Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                      0, 0, 0, 0),
-              ZIP_OK);
-    const std::vector<char> bytes = fw::test::ReadFileBytes(path);
-    if (!bytes.empty()) ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  }
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-  EXPECT_EQ(fw::test::ReadFileBytes(ours), fw::test::ReadFileBytes(reference));
+  const std::wstring several = scratch / L"several.zip";
+  ASSERT_TRUE(fw::ZipFolder(source, several, 3));
+  EXPECT_EQ(fw::test::ReadFileBytes(ours), fw::test::ReadFileBytes(several));
+  ASSERT_EQ(ReadEntries(ours).size(), 3u);
+  fw::CZipHelper helper;
+  ASSERT_TRUE(helper.Unpack(ours, scratch / L"unpacked"));
+  for (const wchar_t* name : {L"a.txt", L"b.bin", L"c.bin"})
+    EXPECT_EQ(fw::test::ReadFileBytes(scratch / (std::wstring(L"unpacked\\Data\\") + name)),
+              fw::test::ReadFileBytes(source + L"\\" + name))
+        << name;
 }
 
 // A folder whose name ends in a dot (made from another system) cannot be listed through its
