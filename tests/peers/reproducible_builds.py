@@ -102,6 +102,14 @@ def touch(tree, when):
         os.utime(folder, (when, when))
 
 
+def stored_name(info):
+    """The entry's name as written: UTF-8 bytes, without the flag that would tell zipfile so (it
+    then reads them as code page 437)."""
+    if info.flag_bits & 0x800:
+        return info.filename
+    return info.filename.encode("cp437").decode("utf-8")
+
+
 def ntfs_key(name):
     """NTFS orders names by their UTF-16 units upper-cased, compared as numbers."""
     units = name.encode("utf-16-le")
@@ -128,18 +136,19 @@ def expected_order(data, root):
 
 class ReproducibleBuilds(unittest.TestCase):
     def check_peers_read(self, updater, data, time=EPOCH_TIME):
-        result = subprocess.run(["unzip", "-t", updater], capture_output=True, text=True)
+        result = subprocess.run(["unzip", "-t", updater], capture_output=True, text=True, errors="replace")
         # 1: Info-ZIP's warning that the offsets count from behind the program.
         self.assertIn(result.returncode, (0, 1), result.stdout + result.stderr)
         self.assertIn("No errors detected", result.stdout)
         with zipfile.ZipFile(updater) as z:
             self.assertIsNone(z.testzip())
-            self.assertEqual(z.namelist(), expected_order(data, "Data"))
+            self.assertEqual([stored_name(info) for info in z.infolist()], expected_order(data, "Data"))
             for info in z.infolist():
+                self.assertFalse(info.flag_bits & 0x800, info.filename)
                 self.assertEqual(info.date_time, time, info.filename)
                 self.assertEqual(info.compress_type, zipfile.ZIP_STORED if info.is_dir() else zipfile.ZIP_DEFLATED)
                 if not info.is_dir():
-                    with open(os.path.join(data, info.filename[len("Data/"):]), "rb") as f:
+                    with open(os.path.join(data, stored_name(info)[len("Data/"):]), "rb") as f:
                         self.assertEqual(z.read(info), f.read(), info.filename)
 
     def check_tree(self, name, data):
