@@ -43,6 +43,8 @@ target_link_libraries(fw_core PUBLIC minizip)
 add_library(fw_pack_posix STATIC ${CMAKE_SOURCE_DIR}/src/fwpack/posix_tree.cpp
   ${CMAKE_SOURCE_DIR}/src/fwpack/posix_builder.cpp)
 target_link_libraries(fw_pack_posix PUBLIC fw_core)
+# 64-bit file offsets on a 32-bit build too (the native-i686 preset).
+target_compile_definitions(fw_pack_posix PUBLIC _FILE_OFFSET_BITS=64)
 target_compile_options(fw_pack_posix PRIVATE -Wall -Wextra -Wpedantic)
 add_executable(fw-pack ${CMAKE_SOURCE_DIR}/src/fwpack/fw_pack_main.cpp)
 target_link_libraries(fw-pack PRIVATE fw_pack_posix)

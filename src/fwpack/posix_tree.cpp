@@ -104,7 +104,9 @@ class PosixTree : public PackSource {
   StepFailure OpenFile(const std::string& relative, std::unique_ptr<PackFile>& file, EntryClock& clock,
                        std::uint64_t& size) override {
     const std::string path = FullPath(relative);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe or device in the tree is refused instead of waited on; a
+    // regular file reads as usual.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return StepFailure(L"opening " + Wide(path), std::uint32_t(errno));
     auto opened = std::make_unique<PosixFile>(fd, path);
     struct stat about {};

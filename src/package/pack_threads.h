@@ -7,7 +7,7 @@ namespace fw {
 
 // The environment variable that caps the builder's packing threads, as pigz's -p does: a build
 // server shared with other jobs, or a machine whose threads misbehave, packs on fewer cores.
-// 1 gives the bytes of a plain streaming deflate.
+// Every count gives the same bytes: the blocks are the same, only how many compress at once differs.
 constexpr wchar_t kPackThreadsVariable[] = L"FW_PACK_THREADS";
 constexpr unsigned kMostPackThreads = 64;
 
