@@ -9,6 +9,9 @@
 
 #include "app/fw_app.h"
 #include "app/guided_update.h"
+#include "app/inventory_report_file.h"
+#include "app/quiet_exit_code.h"
+#include "app/quiet_update.h"
 #include "app/run_mode.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
@@ -43,6 +46,21 @@ PackOptions PackOptionsFromEnvironment() {
   return options;
 }
 
+// The report path the copy gets: the updater's own reading of FILE, against its current folder,
+// as the copy may run elsewhere. Empty, with a journal line, when it does not resolve.
+std::wstring ResolveReportPath(const std::wstring& path) {
+  const DWORD needed = path.empty() ? 0 : ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD length = needed ? ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr) : 0;
+  if (length == 0 || length >= needed) {
+    JournalFailure(kJournalSourceInventoryReport, L"the report path \"" + path + L"\" does not resolve to a full path",
+                   path.empty() ? ERROR_INVALID_NAME : ::GetLastError());
+    return L"";
+  }
+  full.resize(length);
+  return full;
+}
+
 }  // namespace
 
 ModeEntries ProductModeEntries(CKX_FWApp& app) {
@@ -69,6 +87,23 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
     return BuildPackageExecutable(exe, data, output, PackOptionsFromEnvironment()).bOutputWritten;
+  };
+  entries.runQuietUpdate = RunQuietUpdate;
+  entries.writeInventoryReport = RunInventoryReport;
+  entries.extractAndRunCopy = [&app](const std::wstring& exe, const std::vector<std::wstring>& arguments) {
+    KernelHandle copy;
+    const auto relaunch = [&app, &arguments, &copy](const std::wstring& programCopy) {
+      app.ReleaseInstanceGuard();  // the copy takes it over
+      return StartProgramCopy(programCopy, arguments, copy);
+    };
+    if (!ExtractAndRelaunch(exe, relaunch).Relaunched()) return int(kQuietFailed);  // journaled
+    StepFailure failure;
+    const std::optional<std::uint32_t> code = WaitForExitCode(copy.Get(), failure);
+    if (!code) {
+      JournalFailure(kJournalSourceSelfExtract, failure);
+      return int(kQuietFailed);
+    }
+    return static_cast<int>(*code);
   };
   return entries;
 }
@@ -104,6 +139,31 @@ bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeE
       // A packaging script learns from the exit code whether the updater was written.
       if (!entries.buildPackageExecutable(entries.ownProgramPath(), argv[2], argv[3])) app.SetExitCode(1);
       return true;
+    case RunMode::kQuietUpdate:
+      app.SetExitCode(entries.runQuietUpdate());
+      return true;
+    case RunMode::kQuietExtraction: {
+      const std::wstring self = entries.ownProgramPath();
+      if (!entries.hasAppendedPackage(self)) {
+        // Nothing to update with: a deployment tool must not read this as done.
+        JournalFailure(kJournalSourceQuietRun, L"-quiet needs a shipped updater, a program with its package", 0);
+        app.SetExitCode(kQuietFailed);
+        return true;
+      }
+      app.SetExitCode(entries.extractAndRunCopy(self, {L"-quorvel", L"-quiet"}));
+      return true;
+    }
+    case RunMode::kInventoryReport: {
+      // A shipped updater reports on its own package: its copy, unpacked, writes the report.
+      const std::wstring self = entries.ownProgramPath();
+      if (!entries.hasAppendedPackage(self)) {
+        app.SetExitCode(entries.writeInventoryReport(argv[2]));
+        return true;
+      }
+      const std::wstring report = ResolveReportPath(argv[2]);
+      app.SetExitCode(report.empty() ? int(kQuietFailed) : entries.extractAndRunCopy(self, {L"-report", report}));
+      return true;
+    }
     case RunMode::kNone:
       return true;
   }

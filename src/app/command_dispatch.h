@@ -19,6 +19,12 @@ struct ModeEntries {
   std::function<bool(const std::wstring&)> extractAndRelaunch;
   // True when the output was written.
   std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&)> buildPackageExecutable;
+  // The unattended modes return the process exit code.
+  std::function<int()> runQuietUpdate;
+  std::function<int(const std::wstring& reportFile)> writeInventoryReport;
+  // Unpacks the updater, starts its copy with `arguments` and waits for it: the copy's exit
+  // code, or 1 when no copy started.
+  std::function<int(const std::wstring& exe, const std::vector<std::wstring>& arguments)> extractAndRunCopy;
 };
 ModeEntries ProductModeEntries(CKX_FWApp& app);
 

@@ -10,6 +10,7 @@
 #include "package/package_test.h"
 #include "package/split_executable.h"
 #include "package/zip_helper.h"
+#include "text/command_line_text.h"
 #include "win/clock.h"
 #include "win/expand_path.h"
 #include "win/file_system.h"
@@ -91,6 +92,35 @@ bool RelaunchForGuidedUpdate(const std::wstring& programCopy) {
   const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", programCopy.c_str(), L"-quorvel", nullptr, SW_SHOW);
   // Values above 32 mean the program was started; the others are error codes.
   return reinterpret_cast<INT_PTR>(started) > 32;
+}
+
+bool StartProgramCopy(const std::wstring& programCopy, const std::vector<std::wstring>& arguments,
+                      KernelHandle& process) {
+  std::vector<std::wstring> words{programCopy};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::wstring commandLine = JoinCommandArguments(words);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(programCopy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started))
+    return false;
+  ::CloseHandle(started.hThread);
+  process.Reset(started.hProcess);
+  return true;
+}
+
+std::optional<std::uint32_t> WaitForExitCode(HANDLE process, StepFailure& failure) {
+  if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) {
+    failure = StepFailure(L"waiting for the unpacked copy to end", ::GetLastError());
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(process, &code)) {
+    failure = StepFailure(L"reading the exit code of the unpacked copy", ::GetLastError());
+    return std::nullopt;
+  }
+  return code;
 }
 
 std::wstring ExtractionFolder() { return ExpandFullPath(L"%temp%\\ZAA_FW"); }

@@ -2,9 +2,12 @@
 // extraction folder, the package unpacked there, and the copy started for the guided update.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/step_failure.h"
+#include "win/handles.h"
 
 namespace fw {
 
@@ -36,5 +39,14 @@ ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const 
 // The product's relaunch: ShellExecuteW "open", the copy, "-quorvel", no working folder, SW_SHOW.
 bool RelaunchForGuidedUpdate(const std::wstring& programCopy);
 ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable);
+
+// The unattended relaunch: CreateProcessW of the copy by its full path with `arguments` after
+// its own name (quoted as CommandLineToArgvW reads them back), no handles inherited; `process`
+// holds the copy so that the caller can wait for it. True when it started; on false the last
+// error says why.
+bool StartProgramCopy(const std::wstring& programCopy, const std::vector<std::wstring>& arguments,
+                      KernelHandle& process);
+// Waits for `process` to end and returns its exit code; on failure nothing, with `failure` set.
+std::optional<std::uint32_t> WaitForExitCode(HANDLE process, StepFailure& failure);
 
 }  // namespace fw
