@@ -11,8 +11,8 @@
 namespace fw {
 
 struct InventoryReport {
-  std::wstring strToolVersion;     // the FileVersion of the program that writes the report
-  int nUpdateMode = 0;             // the model list's [attribute] UpdateMode
+  std::wstring strToolVersion;      // the FileVersion of the program that writes the report
+  int nUpdateMode = 0;              // the model list's [attribute] UpdateMode
   std::vector<DEVICEINFO> devices;  // the inventory, in its order
 };
 

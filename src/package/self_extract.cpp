@@ -102,8 +102,8 @@ bool StartProgramCopy(const std::wstring& programCopy, const std::vector<std::ws
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(programCopy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &started))
+  if (!::CreateProcessW(programCopy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
     return false;
   ::CloseHandle(started.hThread);
   process.Reset(started.hProcess);

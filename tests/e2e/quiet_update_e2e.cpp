@@ -87,8 +87,8 @@ TEST(QuietUpdate, EachOutcomeEndsWithItsExitCodeAndNoWindow) {
        [](QuietRun& run, const fw::test::JournalWatch& journal) {
          EXPECT_TRUE(run.ImageReceivedWhole()) << "the scanner did not receive the image byte for byte";
          EXPECT_NE(run.Requests().find("c6 len=4"), std::string::npos) << run.Requests();
-         EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=quiet\tpath=storage\tmodel=Quorvel KX-310\t",
-                                          "\tresult=1 done\r"}))
+         EXPECT_TRUE(
+             journal.HasLineWith({"\tupdate\tmode=quiet\tpath=storage\tmodel=Quorvel KX-310\t", "\tresult=1 done\r"}))
              << journal.Added();
        }},
       // The same scanner seen through its driver, which reports the package's version.
@@ -153,9 +153,9 @@ TEST(QuietUpdate, EachOutcomeEndsWithItsExitCodeAndNoWindow) {
        },
        1,
        [](QuietRun&, const fw::test::JournalWatch& journal) {
-         EXPECT_TRUE(journal.HasLineWith({"\tmode=quiet\tpath=driver\t", "\tresult=8 card copy failed\tstep=replace " +
-                                                                               Narrow(CardImage()) +
-                                                                               " with its new copy\terror="}))
+         EXPECT_TRUE(journal.HasLineWith(
+             {"\tmode=quiet\tpath=driver\t",
+              "\tresult=8 card copy failed\tstep=replace " + Narrow(CardImage()) + " with its new copy\terror="}))
              << journal.Added();
        }},
   };
@@ -188,6 +188,8 @@ TEST(QuietUpdate, ASecondInstanceDuringARunEndsWithSix) {
   for (const std::vector<std::wstring>& arguments :
        {std::vector<std::wstring>{L"-quorvel", L"-quiet"}, {L"-report", run.Folder() + L"\\second.json"}})
     EXPECT_EQ(run.Run(arguments), 6u) << Narrow(arguments[0]);
+  // The guided run's second instance keeps its meaning: it ends silently, as before.
+  EXPECT_EQ(run.Run({L"-quorvel"}), 0u);
   EXPECT_FALSE(fw::test::Exists(run.Folder() + L"\\second.json"));
   EXPECT_TRUE(journal.HasLineWith({"\tsource=start-up\t", "another instance"})) << journal.Added();
   hold.Release();

@@ -48,17 +48,15 @@ class SimulatedScanners {
   std::wstring InfoIni() const { return m_folder + L"\\Data\\info.ini"; }
   std::wstring PackageModel() const { return m_folder + L"\\Data\\FW\\" + kSimulatedModel; }
 
-  void SetModelList(const std::string& content) {
-    fw::test::WriteText(m_folder + L"\\Data\\additional.ini", content);
-  }
+  void SetModelList(const std::string& content) { fw::test::WriteText(m_folder + L"\\Data\\additional.ini", content); }
   void RemoveModelList() { ::DeleteFileW((m_folder + L"\\Data\\additional.ini").c_str()); }
 
   // A scanner in storage mode on Q: (its drive reports the model), answering the vendor protocol.
   void AddStorageScanner(const std::string& extraScenario = "") {
     m_drives += "[drive.Q]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310  \"\r\n";
-    fw::test::WriteText(m_folder + L"\\storage.ini", "[scanner]\r\ndrive=Q\r\nstatus_polls=1\r\nreceived_image=" +
-                                                          Narrow(ReceivedImagePath()) + "\r\nrecord=" +
-                                                          Narrow(RequestLogPath()) + "\r\n" + extraScenario);
+    fw::test::WriteText(m_folder + L"\\storage.ini",
+                        "[scanner]\r\ndrive=Q\r\nstatus_polls=1\r\nreceived_image=" + Narrow(ReceivedImagePath()) +
+                            "\r\nrecord=" + Narrow(RequestLogPath()) + "\r\n" + extraScenario);
   }
   // The test driver library in %windir%\twain_32\<name>, answering as `driverScenario` says (after
   // its firmware version, 0.30 unless the scenario names one first).

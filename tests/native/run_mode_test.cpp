@@ -47,8 +47,8 @@ TEST(RunMode, WholeArgumentCaseSensitiveSwitches) {
 TEST(RunMode, OnlyTheModesWithoutWindowsAreUnattended) {
   for (RunMode mode : {RunMode::kQuietUpdate, RunMode::kQuietExtraction, RunMode::kInventoryReport})
     EXPECT_TRUE(fw::IsUnattendedMode(mode)) << int(mode);
-  for (RunMode mode : {RunMode::kNoArguments, RunMode::kDeviceList, RunMode::kGuidedUpdate, RunMode::kBuildPackage,
-                       RunMode::kNone})
+  for (RunMode mode :
+       {RunMode::kNoArguments, RunMode::kDeviceList, RunMode::kGuidedUpdate, RunMode::kBuildPackage, RunMode::kNone})
     EXPECT_FALSE(fw::IsUnattendedMode(mode)) << int(mode);
 }
 

@@ -21,7 +21,10 @@ TEST(JsonString, EscapesQuotesBackslashesAndControlCharactersOnly) {
       {std::string("\x01\x1f", 2), "\"\\u0001\\u001f\""},
       {std::string("\0", 1), "\"\\u0000\""},
       {"\x7f/", "\"\x7f/\""},
-      {"Sch\xc3\xa4" "rfe \xe6\x96\x87", "\"Sch\xc3\xa4" "rfe \xe6\x96\x87\""},  // UTF-8 as it is
+      {"Sch\xc3\xa4"
+       "rfe \xe6\x96\x87",
+       "\"Sch\xc3\xa4"
+       "rfe \xe6\x96\x87\""},  // UTF-8 as it is
   };
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }

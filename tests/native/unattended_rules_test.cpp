@@ -27,7 +27,7 @@ TEST(IsNotOlder, TheSameReadingAsIsUpdatableEqualCountingAsCurrent) {
   EXPECT_TRUE(IsNotOlder(L"0.40", L"0.40"));
   EXPECT_TRUE(IsNotOlder(L"0.41", L"0.40"));
   EXPECT_FALSE(IsNotOlder(L"0.30", L"0.40"));
-  EXPECT_FALSE(IsNotOlder(L"1.10", L"1.9"));           // numbers: 1.1 < 1.9
+  EXPECT_FALSE(IsNotOlder(L"1.10", L"1.9"));         // numbers: 1.1 < 1.9
   EXPECT_TRUE(IsNotOlder(L"0.1000000001", L"0.1"));  // equal in single precision
 }
 

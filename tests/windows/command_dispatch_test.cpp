@@ -168,8 +168,8 @@ TEST(CommandDispatch, TheUnattendedModesEndWithTheirOwnOrTheCopysExitCode) {
 
 // What the tool hands its copy is read back unchanged by the system's own splitting.
 TEST(CommandDispatch, ArgumentsForTheCopyReadBackUnchanged) {
-  const std::vector<std::wstring> arguments = {L"C:\\T\\FW.exe", L"-report", L"C:\\My Reports\\",
-                                               L"a\"b", L"", L"x\\\\\"y z", L"\\\\server\\share\\r.json"};
+  const std::vector<std::wstring> arguments = {
+      L"C:\\T\\FW.exe", L"-report", L"C:\\My Reports\\", L"a\"b", L"", L"x\\\\\"y z", L"\\\\server\\share\\r.json"};
   EXPECT_EQ(fw::SplitCommandLine(fw::JoinCommandArguments(arguments).c_str()), arguments);
 }
 

@@ -8,8 +8,8 @@
 namespace fw_e2e {
 
 std::string WatchedWindow::Describe() const {
-  return ToUtf8(exeName) + " (" + std::to_string(processId) + "): " + ToUtf8(className) + " \"" +
-         ToUtf8(caption) + "\"";
+  return ToUtf8(exeName) + " (" + std::to_string(processId) + "): " + ToUtf8(className) + " \"" + ToUtf8(caption) +
+         "\"";
 }
 
 WindowWatcher::WindowWatcher(const Process& process, DWORD periodMs) : process_(process), periodMs_(periodMs) {

@@ -44,8 +44,8 @@ TEST(SampleDialogRun, WindowWatcherFindsEveryWindowOfTheWatchedProgram) {
     EXPECT_EQ(window.processId, app->Id()) << window.Describe();
     captions.push_back(window.caption);
   }
-  EXPECT_EQ(captions, (std::vector<std::wstring>{sample_app::kMessageCaption,
-                                                 std::wstring(sample_app::kCaptionPrefix) + L"1"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::wstring>{sample_app::kMessageCaption, std::wstring(sample_app::kCaptionPrefix) + L"1"}));
 }
 
 }  // namespace
