@@ -1,7 +1,6 @@
 #include "package/self_extract.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
@@ -9,6 +8,7 @@
 #include "package/extraction_folder_security.h"
 #include "package/package_test.h"
 #include "package/split_executable.h"
+#include "package/start_program_copy.h"
 #include "package/zip_helper.h"
 #include "win/clock.h"
 #include "win/expand_path.h"
@@ -87,10 +87,8 @@ StepFailure SplitOnce(const std::wstring& copy, const std::wstring& source, std:
 
 }  // namespace
 
-bool RelaunchForGuidedUpdate(const std::wstring& programCopy) {
-  const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", programCopy.c_str(), L"-quorvel", nullptr, SW_SHOW);
-  // Values above 32 mean the program was started; the others are error codes.
-  return reinterpret_cast<INT_PTR>(started) > 32;
+StepFailure RelaunchForGuidedUpdate(const std::wstring& programCopy) {
+  return StartProgramCopy(programCopy, L"-quorvel").failure;
 }
 
 std::wstring ExtractionFolder() { return ExpandFullPath(L"%temp%\\ZAA_FW"); }
@@ -126,12 +124,13 @@ ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const 
     if (++failures > kMaxRetries) return GiveUp(std::move(failure));
   }
 
-  const bool started = relaunch(copy);
-  const std::uint32_t relaunchError = started ? 0 : ::GetLastError();
+  const StepFailure relaunchFailure = relaunch(copy);
+  const bool started = !relaunchFailure.Failed();
   // The unpacked folder holds all of the archive.
   if (const auto error = fs::RemoveFile(archive))
     JournalFailure(kJournalSourceSelfExtract, L"the temporary archive could not be deleted", error);
-  if (!started) return GiveUp(StepFailure(L"relaunch of the unpacked copy failed", relaunchError));
+  if (!started)
+    return GiveUp(StepFailure(L"relaunch of the unpacked copy failed", relaunchFailure.systemError));
   return {copy, {}};
 }
 

@@ -8,9 +8,9 @@
 
 namespace fw {
 
-// Starts the program copy; the product opens it with "-quorvel" (ShellExecuteW, SW_SHOW). True
-// when it started; on false the last error says why.
-using Relauncher = std::function<bool(const std::wstring& programCopy)>;
+// Starts the program copy; the product starts it with "-quorvel" (StartProgramCopy). Nothing
+// failed when it started; else the failure of the call that did not start it.
+using Relauncher = std::function<StepFailure(const std::wstring& programCopy)>;
 
 // The extraction folder "%temp%\ZAA_FW", expanded; empty when %temp% does not expand to a full
 // path of at most MAX_PATH characters.
@@ -33,8 +33,8 @@ struct ExtractionResult {
 // archive stays), or when the relaunch fails. A failed deletion of the archive after the relaunch
 // gets its journal line and leaves the result a success.
 ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const Relauncher& relaunch);
-// The product's relaunch: ShellExecuteW "open", the copy, "-quorvel", no working folder, SW_SHOW.
-bool RelaunchForGuidedUpdate(const std::wstring& programCopy);
+// The product's relaunch: StartProgramCopy(copy, "-quorvel"), not waiting for it.
+StepFailure RelaunchForGuidedUpdate(const std::wstring& programCopy);
 ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable);
 
 }  // namespace fw

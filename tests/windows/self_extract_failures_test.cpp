@@ -137,7 +137,7 @@ TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
       << journal.Added();
 }
 
-// The relaunch through the real ShellExecuteW of a copy that is no program: the extraction ends
+// The relaunch through the real CreateProcessW of a copy that is no program: the extraction ends
 // as a failure with a journal line, and the archive is not left behind.
 TEST(SelfExtractFailures, ACopyThatDoesNotStartIsReported) {
   ScratchFolder scratch(L"extract-no-start");
@@ -306,9 +306,8 @@ TEST(SelfExtractFailures, TheExtractionFolderCannotBeMovedAwayBeforeTheCopyHasSt
   fw::ScopedClockOverride useClock(clock);
   DWORD moveError = 0;
   const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, [&](const std::wstring&) {
-    if (MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) return true;
-    moveError = GetLastError();
-    return true;
+    if (!MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) moveError = GetLastError();
+    return fw::StepFailure();
   });
   EXPECT_TRUE(result.Relaunched());
   EXPECT_NE(moveError, 0u) << "the folder was moved away";
