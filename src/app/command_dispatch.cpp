@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,10 +17,13 @@
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "package/app_folder.h"
+#include "package/own_program_file.h"
 #include "package/package_builder.h"
 #include "package/pack_threads.h"
 #include "package/package_test.h"
 #include "package/self_extract.h"
+#include "package/start_program_copy.h"
+#include "text/command_line_text.h"
 #include "ui/simple_dlg.h"
 #include "win/handles.h"
 
@@ -61,6 +65,12 @@ std::wstring ResolveReportPath(const std::wstring& path) {
   return full;
 }
 
+// The updater's file as the start opened it, and why it is refused when it is not the running one.
+struct OwnFileAtStart {
+  OwnProgramFile file;
+  StepFailure refusal;
+};
+
 }  // namespace
 
 ModeEntries ProductModeEntries(CKX_FWApp& app) {
@@ -76,34 +86,49 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
     CSimpleDlg deviceList;
     if (deviceList.DoModal() == -1) app.SetExitCode(1);  // never came up, or failed: reported
   };
-  entries.hasAppendedPackage = HasAppendedPackage;
-  entries.extractAndRelaunch = [&app](const std::wstring& exe) {
+  // The updater's own file is opened once, by the package test, and every later read of the
+  // package goes through that handle.
+  const auto own = std::make_shared<OwnFileAtStart>();
+  entries.hasAppendedPackage = [own](const std::wstring& exe) {
+    if (StepFailure failure = OpenOwnProgramFile(exe, own->file); failure.Failed()) {
+      JournalFailure(kJournalSourceStartUp, failure);
+      return false;  // no package can be read: the main window
+    }
+    own->refusal = CheckRunningCertificate(own->file, RunningImageSecurityEntry());
+    // A file that is not the one this program started from is refused as a self-extraction.
+    return own->refusal.Failed() || own->file.layout.HasPackage();
+  };
+  entries.extractAndRelaunch = [&app, own](const std::wstring&) {
+    if (own->refusal.Failed()) {
+      JournalFailure(kJournalSourceSelfExtract, own->refusal);
+      return false;
+    }
     const auto relaunch = [&app](const std::wstring& programCopy) {
       // The copy starts while this instance is still ending: it must not find our guard.
       app.ReleaseInstanceGuard();
       return RelaunchForGuidedUpdate(programCopy);
     };
-    return ExtractAndRelaunch(exe, relaunch).Relaunched();
+    return ExtractAndRelaunch(own->file, relaunch).Relaunched();
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
     return BuildPackageExecutable(exe, data, output, PackOptionsFromEnvironment()).bOutputWritten;
   };
   entries.runQuietUpdate = RunQuietUpdate;
   entries.writeInventoryReport = RunInventoryReport;
-  entries.extractAndRunCopy = [&app](const std::wstring& exe, const std::vector<std::wstring>& arguments) {
-    KernelHandle copy;
-    const auto relaunch = [&app, &arguments, &copy](const std::wstring& programCopy) {
-      app.ReleaseInstanceGuard();  // the copy takes it over
-      return StartProgramCopy(programCopy, arguments, copy);
-    };
-    if (!ExtractAndRelaunch(exe, relaunch).Relaunched()) return int(kQuietFailed);  // journaled
-    StepFailure failure;
-    const std::optional<std::uint32_t> code = WaitForExitCode(copy.Get(), failure);
-    if (!code) {
-      JournalFailure(kJournalSourceSelfExtract, failure);
+  entries.extractAndRunCopy = [&app, own](const std::wstring&, const std::vector<std::wstring>& arguments) {
+    if (own->refusal.Failed()) {
+      JournalFailure(kJournalSourceSelfExtract, own->refusal);
       return int(kQuietFailed);
     }
-    return static_cast<int>(*code);
+    CopyStart copy;
+    const auto relaunch = [&app, &arguments, &copy](const std::wstring& programCopy) {
+      app.ReleaseInstanceGuard();  // the copy takes it over
+      copy = StartProgramCopy(programCopy, JoinCommandArguments(arguments), CopyWait::kUntilItEnds);
+      return copy.failure;
+    };
+    // A copy that did not start, or could not be waited for, is journaled there.
+    if (!ExtractAndRelaunch(own->file, relaunch).Relaunched()) return int(kQuietFailed);
+    return static_cast<int>(copy.exitCode);
   };
   return entries;
 }

@@ -14,6 +14,8 @@ struct ModeEntries {
   std::function<std::wstring()> ownProgramPath;
   std::function<void(CKX_FWApp&)> runGuidedUpdate;
   std::function<void()> runDeviceList;
+  // True when the start is a self-extraction: the file carries a package, or it is not the file
+  // this program started from (the product opens it here, once, and holds it).
   std::function<bool(const std::wstring&)> hasAppendedPackage;
   // True when the unpacked copy was started.
   std::function<bool(const std::wstring&)> extractAndRelaunch;

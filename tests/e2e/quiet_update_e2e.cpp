@@ -73,6 +73,21 @@ class QuietRun : public SimulatedScanners {
   }
 };
 
+// Whether the updater unpacked its copy somewhere below `temp` (an extraction folder "ZAA_FW...").
+bool CopyUnpackedBelow(const std::wstring& temp) {
+  for (const auto& [path, bytes] : fw::test::ListTree(temp))
+    if (path.rfind(L"ZAA_FW", 0) == 0 && path.size() > 7 && path.substr(path.size() - 7) == L"\\FW.exe") return true;
+  return false;
+}
+
+// Whether a file of that name lies anywhere below `folder`.
+bool FileNamedBelow(const std::wstring& folder, const std::wstring& name) {
+  for (const auto& [path, bytes] : fw::test::ListTree(folder))
+    if (path == name || (path.size() > name.size() && path.substr(path.size() - name.size() - 1) == L"\\" + name))
+      return true;
+  return false;
+}
+
 std::wstring CardImage() { return std::wstring(L"C:\\") + fw_e2e::kSimulatedImageName; }
 
 TEST(QuietUpdate, EachOutcomeEndsWithItsExitCodeAndNoWindow) {
@@ -223,7 +238,7 @@ TEST(QuietUpdate, TheShippedUpdaterEndsWithItsCopysExitCode) {
 
     EXPECT_EQ(RunWithoutWindows({updater, L"-quiet"}), c.exitCode);
     if (c.storageScanner) EXPECT_TRUE(run.ImageReceivedWhole());
-    EXPECT_TRUE(fw::test::Exists(temp + L"\\ZAA_FW\\FW.exe")) << "the updater did not unpack itself";
+    EXPECT_TRUE(CopyUnpackedBelow(temp)) << "the updater did not unpack itself";
 
     const std::wstring script = run.Folder() + L"\\deploy.cmd";
     fw::test::WriteText(script, "@echo off\r\nstart \"\" /wait \"%~1\" -quiet\r\nexit /b %ERRORLEVEL%\r\n");
@@ -307,7 +322,7 @@ TEST(QuietReport, TheShippedUpdaterReportsOnItsPackageToAPathFromItsCurrentFolde
   EXPECT_NE(json.find("\"drive\": \"Q:\""), std::string::npos) << json;
   ::CreateDirectoryW(ReportsFolder().c_str(), nullptr);
   fw::test::WriteText(ReportsFolder() + L"\\updater.json", json);
-  EXPECT_FALSE(fw::test::Exists(temp + L"\\ZAA_FW\\inventory report.json")) << "written beside the copy";
+  EXPECT_FALSE(FileNamedBelow(temp, L"inventory report.json")) << "written beside the copy";
 }
 
 // A path that cannot take the report (a folder of that name): 1, the folder as it was, and no
