@@ -24,6 +24,29 @@ def file_version(program):
     raise SystemExit(f"{program}: no FileVersion in its version block")
 
 
+def schema_refuses_faults(validator, document):
+    """A schema that takes any object proves nothing: faults planted in a good report must fail."""
+    import copy
+    faults = []
+    if document["scanners"]:
+        two_picked = copy.deepcopy(document)
+        two_picked["scanners"] = [dict(s, picked=True) for s in document["scanners"] * 2]
+        faults.append(("two scanners picked", two_picked))
+        missing = copy.deepcopy(document)
+        del missing["scanners"][0]["update_available"]
+        faults.append(("a field missing", missing))
+        camel = copy.deepcopy(document)
+        camel["scanners"][0]["updateAvailable"] = camel["scanners"][0].pop("update_available")
+        faults.append(("a name not in lower case with underscores", camel))
+        bad_path = copy.deepcopy(document)
+        bad_path["scanners"][0]["path"] = "usb"
+        faults.append(("an unknown update path", bad_path))
+    no_tool = copy.deepcopy(document)
+    del no_tool["tool"]
+    faults.append(("no tool version", no_tool))
+    return [what for what, fault in faults if validator.is_valid(fault)]
+
+
 def main():
     schema_path, program, folder, *names = sys.argv[1:]
     schema = json.loads(pathlib.Path(schema_path).read_text(encoding="utf-8"))
@@ -44,6 +67,9 @@ def main():
             continue
         for error in validator.iter_errors(document):
             failures.append(f"{report.name}: {'/'.join(map(str, error.absolute_path))}: {error.message}")
+        accepted = schema_refuses_faults(validator, document)
+        if accepted:
+            failures.append(f"{report.name}: the schema accepts {', '.join(accepted)}")
         if document.get("tool") != version:
             failures.append(f"{report.name}: tool {document.get('tool')!r}, the program's FileVersion is {version!r}")
         print(f"{report.name}: {len(document.get('scanners', []))} scanner(s) checked")
