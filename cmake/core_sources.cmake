@@ -1,5 +1,7 @@
 # The pure core: no <windows.h>; built for Windows and natively (sanitizers, fuzzing).
 set(FW_CORE_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/app/inventory_report.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/quiet_exit_code.cpp
   ${CMAKE_SOURCE_DIR}/src/app/run_mode.cpp
   ${CMAKE_SOURCE_DIR}/src/catalogue/language_map.cpp
   ${CMAKE_SOURCE_DIR}/src/catalogue/catalogue_text.cpp
@@ -25,6 +27,8 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/package/tree_packer.cpp
   ${CMAKE_SOURCE_DIR}/src/package/updater_image.cpp
   ${CMAKE_SOURCE_DIR}/src/text/utf_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/command_line_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/json_text.cpp
   ${CMAKE_SOURCE_DIR}/src/text/wide_text.cpp
   ${CMAKE_SOURCE_DIR}/src/package/resource_icons.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/device_rows.cpp

@@ -4,20 +4,27 @@
 #include <shellapi.h>
 
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/fw_app.h"
 #include "app/guided_update.h"
+#include "app/inventory_report_file.h"
+#include "app/quiet_exit_code.h"
+#include "app/quiet_update.h"
 #include "app/run_mode.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "package/app_folder.h"
 #include "package/entry_time.h"
+#include "package/own_program_file.h"
 #include "package/package_builder.h"
 #include "package/pack_threads.h"
 #include "package/package_test.h"
 #include "package/self_extract.h"
+#include "package/start_program_copy.h"
+#include "text/command_line_text.h"
 #include "ui/simple_dlg.h"
 #include "win/handles.h"
 
@@ -68,6 +75,27 @@ PackOptions PackOptionsFromEnvironment() {
   return options;
 }
 
+// The report path the copy gets: the updater's own reading of FILE, against its current folder,
+// as the copy may run elsewhere. Empty, with a journal line, when it does not resolve.
+std::wstring ResolveReportPath(const std::wstring& path) {
+  const DWORD needed = path.empty() ? 0 : ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD length = needed ? ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr) : 0;
+  if (length == 0 || length >= needed) {
+    JournalFailure(kJournalSourceInventoryReport, L"the report path \"" + path + L"\" does not resolve to a full path",
+                   path.empty() ? ERROR_INVALID_NAME : ::GetLastError());
+    return L"";
+  }
+  full.resize(length);
+  return full;
+}
+
+// The updater's file as the start opened it, and why it is refused when it is not the running one.
+struct OwnFileAtStart {
+  OwnProgramFile file;
+  StepFailure refusal;
+};
+
 }  // namespace
 
 ModeEntries ProductModeEntries(CKX_FWApp& app) {
@@ -83,17 +111,49 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
     CSimpleDlg deviceList;
     if (deviceList.DoModal() == -1) app.SetExitCode(1);  // never came up, or failed: reported
   };
-  entries.hasAppendedPackage = HasAppendedPackage;
-  entries.extractAndRelaunch = [&app](const std::wstring& exe) {
+  // The updater's own file is opened once, by the package test, and every later read of the
+  // package goes through that handle.
+  const auto own = std::make_shared<OwnFileAtStart>();
+  entries.hasAppendedPackage = [own](const std::wstring& exe) {
+    if (StepFailure failure = OpenOwnProgramFile(exe, own->file); failure.Failed()) {
+      JournalFailure(kJournalSourceStartUp, failure);
+      return false;  // no package can be read: the main window
+    }
+    own->refusal = CheckRunningCertificate(own->file, RunningImageSecurityEntry());
+    // A file that is not the one this program started from is refused as a self-extraction.
+    return own->refusal.Failed() || own->file.layout.HasPackage();
+  };
+  entries.extractAndRelaunch = [&app, own](const std::wstring&) {
+    if (own->refusal.Failed()) {
+      JournalFailure(kJournalSourceSelfExtract, own->refusal);
+      return false;
+    }
     const auto relaunch = [&app](const std::wstring& programCopy) {
       // The copy starts while this instance is still ending: it must not find our guard.
       app.ReleaseInstanceGuard();
       return RelaunchForGuidedUpdate(programCopy);
     };
-    return ExtractAndRelaunch(exe, relaunch).Relaunched();
+    return ExtractAndRelaunch(own->file, relaunch).Relaunched();
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
     return BuildPackageExecutable(exe, data, output, PackOptionsFromEnvironment()).bOutputWritten;
+  };
+  entries.runQuietUpdate = RunQuietUpdate;
+  entries.writeInventoryReport = RunInventoryReport;
+  entries.extractAndRunCopy = [&app, own](const std::wstring&, const std::vector<std::wstring>& arguments) {
+    if (own->refusal.Failed()) {
+      JournalFailure(kJournalSourceSelfExtract, own->refusal);
+      return int(kQuietFailed);
+    }
+    CopyStart copy;
+    const auto relaunch = [&app, &arguments, &copy](const std::wstring& programCopy) {
+      app.ReleaseInstanceGuard();  // the copy takes it over
+      copy = StartProgramCopy(programCopy, JoinCommandArguments(arguments), CopyWait::kUntilItEnds);
+      return copy.failure;
+    };
+    // A copy that did not start, or could not be waited for, is journaled there.
+    if (!ExtractAndRelaunch(own->file, relaunch).Relaunched()) return int(kQuietFailed);
+    return static_cast<int>(copy.exitCode);
   };
   return entries;
 }
@@ -129,6 +189,31 @@ bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeE
       // A packaging script learns from the exit code whether the updater was written.
       if (!entries.buildPackageExecutable(entries.ownProgramPath(), argv[2], argv[3])) app.SetExitCode(1);
       return true;
+    case RunMode::kQuietUpdate:
+      app.SetExitCode(entries.runQuietUpdate());
+      return true;
+    case RunMode::kQuietExtraction: {
+      const std::wstring self = entries.ownProgramPath();
+      if (!entries.hasAppendedPackage(self)) {
+        // Nothing to update with: a deployment tool must not read this as done.
+        JournalFailure(kJournalSourceQuietRun, L"-quiet needs a shipped updater, a program with its package", 0);
+        app.SetExitCode(kQuietFailed);
+        return true;
+      }
+      app.SetExitCode(entries.extractAndRunCopy(self, {L"-quorvel", L"-quiet"}));
+      return true;
+    }
+    case RunMode::kInventoryReport: {
+      // A shipped updater reports on its own package: its copy, unpacked, writes the report.
+      const std::wstring self = entries.ownProgramPath();
+      if (!entries.hasAppendedPackage(self)) {
+        app.SetExitCode(entries.writeInventoryReport(argv[2]));
+        return true;
+      }
+      const std::wstring report = ResolveReportPath(argv[2]);
+      app.SetExitCode(report.empty() ? int(kQuietFailed) : entries.extractAndRunCopy(self, {L"-report", report}));
+      return true;
+    }
     case RunMode::kNone:
       return true;
   }

@@ -14,11 +14,19 @@ struct ModeEntries {
   std::function<std::wstring()> ownProgramPath;
   std::function<void(CKX_FWApp&)> runGuidedUpdate;
   std::function<void()> runDeviceList;
+  // True when the start is a self-extraction: the file carries a package, or it is not the file
+  // this program started from (the product opens it here, once, and holds it).
   std::function<bool(const std::wstring&)> hasAppendedPackage;
   // True when the unpacked copy was started.
   std::function<bool(const std::wstring&)> extractAndRelaunch;
   // True when the output was written.
   std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&)> buildPackageExecutable;
+  // The unattended modes return the process exit code.
+  std::function<int()> runQuietUpdate;
+  std::function<int(const std::wstring& reportFile)> writeInventoryReport;
+  // Unpacks the updater, starts its copy with `arguments` and waits for it: the copy's exit
+  // code, or 1 when no copy started.
+  std::function<int(const std::wstring& exe, const std::vector<std::wstring>& arguments)> extractAndRunCopy;
 };
 ModeEntries ProductModeEntries(CKX_FWApp& app);
 

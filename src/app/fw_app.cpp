@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include "app/command_dispatch.h"
+#include "app/quiet_exit_code.h"
+#include "app/run_mode.h"
 #include "app/window_failure_journal.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
@@ -33,7 +35,12 @@ BOOL CKX_FWApp::InitInstance() {
     case InstanceGuard::kAcquired:
       break;
     case InstanceGuard::kOtherInstance:
-      return FALSE;  // a second instance ends silently
+      // A second instance ends silently, but a deployment tool learns that it should try again.
+      if (IsUnattendedMode(ChooseRunMode(SplitCommandLine(::GetCommandLineW())))) {
+        JournalFailure(kJournalSourceStartUp, L"another instance of the tool is running", ERROR_ALREADY_EXISTS);
+        SetExitCode(kQuietOtherInstance);
+      }
+      return FALSE;
     case InstanceGuard::kUnavailable:
       // Running on could put a second update beside one that is running: end as a second
       // instance would, but say why.

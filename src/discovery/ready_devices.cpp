@@ -1,5 +1,8 @@
 #include "discovery/ready_devices.h"
 
+#include "discovery/version_compare.h"
+#include "text/wide_text.h"
+
 namespace fw {
 
 namespace {
@@ -22,6 +25,34 @@ int FindFirstReadyDevice(const std::vector<DEVICEINFO>& devices) {
     if (StorageEntryReady(devices[i]) || !devices[i].strFwVersion.empty()) return static_cast<int>(i);
   }
   return -1;
+}
+
+bool IsReadyDevice(const DEVICEINFO& d) {
+  return (!d.strFwVersion.empty() && !d.strNewFwVersion.empty()) || StorageEntryReady(d);
+}
+
+int GuidedRunPick(const std::vector<DEVICEINFO>& devices) {
+  return CountReadyDevices(devices) == 0 ? -1 : FindFirstReadyDevice(devices);
+}
+
+std::wstring ReportedInstalledVersion(const std::vector<DEVICEINFO>& devices, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= devices.size()) return L"";
+  const DEVICEINFO& scanner = devices[static_cast<std::size_t>(index)];
+  if (!scanner.strFwVersion.empty() || scanner.bStorageMode != 1 || scanner.strDrive.empty())
+    return scanner.strFwVersion;
+  for (const DEVICEINFO& d : devices) {
+    if (d.bStorageMode != 1 && !d.strFwVersion.empty() && d.strDrive == scanner.strDrive &&
+        LowerText(TrimWide(d.strModel)) == LowerText(TrimWide(scanner.strModel)))
+      return d.strFwVersion;
+  }
+  return L"";
+}
+
+bool HasPackageVersionAlready(const std::vector<DEVICEINFO>& devices, int index) {
+  const std::wstring installed = ReportedInstalledVersion(devices, index);
+  if (installed.empty()) return false;
+  const std::wstring& package = devices[static_cast<std::size_t>(index)].strNewFwVersion;
+  return !package.empty() && IsNotOlder(installed, package);
 }
 
 int CountReadyDevices() { return CountReadyDevices(g_arrDevices.GetAll()); }

@@ -44,10 +44,16 @@ double LeadingDecimal(std::wstring_view text) {
   return std::strtod(number.c_str(), nullptr);
 }
 
+namespace {
+float VersionNumber(std::wstring_view text) { return static_cast<float>(LeadingDecimal(text)); }
+}  // namespace
+
 bool IsUpdatable(std::wstring_view installed, std::wstring_view package) {
-  const float installedNumber = static_cast<float>(LeadingDecimal(installed));
-  const float packageNumber = static_cast<float>(LeadingDecimal(package));
-  return installedNumber <= packageNumber;
+  return VersionNumber(installed) <= VersionNumber(package);
+}
+
+bool IsNotOlder(std::wstring_view installed, std::wstring_view package) {
+  return VersionNumber(installed) >= VersionNumber(package);
 }
 
 }  // namespace fw

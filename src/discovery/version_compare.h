@@ -12,4 +12,8 @@ double LeadingDecimal(std::wstring_view text);
 // installed number is less than or equal to the package number (equal versions count).
 bool IsUpdatable(std::wstring_view installed, std::wstring_view package);
 
+// The same reading of both texts; true when the installed number is not below the package
+// number: the scanner already has the package's version (or a newer one).
+bool IsNotOlder(std::wstring_view installed, std::wstring_view package);
+
 }  // namespace fw

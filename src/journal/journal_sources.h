@@ -7,5 +7,7 @@ constexpr wchar_t kJournalSourceStartUp[] = L"start-up";
 constexpr wchar_t kJournalSourceSelfExtract[] = L"self-extract";
 constexpr wchar_t kJournalSourcePackageBuilder[] = L"package builder";
 constexpr wchar_t kJournalSourceWindow[] = L"window";
+constexpr wchar_t kJournalSourceQuietRun[] = L"quiet run";
+constexpr wchar_t kJournalSourceInventoryReport[] = L"inventory report";
 
 }  // namespace fw

@@ -59,6 +59,14 @@ bool IsPlain(const FileHandle& handle, DWORD kind) {
   return ::GetFileInformationByHandle(handle.Get(), &information) && IsPlain(information.dwFileAttributes, kind);
 }
 
+// A plain file with no other name: a hard link made by the user to a file elsewhere (one the
+// user may not change) would let an elevated run append to or cut that file.
+bool IsPlainSingleFile(const FileHandle& handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  return ::GetFileInformationByHandle(handle.Get(), &information) && IsPlain(information.dwFileAttributes, 0) &&
+         information.nNumberOfLinks == 1;
+}
+
 // The journal's folder, made when missing, opened as itself and held without delete sharing
 // while the line is written, so it cannot be swapped for a link meanwhile. The tool may run
 // elevated: a folder that is a junction or symbolic link would let it write where the user may
@@ -73,14 +81,14 @@ FileHandle OpenJournalFolder(const std::wstring& folder) {
   return handle;
 }
 
-// The journal file itself, never what a link of its name points to.
+// The journal file itself, never what a link of its name points to, nor a file with another name.
 FileHandle OpenJournal(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && !IsPlain(attributes, 0)) return FileHandle();
   for (int attempt = 0;; ++attempt) {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file) return IsPlain(file, 0) ? std::move(file) : FileHandle();
+    if (file) return IsPlainSingleFile(file) ? std::move(file) : FileHandle();
     if (::GetLastError() != ERROR_SHARING_VIOLATION || attempt + 1 >= kOpenAttempts) return file;
     ActiveClock().Sleep(kOpenRetryMs);
   }
@@ -159,6 +167,10 @@ bool JournalUpdateAttempt(const UpdateJournalEntry& entry) {
 bool JournalFailure(std::wstring_view source, std::wstring_view what, std::uint32_t systemError) {
   return AppendLine(
       "failure", {{"source", WideToUtf8(source)}, {"what", WideToUtf8(what)}, {"error", SystemErrorText(systemError)}});
+}
+
+bool JournalNote(std::wstring_view source, std::wstring_view what) {
+  return AppendLine("note", {{"source", WideToUtf8(source)}, {"what", WideToUtf8(what)}});
 }
 
 bool JournalFailure(std::wstring_view source, const StepFailure& failure) {

@@ -33,6 +33,10 @@ bool JournalFailure(std::wstring_view source, std::wstring_view what, std::uint3
 // The same for a failure carried as a StepFailure: its step is what failed.
 bool JournalFailure(std::wstring_view source, const StepFailure& failure);
 
+// One line for a step outside an update that a service engineer needs to find its traces (the
+// folder a self-extraction unpacked into). True when the line was written.
+bool JournalNote(std::wstring_view source, std::wstring_view what);
+
 // The journal's path; empty when the local application data folder is unknown.
 std::wstring UpdateJournalPath();
 

@@ -63,6 +63,22 @@ std::optional<CertificateTable> FindTrailingCertificate(const std::uint8_t* data
   return table;
 }
 
+std::optional<CertificateTable> ReadSecurityEntry(const std::uint8_t* data, std::size_t size) {
+  const auto fields = FindSignatureFields(data, size);
+  if (!fields) return std::nullopt;
+  CertificateTable table;
+  ReadLe32(data, size, fields->securityEntry, table.offset);
+  ReadLe32(data, size, fields->securityEntry + 4, table.size);
+  return table;
+}
+
+bool CarriesRunningCertificate(const std::optional<CertificateTable>& running,
+                               const std::optional<CertificateTable>& file, std::uint64_t fileLength) {
+  if (!running || running->size == 0) return true;
+  return file && file->offset == running->offset && file->size == running->size &&
+         std::uint64_t(file->offset) + file->size == fileLength;
+}
+
 std::uint64_t LengthWithoutCertificate(const std::uint8_t* data, std::size_t size, std::uint64_t imageSize,
                                        std::uint64_t fileLength) {
   const auto table = FindTrailingCertificate(data, size, imageSize, fileLength);

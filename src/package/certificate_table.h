@@ -29,6 +29,18 @@ struct CertificateTable {
 std::optional<CertificateTable> FindTrailingCertificate(const std::uint8_t* data, std::size_t size,
                                                         std::uint64_t imageSize, std::uint64_t fileLength);
 
+// The security directory entry as the headers state it, judged in no way; nothing when the headers
+// hold no such entry, an empty table when it is zero.
+std::optional<CertificateTable> ReadSecurityEntry(const std::uint8_t* data, std::size_t size);
+
+// Whether an opened file carries the certificate table that the headers of the running image (as
+// mapped in memory) name: true when they name none; else the file's headers must name a table
+// at the same offset and of the same size, and that table must end the file (`fileLength`). A
+// file renamed away and replaced after the program started fails it unless it copies the table.
+// `running` and `file` are the two headers' entries (ReadSecurityEntry).
+bool CarriesRunningCertificate(const std::optional<CertificateTable>& running,
+                               const std::optional<CertificateTable>& file, std::uint64_t fileLength);
+
 // The file's content without a trailing certificate: the table's offset, else `fileLength`.
 std::uint64_t LengthWithoutCertificate(const std::uint8_t* data, std::size_t size, std::uint64_t imageSize,
                                        std::uint64_t fileLength);

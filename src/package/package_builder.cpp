@@ -12,6 +12,7 @@
 #include "journal/update_journal.h"
 #include "package/file_bytes.h"
 #include "package/package_builder_paths.h"
+#include "package/partial_output.h"
 #include "package/updater_image.h"
 #include "win/file_system.h"
 #include "win/folder_entries.h"
@@ -23,13 +24,6 @@ namespace fw {
 namespace {
 
 constexpr wchar_t kZipFailed[] = L"Zip File Failed!";
-
-// The folder a new file beside `path` goes into: its folder, or the current one.
-std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t last = path.rfind(L'\\');
-  if (last == std::wstring::npos) return L".";
-  return last == 0 || path[last - 1] == L':' ? path.substr(0, last + 1) : path.substr(0, last);
-}
 
 // The program's image alone: whatever follows it in the file (a certificate, an earlier package)
 // is left out, and the headers no longer claim a signature.
@@ -60,45 +54,6 @@ void ApplyModelIcon(std::vector<std::uint8_t>& image, const std::wstring& icon) 
                                                                             : ERROR_INVALID_DATA));
 }
 
-// A temporary file in the output's folder that becomes the output only when it is complete.
-class PartialOutput {
- public:
-  StepFailure Create(const std::wstring& output) {
-    wchar_t name[MAX_PATH] = {};
-    if (!::GetTempFileNameW(FolderOf(output).c_str(), L"ZAA", 0, name))
-      return StepFailure(L"creating a temporary file beside " + output, ::GetLastError());
-    m_strPath = name;
-    if (const auto error = fs::OpenFile(m_strPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, m_file))
-      return StepFailure(L"opening " + m_strPath, error);
-    return {};
-  }
-  const FileHandle& File() const { return m_file; }
-  const std::wstring& Path() const { return m_strPath; }
-
-  // Flushes and closes the file and moves it over `output` in one step.
-  StepFailure Commit(const std::wstring& output) {
-    if (const auto error = fs::FlushFile(m_file.Get())) return StepFailure(L"writing " + m_strPath, error);
-    if (const auto error = fs::CloseFile(m_file)) return StepFailure(L"closing " + m_strPath, error);
-    if (const auto error = fs::MoveFileTo(m_strPath, output, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return StepFailure(L"replacing " + output, error);
-    m_strPath.clear();
-    return {};
-  }
-
-  // A temporary file that cannot be removed stays with its journal line.
-  ~PartialOutput() {
-    m_file.Reset();
-    if (m_strPath.empty()) return;
-    if (const auto error = fs::RemoveFile(m_strPath))
-      JournalFailure(kJournalSourcePackageBuilder, StepFailure(L"removing the temporary file " + m_strPath, error));
-  }
-
- private:
-  std::wstring m_strPath;  // empty once it became the output
-  FileHandle m_file;
-};
-
 PackageBuildResult Failed(StepFailure failure) {
   JournalFailure(kJournalSourcePackageBuilder, failure);
   PackageBuildResult result;
@@ -128,7 +83,7 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
   const std::wstring icon = ModelIconPath(dataFolder, GetOutputFolderName(outputExecutable));
   if (PathExists(icon)) ApplyModelIcon(*image, icon);
 
-  PartialOutput partial;
+  PartialOutput partial(kJournalSourcePackageBuilder);
   failure = partial.Create(outputExecutable);
   if (failure.Failed()) return Failed(failure);
   std::uint32_t error = 0;

@@ -1,14 +1,15 @@
 #include "package/self_extract.h"
 
 #include <windows.h>
-#include <shellapi.h>
+
+#include <cwchar>
+#include <iterator>
 
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
-#include "package/delete_folder_tree.h"
 #include "package/extraction_folder_security.h"
-#include "package/package_test.h"
 #include "package/split_executable.h"
+#include "package/start_program_copy.h"
 #include "package/zip_helper.h"
 #include "win/clock.h"
 #include "win/expand_path.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kMaxRetries = 10;  // 11 attempts in all
 constexpr std::uint32_t kRetryWaitMs = 100;
+constexpr int kFolderNameAttempts = 16;
+constexpr wchar_t kCopyName[] = L"FW.exe";
 
 // Ends the extraction as a failure, with one journal line saying why.
 ExtractionResult GiveUp(StepFailure failure) {
@@ -27,112 +30,130 @@ ExtractionResult GiveUp(StepFailure failure) {
   return {L"", std::move(failure)};
 }
 
-bool IsMissing(std::uint32_t error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
-// Whether `copy` is a file of `length` bytes: the program image written whole.
-StepFailure CheckProgramCopy(const std::wstring& copy, std::uint32_t length, const wchar_t* step) {
+// %temp%, opened as itself and held without delete sharing: it cannot be renamed or swapped for
+// a junction while the extraction works in it. A temporary folder that is itself a link or
+// junction is refused: what it leads to is not the user's temporary folder.
+StepFailure HoldTemporaryFolder(const std::wstring& temp, FileHandle& held) {
+  // Asked of the path too: a link made outside the system (one Wine shows from its host) may be
+  // opened as what it points to, whatever the open asks.
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (const auto error = fs::ReadAttributes(copy, data)) return StepFailure(step, error);
-  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || data.nFileSizeHigh != 0 || data.nFileSizeLow != length)
-    return StepFailure(step, ERROR_FILE_CORRUPT);
-  return {};
-}
-
-// The old extraction folder goes whole, never through a link; nothing of it is ever reused.
-StepFailure RemoveEarlierFolder(const std::wstring& folder) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  const std::uint32_t error = fs::ReadAttributes(folder, data);
-  if (IsMissing(error)) return {};
-  if (error) return StepFailure(L"the extraction folder could not be examined", error);
+  if (const auto error = fs::ReadAttributes(temp, data))
+    return StepFailure(L"the temporary folder could not be examined", error);
   if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-    return StepFailure(L"the extraction folder is a link or junction and is never written through", 0);
-  StepFailure removal = DeleteFolderTree(folder);
-  if (removal.Failed())
-    return StepFailure(L"the earlier extraction folder could not be removed: " + removal.strStep, removal.systemError);
+    return StepFailure(L"the temporary folder is a link or junction and is never written through",
+                       ERROR_REPARSE_TAG_MISMATCH);
+  if (const auto error = fs::OpenFile(temp, FILE_LIST_DIRECTORY | FILE_ADD_SUBDIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, held))
+    return StepFailure(L"the temporary folder could not be opened", error);
+  DWORD attributes = 0;
+  if (const auto error = fs::ReadHandleAttributes(held.Get(), attributes))
+    return StepFailure(L"the temporary folder could not be examined", error);
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    return StepFailure(L"the temporary folder is a link or junction and is never written through", ERROR_REPARSE_TAG_MISMATCH);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return StepFailure(L"the temporary folder is no folder", ERROR_DIRECTORY);
   return {};
 }
 
-// Makes the extraction folder afresh and opens it in the same call (a folder or link of that name
-// that appeared since the removal fails it), and holds it open without sharing its deletion until
-// the copy has started: the user's own programs may rename what lies in their %TEMP%, and so,
-// without the handle, could move the folder away and put one of their own in its place.
-StepFailure MakeAndHoldFolder(const std::wstring& folder, FileHandle& held) {
+// A name no earlier run used: the process and a moment of this one. A name taken already (by an
+// earlier run, or by anyone else) is passed over for the next.
+std::wstring ExtractionFolderName(int attempt) {
+  LARGE_INTEGER counter{};
+  ::QueryPerformanceCounter(&counter);
+  wchar_t name[64] = {};
+  std::swprintf(name, 64, L"%ls%08lX%08lX%02X", kExtractionFolderPrefix, ::GetCurrentProcessId(),
+                static_cast<unsigned long>(counter.LowPart), unsigned(attempt));
+  return name;
+}
+
+// Makes a fresh extraction folder inside the held temporary folder and opens it in the same call
+// (nothing of that name may exist, a link included), and holds it without sharing its deletion
+// until the copy has started.
+StepFailure MakeAndHoldFolder(const FileHandle& temp, const std::wstring& tempPath, std::wstring& folder,
+                              FileHandle& held) {
   ExtractionFolderSecurity security;
   if (StepFailure failure = security.Build(); failure.Failed()) return failure;
-  if (const auto error = fs::CreateAndOpenFolder(folder, security.Attributes(), FILE_LIST_DIRECTORY,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, held))
-    return StepFailure(L"the extraction folder could not be made", error);
-  return {};
+  for (int attempt = 0;; ++attempt) {
+    const std::wstring name = ExtractionFolderName(attempt);
+    const auto error = fs::CreateAndOpenFolderIn(temp.Get(), name, security.Attributes(), FILE_LIST_DIRECTORY,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, held);
+    if (!error) {
+      folder = tempPath + L"\\" + name;
+      return {};
+    }
+    if (error != ERROR_ALREADY_EXISTS || attempt + 1 >= kFolderNameAttempts)
+      return StepFailure(L"the extraction folder could not be made", error);
+  }
 }
 
-// One split: the archive's path, or why the attempt failed. An attempt whose copy is not the
-// whole image removes its archive again.
-StepFailure SplitOnce(const std::wstring& copy, const std::wstring& source, std::wstring& archive) {
-  std::uint32_t splitError = 0;
-  archive = SplitExecutable(copy, source, &splitError);
-  if (archive.empty()) return StepFailure(L"the updater could not be split into program and package", splitError);
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (const auto error = fs::ReadAttributes(archive, data)) {
-    archive.clear();
-    return StepFailure(L"the package could not be written to a temporary archive", error);
+// Runs `step` up to 11 times, 100 ms apart: a scanner of new files may hold one for a moment.
+template <typename Step>
+StepFailure WithRetries(const Step& step) {
+  for (int failures = 0;;) {
+    StepFailure failure = step();
+    if (!failure.Failed()) return failure;
+    ActiveClock().Sleep(kRetryWaitMs);
+    if (++failures > kMaxRetries) return failure;
   }
-  StepFailure copyFailure = CheckProgramCopy(copy, GetImageSize(source), L"the program copy was not written whole");
-  if (copyFailure.Failed()) {
-    if (const auto error = fs::RemoveFile(archive))
-      JournalFailure(kJournalSourceSelfExtract, L"the temporary archive could not be deleted", error);
-    archive.clear();
-  }
-  return copyFailure;
 }
 
 }  // namespace
 
-bool RelaunchForGuidedUpdate(const std::wstring& programCopy) {
-  const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", programCopy.c_str(), L"-quorvel", nullptr, SW_SHOW);
-  // Values above 32 mean the program was started; the others are error codes.
-  return reinterpret_cast<INT_PTR>(started) > 32;
+StepFailure RelaunchForGuidedUpdate(const std::wstring& programCopy) {
+  return StartProgramCopy(programCopy, L"-quorvel").failure;
 }
 
-std::wstring ExtractionFolder() { return ExpandFullPath(L"%temp%\\ZAA_FW"); }
-
-ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const Relauncher& relaunch) {
+ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher& relaunch) {
   // A folder that did not expand is never written to: it would be a folder of that odd name
   // below the current one, or another folder cut short.
-  const std::wstring folder = ExtractionFolder();
-  if (folder.empty())
+  const std::wstring temp = ExpandFullPath(L"%temp%");
+  if (temp.empty())
     return GiveUp(StepFailure(L"the temporary folder does not expand to a usable path", ::GetLastError()));
-  if (StepFailure failure = RemoveEarlierFolder(folder); failure.Failed()) return GiveUp(std::move(failure));
+  // The copy's path must fit too: a path cut short would be another path.
+  if (temp.size() + ExtractionFolderName(0).size() + std::size(kCopyName) + 1 > MAX_PATH)
+    return GiveUp(StepFailure(L"the temporary folder does not expand to a usable path", ERROR_FILENAME_EXCED_RANGE));
+  if (!own.layout.HasPackage() || own.layout.imageSize > own.layout.lengthWithoutCertificate)
+    return GiveUp(StepFailure(L"the updater carries no package behind its program image", ERROR_BAD_FORMAT));
+  FileHandle heldTemp;
+  if (StepFailure failure = HoldTemporaryFolder(temp, heldTemp); failure.Failed()) return GiveUp(std::move(failure));
+  std::wstring folder;
   FileHandle heldFolder;
-  if (StepFailure failure = MakeAndHoldFolder(folder, heldFolder); failure.Failed()) return GiveUp(std::move(failure));
-  const std::wstring copy = folder + L"\\FW.exe";
+  if (StepFailure failure = MakeAndHoldFolder(heldTemp, temp, folder, heldFolder); failure.Failed())
+    return GiveUp(std::move(failure));
+  // Each run has a folder of its own: the journal says which, for whoever looks for its files.
+  JournalNote(kJournalSourceSelfExtract, L"unpacking into " + folder);
+  const std::wstring copy = folder + L"\\" + kCopyName;
+  const HANDLE source = own.file.Get();
 
-  std::wstring archive;
-  for (int failures = 0;;) {
-    StepFailure failure = SplitOnce(copy, sourceExecutable, archive);
-    if (!failure.Failed()) break;
-    ActiveClock().Sleep(kRetryWaitMs);
-    if (++failures > kMaxRetries) return GiveUp(std::move(failure));
-  }
+  if (StepFailure failure = WithRetries([&] { return WriteProgramCopy(source, own.layout, copy); });
+      failure.Failed())
+    return GiveUp(std::move(failure));
+  const StepFailure unpacking = WithRetries([&]() -> StepFailure {
+    CZipHelper zip;
+    const std::uint64_t start = own.layout.imageSize;
+    const std::uint64_t length = own.layout.lengthWithoutCertificate - own.layout.imageSize;
+    if (zip.UnpackEntries(source, start, length, folder, kCopyName) == UnpackOutcome::kFailed)
+      return StepFailure(L"the package could not be unpacked", zip.GetLastSystemError());
+    return {};
+  });
+  if (unpacking.Failed()) return GiveUp(unpacking);
+  // Whatever the package held, what starts is the image this updater carries, and nothing can
+  // change it between this check and the start.
+  FileHandle heldCopy;
+  if (StepFailure failure = HoldMatchingProgramCopy(source, own.layout, copy, heldCopy); failure.Failed())
+    return GiveUp(std::move(failure));
 
-  for (int failures = 0;;) {
-    std::uint32_t error = 0;
-    StepFailure failure;
-    if (!UnzipArchive(archive, folder, &error))
-      failure = StepFailure(L"the package could not be unpacked", error);
-    else  // an entry of the package must not have replaced the copy
-      failure = CheckProgramCopy(copy, GetImageSize(sourceExecutable), L"the program copy is missing after unpacking");
-    if (!failure.Failed()) break;
-    ActiveClock().Sleep(kRetryWaitMs);
-    if (++failures > kMaxRetries) return GiveUp(std::move(failure));
-  }
-
-  const bool started = relaunch(copy);
-  const std::uint32_t relaunchError = started ? 0 : ::GetLastError();
-  // The unpacked folder holds all of the archive.
-  if (const auto error = fs::RemoveFile(archive))
-    JournalFailure(kJournalSourceSelfExtract, L"the temporary archive could not be deleted", error);
-  if (!started) return GiveUp(StepFailure(L"relaunch of the unpacked copy failed", relaunchError));
+  const StepFailure relaunchFailure = relaunch(copy);
+  if (relaunchFailure.Failed())
+    return GiveUp(StepFailure(L"relaunch of the unpacked copy failed", relaunchFailure.systemError));
   return {copy, {}};
+}
+
+ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const Relauncher& relaunch) {
+  OwnProgramFile own;
+  if (StepFailure failure = OpenOwnProgramFile(sourceExecutable, own); failure.Failed())
+    return GiveUp(std::move(failure));
+  return ExtractAndRelaunch(own, relaunch);
 }
 
 ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable) {

@@ -1,20 +1,21 @@
-// Self-extraction of a shipped updater: the program image and its package are written into the
-// extraction folder, the package unpacked there, and the copy started for the guided update.
+// Self-extraction of a shipped updater: the program image and its package, read through the
+// handle held on the updater's own file, are written into a fresh protected extraction folder,
+// and the copy is started for the guided update.
 #pragma once
 #include <functional>
 #include <string>
 
 #include "base/step_failure.h"
+#include "package/own_program_file.h"
 
 namespace fw {
 
-// Starts the program copy; the product opens it with "-quorvel" (ShellExecuteW, SW_SHOW). True
-// when it started; on false the last error says why.
-using Relauncher = std::function<bool(const std::wstring& programCopy)>;
+// Starts the program copy; the product starts it with "-quorvel" (StartProgramCopy). Nothing
+// failed when it started; else the failure of the call that did not start it.
+using Relauncher = std::function<StepFailure(const std::wstring& programCopy)>;
 
-// The extraction folder "%temp%\ZAA_FW", expanded; empty when %temp% does not expand to a full
-// path of at most MAX_PATH characters.
-std::wstring ExtractionFolder();
+// The prefix of every extraction folder's name, in %temp%: "ZAA_FW_" and a part unique to the run.
+constexpr wchar_t kExtractionFolderPrefix[] = L"ZAA_FW_";
 
 struct ExtractionResult {
   std::wstring strProgramCopy;  // the copy that was started; empty when none was
@@ -22,19 +23,24 @@ struct ExtractionResult {
   bool Relaunched() const { return !failure.Failed(); }
 };
 
-// Removes an earlier extraction folder and makes it afresh, with access rules that let only
-// Administrators and SYSTEM change it (extraction_folder_acl.h) and holds it open, so that it
-// cannot be moved away, until the copy has started; splits `sourceExecutable` into
-// the program copy and a temporary archive (up to 11 attempts, 100 ms apart on the active clock),
-// checks the copy is the whole image, unpacks the archive beside it (likewise), relaunches the
-// copy and deletes the archive. It gives up, with one journal line, when %temp% does not expand
-// (before anything is written), when the extraction folder is a link or junction (never written
-// through), cannot be removed or made, when the attempts run out (when the unpacking ran out the
-// archive stays), or when the relaunch fails. A failed deletion of the archive after the relaunch
-// gets its journal line and leaves the result a success.
+// The elevated start, steered by nothing another program of the user can change (SECURITY.md):
+// - %temp% is opened as itself (a link or junction is refused) and held so it cannot be moved;
+// - a new folder "ZAA_FW_<unique>" is made inside that held folder, in the same call that opens it
+//   (nothing of that name may exist), with access rules that let only Administrators and SYSTEM
+//   change it (extraction_folder_acl.h), and held open until the copy has started; its path goes
+//   into the journal. No earlier folder is ever deleted: nothing is deleted through a folder the
+//   user controls;
+// - the program image is written from `own` to FW.exe in it (up to 11 attempts, 100 ms apart on
+//   the active clock), the package is unpacked from `own` beside it (likewise; an entry named like
+//   the copy is refused), and no temporary archive exists;
+// - the copy is compared byte for byte with the image and held, unwritable, until `relaunch`
+//   has started it.
+// Any failure ends the extraction with one journal line naming the step.
+ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher& relaunch);
+// The same for a file opened here (tests; the product opens its own file at start).
 ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const Relauncher& relaunch);
-// The product's relaunch: ShellExecuteW "open", the copy, "-quorvel", no working folder, SW_SHOW.
-bool RelaunchForGuidedUpdate(const std::wstring& programCopy);
+// The product's relaunch: StartProgramCopy(copy, "-quorvel"), not waiting for it.
+StepFailure RelaunchForGuidedUpdate(const std::wstring& programCopy);
 ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable);
 
 }  // namespace fw

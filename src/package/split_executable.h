@@ -1,19 +1,25 @@
+// The program copy of a self-extracting updater: its program image, read through the handle held
+// on the updater, written into the extraction folder, and checked by its bytes before it starts.
 #pragma once
-#include <cstdint>
 #include <string>
+
+#include "base/step_failure.h"
+#include "package/package_test.h"
+#include "win/handles.h"
 
 namespace fw {
 
-// Writes the program image of `source` (its computed length) to `programCopy` and the package
-// behind it (up to a certificate that ends a signed file) to a fresh temporary archive
-// (MakeTempFileName). A signed source's copy has its checksum and security directory cleared,
-// as it carries no certificate. The whole source is read, whatever part of it is kept. Returns
-// the archive's path, or an empty string when the source cannot be read, a write fails, or the
-// file is shorter than its image. A copy or archive that cannot be created is skipped, as the
-// callers' existence tests then notice. A copy or archive whose write or close fails gives no
-// archive; a short archive is removed again. `systemError`, when given, receives the error of the
-// failed call (ERROR_BAD_FORMAT for a file shorter than its image), 0 when an archive is returned.
-std::wstring SplitExecutable(const std::wstring& programCopy, const std::wstring& source,
-                             std::uint32_t* systemError = nullptr);
+// Writes the first `layout.imageSize` bytes of `source` to `programCopy` (replacing a partial
+// copy of an earlier attempt). A signed source's copy has its checksum and security directory
+// cleared, as it carries no certificate. The failure names the call that failed; a source shorter
+// than its image is ERROR_BAD_FORMAT.
+StepFailure WriteProgramCopy(HANDLE source, const ProgramLayout& layout, const std::wstring& programCopy);
+
+// Opens `programCopy` sharing reading only, so that nothing can write, rename or delete it while
+// `held` lives, and compares its bytes with the image read again through `source` (the signature
+// fields cleared likewise). Nothing failed when they are equal; ERROR_FILE_CORRUPT when they
+// differ (an archive entry, or anything else, replaced the copy).
+StepFailure HoldMatchingProgramCopy(HANDLE source, const ProgramLayout& layout, const std::wstring& programCopy,
+                                    FileHandle& held);
 
 }  // namespace fw

@@ -3,8 +3,7 @@
 #include <windows.h>
 
 #include <unzip.h>
-// After the one above, which brings the declarations it builds on.
-#include <iowin32.h>
+#include <ioapi.h>
 
 #include <optional>
 #include <vector>
@@ -29,10 +28,95 @@ std::wstring FromEntryName(const std::string& name) {
   return CodePageToWide(437, name);
 }
 
-zlib_filefunc64_def WideFileFunctions() {
+// The archive as the library sees it: `length` bytes of an open file from `start`, read through
+// the file-system layer, so the first system error of a read is kept for the caller.
+struct ArchiveWindow {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::uint64_t start = 0;
+  std::uint64_t length = 0;
+  std::uint64_t position = 0;
+  std::uint32_t error = 0;
+};
+
+voidpf OpenWindow(voidpf opaque, const void*, int) { return opaque; }
+
+uLong ReadWindow(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto& window = *static_cast<ArchiveWindow*>(stream);
+  const std::uint64_t left = window.position < window.length ? window.length - window.position : 0;
+  uLong done = 0;
+  const uLong want = size < left ? size : uLong(left);
+  while (done < want) {
+    DWORD read = 0;
+    const std::uint32_t error = fs::ReadFileAt(window.file, window.start + window.position,
+                                               static_cast<char*>(buffer) + done, DWORD(want - done), read);
+    if (error) {
+      if (!window.error) window.error = error;
+      break;
+    }
+    if (read == 0) {  // the file is shorter than when it was measured
+      if (!window.error) window.error = ERROR_HANDLE_EOF;
+      break;
+    }
+    done += read;
+    window.position += read;
+  }
+  return done;
+}
+
+uLong WriteWindow(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T TellWindow(voidpf, voidpf stream) { return static_cast<ArchiveWindow*>(stream)->position; }
+
+long SeekWindow(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto& window = *static_cast<ArchiveWindow*>(stream);
+  std::uint64_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+    base = window.position;
+  else if (origin == ZLIB_FILEFUNC_SEEK_END)
+    base = window.length;
+  else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+    return -1;
+  if (base + offset > window.length) return -1;
+  window.position = base + offset;
+  return 0;
+}
+
+int CloseWindow(voidpf, voidpf) { return 0; }
+
+int WindowError(voidpf, voidpf stream) { return static_cast<ArchiveWindow*>(stream)->error != 0; }
+
+zlib_filefunc64_def WindowFunctions(ArchiveWindow& window) {
   zlib_filefunc64_def functions{};
-  fill_win32_filefunc64W(&functions);
+  functions.zopen64_file = OpenWindow;
+  functions.zread_file = ReadWindow;
+  functions.zwrite_file = WriteWindow;
+  functions.ztell64_file = TellWindow;
+  functions.zseek64_file = SeekWindow;
+  functions.zclose_file = CloseWindow;
+  functions.zerror_file = WindowError;
+  functions.opaque = &window;
   return functions;
+}
+
+// The name Windows gives a file named `name`: trailing dots and blanks go.
+std::wstring AsWindowsNamesIt(std::wstring name) {
+  while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
+  return name;
+}
+
+bool SameFileName(const std::wstring& a, const std::wstring& b) {
+  return ::CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Makes `folder` and every folder above it; 0 when the last creation succeeded or found a folder
+// already there, else that creation's error.
+std::uint32_t MakeFolderChain(const std::wstring& folder) {
+  std::wstring full = folder;
+  if (full.empty() || full.back() != L'\\') full += L'\\';
+  std::uint32_t last = ERROR_INVALID_NAME;
+  for (std::size_t slash = full.find(L'\\'); slash != std::wstring::npos; slash = full.find(L'\\', slash + 1))
+    last = fs::CreateFolder(full.substr(0, slash), nullptr);
+  return last;
 }
 
 bool EndsWithBackslash(const std::wstring& path) { return !path.empty() && path.back() == L'\\'; }
@@ -99,6 +183,7 @@ using ZipReader = UniqueHandle<ZipReaderTraits>;
 struct UnpackRun {
   unzFile zip = nullptr;
   std::wstring strBase;  // the destination without a trailing backslash
+  std::wstring strReserved;  // an entry path refused for the file the caller keeps there
   DWORD error = 0;       // the system error of the step that failed
   int result = UNZ_OK;   // the library's result of the step that failed
 };
@@ -157,6 +242,10 @@ bool UnpackCurrentEntry(UnpackRun& run, bool& refused) {
   }
   const std::wstring relative = FromEntryName(target->relativePath);
   if (relative.empty()) return Failed(run, UNZ_BADZIPFILE, 0);
+  if (!run.strReserved.empty() && SameFileName(AsWindowsNamesIt(relative), run.strReserved)) {
+    refused = true;  // it would replace the caller's own file
+    return true;
+  }
   bool throughLink = false;
   if (const auto error = RunsThroughLink(run.strBase, relative, throughLink)) return Failed(run, UNZ_ERRNO, error);
   if (throughLink) {
@@ -184,9 +273,11 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
   if (!FolderExists(folder)) return false;
   const std::size_t lastSlash = archivePath.rfind(L'\\');
   const std::wstring archiveFolder = lastSlash == std::wstring::npos ? L"" : archivePath.substr(0, lastSlash + 1);
-  if (!FolderExists(archiveFolder) && !CreateFolderChain(archiveFolder)) {
-    m_dwLastError = ::GetLastError();
-    return false;
+  if (!FolderExists(archiveFolder)) {
+    if (const auto error = MakeFolderChain(archiveFolder)) {
+      m_dwLastError = error;
+      return false;
+    }
   }
 
   FileHandle file;
@@ -215,38 +306,69 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
 UnpackOutcome CZipHelper::UnpackEntries(const std::wstring& archivePath, const std::wstring& destination) {
   m_dwLastError = 0;
   if (destination.empty() || archivePath.empty()) return UnpackOutcome::kFailed;
-  {
-    WIN32_FIND_DATAW data;
-    FindHandle find(::FindFirstFileW(archivePath.c_str(), &data));
-    if (!find || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      m_dwLastError = find ? ERROR_DIRECTORY : ::GetLastError();
-      return UnpackOutcome::kFailed;
-    }
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (const auto error = fs::ReadAttributes(archivePath, data)) {
+    m_dwLastError = error;
+    return UnpackOutcome::kFailed;
   }
-  if (!FolderExists(destination) && !CreateFolderChain(destination)) {
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    m_dwLastError = ERROR_DIRECTORY;
+    return UnpackOutcome::kFailed;
+  }
+  FileHandle archive;
+  if (const auto error =
+          fs::OpenFile(archivePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, archive)) {
+    m_dwLastError = error;
+    return UnpackOutcome::kFailed;
+  }
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(archive.Get(), &size)) {
     m_dwLastError = ::GetLastError();
     return UnpackOutcome::kFailed;
   }
+  return UnpackEntries(archive.Get(), 0, std::uint64_t(size.QuadPart), destination);
+}
 
-  zlib_filefunc64_def functions = WideFileFunctions();
-  ZipReader zip(unzOpen2_64(archivePath.c_str(), &functions));
-  if (!zip) return UnpackOutcome::kFailed;  // the library says no more: unreadable or no archive
+UnpackOutcome CZipHelper::UnpackEntries(HANDLE file, std::uint64_t start, std::uint64_t length,
+                                        const std::wstring& destination, const std::wstring& reservedName) {
+  m_dwLastError = 0;
+  if (destination.empty()) return UnpackOutcome::kFailed;
+  if (!FolderExists(destination)) {
+    if (const auto error = MakeFolderChain(destination)) {
+      m_dwLastError = error;
+      return UnpackOutcome::kFailed;
+    }
+  }
+
+  ArchiveWindow window;
+  window.file = file;
+  window.start = start;
+  window.length = length;
+  zlib_filefunc64_def functions = WindowFunctions(window);
+  ZipReader zip(unzOpen2_64(&window, &functions));
+  if (!zip) {  // unreadable (the read's error), or no archive (none)
+    m_dwLastError = window.error;
+    return UnpackOutcome::kFailed;
+  }
   UnpackRun run;
   run.zip = zip.Get();
   run.strBase = EndsWithBackslash(destination) ? destination.substr(0, destination.size() - 1) : destination;
+  run.strReserved = AsWindowsNamesIt(reservedName);
   unz_global_info64 global{};
   const int counted = unzGetGlobalInfo64(run.zip, &global);
-  bool unpacked = counted == UNZ_OK || Failed(run, counted, 0);
+  bool unpacked = counted == UNZ_OK || Failed(run, counted, window.error);
   bool anyRefused = false;
   for (ZPOS64_T i = 0; unpacked && i < global.number_entry; ++i) {
     const int moved = i == 0 ? unzGoToFirstFile(run.zip) : unzGoToNextFile(run.zip);
     bool refused = false;
-    unpacked = (moved == UNZ_OK || Failed(run, moved, 0)) && UnpackCurrentEntry(run, refused);
+    unpacked = (moved == UNZ_OK || Failed(run, moved, window.error)) && UnpackCurrentEntry(run, refused);
     anyRefused = anyRefused || refused;
   }
   const int closed = unzClose(zip.Release());
-  if (unpacked && closed != UNZ_OK) unpacked = Failed(run, closed, ::GetLastError());
-  m_dwLastError = run.error;
+  if (unpacked && closed != UNZ_OK) unpacked = Failed(run, closed, window.error);
+  // A read of the archive that failed shows in the library only as a damaged archive: the
+  // system's reason is the read's.
+  m_dwLastError = run.error ? run.error : (unpacked ? 0 : window.error);
   if (!unpacked) return UnpackOutcome::kFailed;
   return anyRefused ? UnpackOutcome::kEntriesRefused : UnpackOutcome::kUnpacked;
 }

@@ -2,6 +2,8 @@
 // order, folder entries) and how an archive is unpacked below a folder. The library's types stay
 // inside zip_helper.cpp.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,13 @@ class CZipHelper {
   // cannot be created, a failed write or close) ends the unpacking; the entries written so far
   // stay.
   UnpackOutcome UnpackEntries(const std::wstring& archivePath, const std::wstring& destination);
+  // The same for an archive that is a part of an open file: the `length` bytes from `start`,
+  // every one read through `file`, whatever its path names meanwhile (a self-extracting
+  // updater's package, read through the handle held on the updater). An entry whose path below
+  // the destination is `reservedName` (as Windows would name the file: without regard to case,
+  // trailing dots or blanks) is refused too: it would replace a file the caller wrote there.
+  UnpackOutcome UnpackEntries(HANDLE file, std::uint64_t start, std::uint64_t length, const std::wstring& destination,
+                              const std::wstring& reservedName = L"");
   // UnpackEntries, true only when every entry was unpacked.
   bool Unpack(const std::wstring& archivePath, const std::wstring& destination);
 

@@ -10,6 +10,7 @@ enum class UpdatePath { kDriver, kStorage };
 
 // Where the attempt was started from, as the journal names it.
 constexpr const wchar_t* kGuidedMode = L"guided";
+constexpr const wchar_t* kQuietMode = L"quiet";  // the guided update without windows
 constexpr const wchar_t* kMainWindowMode = L"main window";
 constexpr const wchar_t* kDeviceListMode = L"device list";
 

@@ -32,17 +32,12 @@ Function NativeFunction(const char* name) {
   return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
 }
 
-}  // namespace
-
-std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security, DWORD access,
-                                  DWORD share, FileHandle& folder) {
-  folder.Reset();
-  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCreateFolder, path.c_str(), security))
-    return injected;
+// NtCreateFile(FILE_CREATE) of a folder named `native`, relative to `root` when it is not null.
+std::uint32_t CreateFolderNative(HANDLE root, std::wstring native, const SECURITY_ATTRIBUTES* security, DWORD access,
+                                 DWORD share, FileHandle& folder) {
   static const auto createFile = NativeFunction<decltype(&::NtCreateFile)>("NtCreateFile");
   static const auto toError = NativeFunction<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
   if (!createFile || !toError) return ERROR_PROC_NOT_FOUND;
-  std::wstring native = NativePath(path);
   if (native.empty() || native.size() * sizeof(wchar_t) > 0xFFF0) return ERROR_INVALID_NAME;
   UNICODE_STRING name{};
   name.Buffer = native.data();
@@ -50,6 +45,7 @@ std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRI
   name.MaximumLength = name.Length;
   OBJECT_ATTRIBUTES object{};
   object.Length = sizeof(object);
+  object.RootDirectory = root;
   object.ObjectName = &name;
   object.Attributes = OBJ_CASE_INSENSITIVE;
   object.SecurityDescriptor = security ? security->lpSecurityDescriptor : nullptr;
@@ -57,13 +53,34 @@ std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRI
   HANDLE handle = nullptr;
   const NTSTATUS result =
       createFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share, FILE_CREATE,
-                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
   if (result < 0) {
     const ULONG error = toError(result);
     return error != 0 ? error : ERROR_GEN_FAILURE;
   }
   folder.Reset(handle);
   return 0;
+}
+
+}  // namespace
+
+std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security, DWORD access,
+                                  DWORD share, FileHandle& folder) {
+  folder.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCreateFolder, path.c_str(), security))
+    return injected;
+  return CreateFolderNative(nullptr, NativePath(path), security, access, share, folder);
+}
+
+std::uint32_t CreateAndOpenFolderIn(HANDLE parent, const std::wstring& name, const SECURITY_ATTRIBUTES* security,
+                                    DWORD access, DWORD share, FileHandle& folder) {
+  folder.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCreateFolder, name.c_str(), security))
+    return injected;
+  // One component only: a relative name with a separator or a parent step would leave `parent`.
+  if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"\\/:") != std::wstring::npos)
+    return ERROR_INVALID_NAME;
+  return CreateFolderNative(parent, name, security, access, share, folder);
 }
 
 std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, const SECURITY_ATTRIBUTES* security,
@@ -79,6 +96,18 @@ std::uint32_t ReadFile(HANDLE file, void* buffer, DWORD length, DWORD& read) {
   read = 0;
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadFile, nullptr, nullptr)) return injected;
   return Result(::ReadFile(file, buffer, length, &read, nullptr));
+}
+
+std::uint32_t ReadFileAt(HANDLE file, std::uint64_t offset, void* buffer, DWORD length, DWORD& read) {
+  read = 0;
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadFile, nullptr, nullptr)) return injected;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  if (::ReadFile(file, buffer, length, &read, &at)) return 0;
+  // Reading from the end of the file on is no failure: nothing is read.
+  const DWORD error = ::GetLastError();
+  return error == ERROR_HANDLE_EOF ? 0 : (error != 0 ? error : ERROR_GEN_FAILURE);
 }
 
 std::uint32_t WriteFile(HANDLE file, const void* bytes, DWORD length) {

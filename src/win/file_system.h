@@ -23,6 +23,9 @@ std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, cons
                        DWORD disposition, DWORD flags, FileHandle& file);
 // ReadFile of up to `length` bytes; `read` is 0 at the end of the file.
 std::uint32_t ReadFile(HANDLE file, void* buffer, DWORD length, DWORD& read);
+// ReadFile of up to `length` bytes from `offset`, whatever the handle's position; `read` is 0 at the
+// end of the file. (A seam call of the kind kReadFile.)
+std::uint32_t ReadFileAt(HANDLE file, std::uint64_t offset, void* buffer, DWORD length, DWORD& read);
 // WriteFile of all `length` bytes: a short write is ERROR_WRITE_FAULT.
 std::uint32_t WriteFile(HANDLE file, const void* bytes, DWORD length);
 // FlushFileBuffers: what was written is on the medium (a card may go at any moment).
@@ -39,6 +42,10 @@ std::uint32_t CreateFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* 
 // included.
 std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRIBUTES* security, DWORD access,
                                   DWORD share, FileHandle& folder);
+// The same, `name` (one component) made inside the folder `parent` holds: whatever becomes of the
+// paths that lead to `parent`, the new folder lies in it.
+std::uint32_t CreateAndOpenFolderIn(HANDLE parent, const std::wstring& name, const SECURITY_ATTRIBUTES* security,
+                                    DWORD access, DWORD share, FileHandle& folder);
 // RemoveDirectoryW of an empty folder (or of a folder link itself).
 std::uint32_t RemoveFolder(const std::wstring& path);
 // DeleteFileW.

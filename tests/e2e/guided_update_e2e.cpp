@@ -21,6 +21,7 @@
 #include "message_box.h"
 #include "process.h"
 #include "screenshot.h"
+#include "simulated_scanners.h"
 #include "window_finder.h"
 #include "window_info.h"
 #include "window_settle.h"
@@ -30,13 +31,8 @@ namespace {
 constexpr DWORD kRunTimeoutMs = 300000;  // watchdog of one run (seconds natively; a minute or more emulated)
 constexpr int kIdList = 1001, kIdMsgText = 1005, kIdProgress = 1006, kIdConfirmed = 1007;
 constexpr wchar_t kCaption[] = L"Quorvel Firmware Tool";
-constexpr wchar_t kModel[] = L"Quorvel KX-310";
-constexpr wchar_t kImageName[] = L"QuorvelKX310_FW_V0.40.bin";
+constexpr const wchar_t* kImageName = fw_e2e::kSimulatedImageName;
 
-std::wstring SourceDir() { return fw_e2e::PathFromEnvironment(L"FW_SOURCE_DIR"); }
-
-using fw::test::CopyTree;
-using fw::test::Exists;
 using fw::test::ReadText;
 using fw::test::RemoveTree;
 using fw::test::WriteText;
@@ -109,84 +105,16 @@ Shown Read(HWND window) {
 using Answer = std::function<void(const Shown&)>;
 
 // One FW_sim.exe run in a folder of its own.
-class GuidedRun {
+class GuidedRun : public fw_e2e::SimulatedScanners {
  public:
-  explicit GuidedRun(const std::wstring& name) : m_name(name) {
-    m_folder = fw_e2e::ExecutableDirectory() + L"\\guided\\" + name;
-    RemoveTree(m_folder);
-    ::CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\guided").c_str(), nullptr);
-    ::CreateDirectoryW(m_folder.c_str(), nullptr);
-    ::CopyFileW(fw_e2e::PathFromEnvironment(L"FW_SIM_EXE").c_str(), (m_folder + L"\\FW_sim.exe").c_str(), FALSE);
-    CopyTree(SourceDir() + L"\\data\\Data", m_folder + L"\\Data");
-    wchar_t windows[MAX_PATH] = {};
-    ::GetWindowsDirectoryW(windows, MAX_PATH);
-    m_twain = std::wstring(windows) + L"\\twain_32";
-    m_cardFilesBefore = CardFiles();
-  }
-  ~GuidedRun() {
-    RemoveTree(m_twain + L"\\" + m_name);
-    for (const std::wstring& name : CardFiles())
-      if (std::find(m_cardFilesBefore.begin(), m_cardFilesBefore.end(), name) == m_cardFilesBefore.end())
-        ::DeleteFileW((L"C:\\" + name).c_str());
-    ::SetEnvironmentVariableW(L"FW_SIM_DRIVES", nullptr);
-    ::SetEnvironmentVariableW(L"FW_SIM_STORAGE", nullptr);
-  }
-
-  const std::wstring& Folder() const { return m_folder; }
-  std::wstring InfoIni() const { return m_folder + L"\\Data\\info.ini"; }
-  std::wstring PackageModel() const { return m_folder + L"\\Data\\FW\\" + kModel; }
-
-  void SetModelList(const std::string& content) { WriteText(m_folder + L"\\Data\\additional.ini", content); }
-  void RemoveModelList() { ::DeleteFileW((m_folder + L"\\Data\\additional.ini").c_str()); }
-
-  // A scanner in storage mode on Q: (its drive reports the model), answering the vendor protocol.
-  void AddStorageScanner(const std::string& extraScenario = "") {
-    m_drives += "[drive.Q]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310  \"\r\n";
-    WriteText(m_folder + L"\\storage.ini",
-              "[scanner]\r\ndrive=Q\r\nstatus_polls=1\r\nreceived_image=" + Narrow(ReceivedImagePath()) +
-                  "\r\nrecord=" + Narrow(RequestLogPath()) + "\r\n" + extraScenario);
-  }
-  // A scanner behind its driver: the test driver library in %windir%\twain_32\<name>, its storage
-  // card on C: (`cardKeys`: more keys of the card's drive section).
-  void AddDriverScanner(const std::string& driverScenario = "", const std::string& cardKeys = "") {
-    const std::wstring folder = m_twain + L"\\" + m_name;
-    ::CreateDirectoryW(m_twain.c_str(), nullptr);
-    RemoveTree(folder);
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    ::CopyFileW((fw_e2e::PathFromEnvironment(L"FW_TEST_DRIVERS") + L"\\kx310_storage.dll").c_str(),
-                (folder + L"\\kx310_storage.dll").c_str(), FALSE);
-    WriteText(folder + L"\\driver_scenario.ini", "[driver]\r\nversion=0.30\r\n" + driverScenario);
-    m_drives += "[drive.C]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310\"\r\n" + cardKeys;
-  }
-  std::wstring DriverRecord() const { return m_twain + L"\\" + m_name + L"\\driver_calls.log"; }
-  std::wstring DriverLibrary() const { return m_twain + L"\\" + m_name + L"\\kx310_storage.dll"; }
-  std::string DriverCalls() const { return ReadText(m_twain + L"\\" + m_name + L"\\driver_calls.log"); }
-  bool PrepareUpdateSent() const { return DriverCalls().find("GeneralOperation 2 16426 ") != std::string::npos; }
-
-  std::wstring ReceivedImagePath() const { return m_folder + L"\\received.bin"; }
-  std::wstring RequestLogPath() const { return m_folder + L"\\requests.log"; }
-  std::string Requests() const { return ReadText(RequestLogPath()); }
-
-  // Files in the card's root (C:\) that came with this run.
-  std::vector<std::wstring> NewCardFiles() const {
-    std::vector<std::wstring> added;
-    for (const std::wstring& name : CardFiles())
-      if (std::find(m_cardFilesBefore.begin(), m_cardFilesBefore.end(), name) == m_cardFilesBefore.end())
-        added.push_back(name);
-    std::sort(added.begin(), added.end());
-    return added;
-  }
+  explicit GuidedRun(const std::wstring& name) : SimulatedScanners(L"guided", name), m_name(name) {}
 
   // Starts the run and answers each window it shows until the process ends. Every window is
   // saved as a screenshot. The language window gets OK (English first) unless `answer` acts.
   std::vector<Shown> Run(const Answer& answer) {
-    const std::wstring drives = m_folder + L"\\drives.ini";
-    WriteText(drives, m_drives);
-    ::SetEnvironmentVariableW(L"FW_SIM_DRIVES", drives.c_str());
-    ::SetEnvironmentVariableW(L"FW_SIM_STORAGE",
-                              Exists(m_folder + L"\\storage.ini") ? (m_folder + L"\\storage.ini").c_str() : nullptr);
+    ApplyScenario();
     std::vector<Shown> shown;
-    auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine({m_folder + L"\\FW_sim.exe", L"-quorvel"}));
+    auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine({Program(), L"-quorvel"}));
     if (!process) {
       ADD_FAILURE() << "FW_sim.exe did not start";
       return shown;
@@ -204,7 +132,7 @@ class GuidedRun {
         handled.push_back(window);
         fw_e2e::WaitUntilPainted(window, 200, 5000);
         Shown seen = Read(window);
-        fw_e2e::SaveWindowScreenshot(window, m_folder + L"\\" + std::to_wstring(shown.size() + 1) + L".png");
+        fw_e2e::SaveWindowScreenshot(window, Folder() + L"\\" + std::to_wstring(shown.size() + 1) + L".png");
         shown.push_back(seen);
         answer(seen);
       }
@@ -215,21 +143,7 @@ class GuidedRun {
   DWORD ExitCode() const { return m_exitCode; }
 
  private:
-  std::vector<std::wstring> CardFiles() const {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE find = ::FindFirstFileW(L"C:\\*", &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-    } while (::FindNextFileW(find, &entry));
-    ::FindClose(find);
-    return names;
-  }
-
-  std::wstring m_name, m_folder, m_twain;
-  std::string m_drives;
-  std::vector<std::wstring> m_cardFilesBefore;
+  std::wstring m_name;
   DWORD m_exitCode = 0;
 };
 

@@ -26,12 +26,14 @@ inline std::wstring SimulatorExe() {
   return given.empty() ? ProductFolder() + L"FW_sim.exe" : given;
 }
 
-// Writes `folder`\Updater.exe: FW.exe followed by the archive of the Data folder beside it. The
-// path, or empty when the archive or the updater could not be written.
-inline std::wstring WriteShippedUpdater(const std::wstring& folder) {
+// Writes `folder`\Updater.exe: FW.exe followed by the archive of the Data folder beside it (or
+// `program` followed by the archive of `dataFolder`). The path, or empty when the archive or the
+// updater could not be written.
+inline std::wstring WriteShippedUpdater(const std::wstring& folder, const std::wstring& program = FwExe(),
+                                        const std::wstring& dataFolder = FwFolder() + L"\\Data") {
   const std::wstring archive = folder + L"\\package.zip";
-  if (!fw::ZipFolder(FwFolder() + L"\\Data", archive)) return L"";
-  std::vector<char> shipped = fw::test::ReadFileBytes(FwExe());
+  if (!fw::ZipFolder(dataFolder, archive)) return L"";
+  std::vector<char> shipped = fw::test::ReadFileBytes(program);
   const std::vector<char> package = fw::test::ReadFileBytes(archive);
   ::DeleteFileW(archive.c_str());
   shipped.insert(shipped.end(), package.begin(), package.end());

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 #include <mutex>
+#include <utility>
 
 namespace fw_sim {
 namespace {
@@ -22,6 +23,28 @@ struct FailurePlan {
 
 std::mutex g_lock;
 FailurePlan g_plan;
+
+struct ActionPlan {
+  std::uint64_t actAt = 0;
+  std::uint64_t calls = 0;
+  bool acted = false;
+  std::function<void()> action;
+};
+std::mutex g_actionLock;
+ActionPlan g_action;
+
+// Counts the call and runs the planned action when its number comes, outside the lock.
+void RunPlannedAction() {
+  std::function<void()> action;
+  {
+    std::lock_guard<std::mutex> hold(g_actionLock);
+    if (++g_action.calls == g_action.actAt && g_action.action) {
+      action = std::move(g_action.action);
+      g_action.acted = true;
+    }
+  }
+  if (action) action();
+}
 bool g_environmentRead = false;
 
 // FW_SIM_FILE_FAILURE="<call number>:<error>[:persistent]", read once.
@@ -87,6 +110,28 @@ bool ScopedFileFailure::Injected() const {
   return g_plan.injected;
 }
 
+ScopedFileAction::ScopedFileAction(std::uint64_t actAt, std::function<void()> action) {
+  std::lock_guard<std::mutex> hold(g_actionLock);
+  g_action = ActionPlan{};
+  g_action.actAt = actAt;
+  g_action.action = std::move(action);
+}
+
+ScopedFileAction::~ScopedFileAction() {
+  std::lock_guard<std::mutex> hold(g_actionLock);
+  g_action = ActionPlan{};
+}
+
+std::uint64_t ScopedFileAction::Calls() const {
+  std::lock_guard<std::mutex> hold(g_actionLock);
+  return g_action.calls;
+}
+
+bool ScopedFileAction::Acted() const {
+  std::lock_guard<std::mutex> hold(g_actionLock);
+  return g_action.acted;
+}
+
 const wchar_t* FileCallName(fw::FileSystemCall call) {
   using fw::FileSystemCall;
   switch (call) {
@@ -132,6 +177,7 @@ namespace fw {
 
 std::uint32_t BeforeFileSystemCall(FileSystemCall call, const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
   using fw_sim::g_plan;
+  fw_sim::RunPlannedAction();
   std::lock_guard<std::mutex> hold(fw_sim::g_lock);
   fw_sim::ReadEnvironmentPlan();
   const std::uint64_t number = ++g_plan.calls;

@@ -5,6 +5,7 @@
 // run of the program can be failed at one call. FW.exe has none of it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,20 @@ class ScopedFileFailure {
   std::vector<RecordedFileCall> Recorded() const;
   // Whether the chosen call was reached, so its failure was injected.
   bool Injected() const;
+};
+
+// While alive: counts the calls of the layer from 0 and runs `action` once, just before call
+// number `actAt` (1 for the first) is made, on the thread making it: what another program could
+// do at that moment. The action must not call the layer itself. Independent of ScopedFileFailure.
+class ScopedFileAction {
+ public:
+  ScopedFileAction(std::uint64_t actAt, std::function<void()> action);
+  ~ScopedFileAction();
+  ScopedFileAction(const ScopedFileAction&) = delete;
+  ScopedFileAction& operator=(const ScopedFileAction&) = delete;
+
+  std::uint64_t Calls() const;
+  bool Acted() const;  // whether call `actAt` was reached
 };
 
 const wchar_t* FileCallName(fw::FileSystemCall call);

@@ -3,6 +3,7 @@
 
 #include "app/command_dispatch.h"
 #include "app/fw_app.h"
+#include "text/command_line_text.h"
 
 namespace {
 
@@ -30,9 +31,31 @@ struct Recorder {
       calls.push_back(L"build " + exe + L"|" + data + L"|" + out);
       return true;
     };
+    entries.runQuietUpdate = [this] {
+      calls.push_back(L"quiet");
+      return quietCode;
+    };
+    entries.writeInventoryReport = [this](const std::wstring& file) {
+      calls.push_back(L"report " + file);
+      return 0;
+    };
+    entries.extractAndRunCopy = [this](const std::wstring& exe, const std::vector<std::wstring>& arguments) {
+      std::wstring call = L"extract and wait " + exe;
+      for (const std::wstring& argument : arguments) call += L"|" + argument;
+      calls.push_back(call);
+      return copyCode;
+    };
     return entries;
   }
+  int quietCode = 0;
+  int copyCode = 0;
 };
+
+std::wstring FullPath(const wchar_t* path) {
+  wchar_t full[MAX_PATH] = {};
+  ::GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  return full;
+}
 
 TEST(CommandDispatch, EachCommandLineReachesItsEntryAndNothingElse) {
   struct Case {
@@ -64,6 +87,30 @@ TEST(CommandDispatch, EachCommandLineReachesItsEntryAndNothingElse) {
       {L"FW.exe -zip a", true, true, {}},
       {L"FW.exe -zip a b c", true, true, {}},
       {L"FW.exe \"-run x\"", true, true, {}},
+      // The unattended modes.
+      {L"FW.exe -quorvel -quiet", true, true, {L"quiet"}},
+      {L"Updater.exe -quiet",
+       true,
+       true,
+       {L"has package D:\\Run\\Updater.exe", L"extract and wait D:\\Run\\Updater.exe|-quorvel|-quiet"}},
+      {L"FW.exe -quiet", false, true, {L"has package D:\\Run\\Updater.exe"}},
+      {L"FW.exe -report \"my report.json\"",
+       false,
+       true,
+       {L"has package D:\\Run\\Updater.exe", L"report my report.json"}},
+      // An updater's copy may run in another folder: it gets the path as the updater reads it.
+      {L"Updater.exe -report \"my report.json\"",
+       true,
+       true,
+       {L"has package D:\\Run\\Updater.exe",
+        L"extract and wait D:\\Run\\Updater.exe|-report|" + FullPath(L"my report.json")}},
+      {L"Updater.exe -report C:\\Reports\\r.json",
+       true,
+       true,
+       {L"has package D:\\Run\\Updater.exe", L"extract and wait D:\\Run\\Updater.exe|-report|C:\\Reports\\r.json"}},
+      {L"FW.exe -quorvel -quiet x", true, true, {}},
+      {L"FW.exe -quiet -quorvel", true, true, {}},
+      {L"FW.exe -report", true, true, {}},
   };
   fw::CKX_FWApp app;
   for (const Case& c : cases) {
@@ -93,6 +140,37 @@ TEST(CommandDispatch, TheBuildersExitCodeTellsWhetherTheOutputWasWritten) {
   Recorder recorder;
   fw::DispatchCommandLine(app, L"FW.exe -run", recorder.Entries());
   EXPECT_EQ(app.GetExitCode(), 0);
+}
+
+TEST(CommandDispatch, TheUnattendedModesEndWithTheirOwnOrTheCopysExitCode) {
+  struct Case {
+    const wchar_t* commandLine;
+    bool packageAppended;
+    int expected;
+  };
+  const Case cases[] = {
+      {L"FW.exe -quorvel -quiet", false, 4},  // the quiet run's code
+      {L"Updater.exe -quiet", true, 3},       // the copy's code
+      {L"Updater.exe -report r.json", true, 3},
+      {L"FW.exe -quiet", false, 1},  // nothing to unpack: never taken for done
+      {L"FW.exe -report r.json", false, 0},
+  };
+  for (const Case& c : cases) {
+    fw::CKX_FWApp app;
+    Recorder recorder;
+    recorder.packageAppended = c.packageAppended;
+    recorder.quietCode = 4;
+    recorder.copyCode = 3;
+    EXPECT_TRUE(fw::DispatchCommandLine(app, c.commandLine, recorder.Entries()));
+    EXPECT_EQ(app.GetExitCode(), c.expected) << c.commandLine;
+  }
+}
+
+// What the tool hands its copy is read back unchanged by the system's own splitting.
+TEST(CommandDispatch, ArgumentsForTheCopyReadBackUnchanged) {
+  const std::vector<std::wstring> arguments = {
+      L"C:\\T\\FW.exe", L"-report", L"C:\\My Reports\\", L"a\"b", L"", L"x\\\\\"y z", L"\\\\server\\share\\r.json"};
+  EXPECT_EQ(fw::SplitCommandLine(fw::JoinCommandArguments(arguments).c_str()), arguments);
 }
 
 TEST(CommandDispatch, ASelfExtractionThatStartedNoCopyEndsWithExitCodeOne) {

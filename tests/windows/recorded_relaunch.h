@@ -12,7 +12,7 @@ struct RecordedRelaunch {
   fw::Relauncher Hook() {
     return [this](const std::wstring& copy) {
       copies.push_back(copy);
-      return true;
+      return fw::StepFailure();
     };
   }
 };

@@ -16,8 +16,7 @@
 #include "journal_watch.h"
 #include "scoped_variable.h"
 #include "package/self_extract.h"
-#include "package/split_executable.h"
-#include "package/temp_file_name.h"
+#include "extraction_folders.h"
 #include "package/zip_helper.h"
 #include "recorded_relaunch.h"
 #include "test_files.h"
@@ -88,10 +87,6 @@ TEST(SelfExtractFailures, AnUnusableTemporaryFolderEndsTheExtractionBeforeAnythi
   for (const Case& c : cases) {
     const ScopedTempFolder restore(scratch.Path());
     const ScopedVariable temp(L"TEMP", c.temp);
-    EXPECT_EQ(fw::ExtractionFolder(), L"") << Narrow(c.name);
-    EXPECT_EQ(fw::MakeTempFileName(), L"") << Narrow(c.name);
-    EXPECT_EQ(fw::SplitExecutable(current + L"\\FW.exe", updater), L"") << Narrow(c.name);
-    DeleteFileW((current + L"\\FW.exe").c_str());
 
     fw_sim::VirtualClock clock;
     fw::ScopedClockOverride useClock(clock);
@@ -110,7 +105,7 @@ TEST(SelfExtractFailures, AnUnusableTemporaryFolderEndsTheExtractionBeforeAnythi
 }
 
 // A package that cannot be unpacked whole is not run: the unpacking is tried 11 times, the copy
-// is never started, and the archive stays for a look at it.
+// is never started, and no archive is ever written (the package is read from the updater).
 TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   ScratchFolder scratch(L"extract-damaged");
   std::vector<char> package = SamplePackage(scratch);
@@ -132,12 +127,12 @@ TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
   EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(11, 100));
   EXPECT_TRUE(relaunch.copies.empty());
-  EXPECT_EQ(CountArchives(temp.Path()), 1);
+  EXPECT_EQ(CountArchives(temp.Path()), 0);
   EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the package could not be unpacked\terror=0 "}))
       << journal.Added();
 }
 
-// The relaunch through the real ShellExecuteW of a copy that is no program: the extraction ends
+// The relaunch through the real CreateProcessW of a copy that is no program: the extraction ends
 // as a failure with a journal line, and the archive is not left behind.
 TEST(SelfExtractFailures, ACopyThatDoesNotStartIsReported) {
   ScratchFolder scratch(L"extract-no-start");
@@ -152,16 +147,18 @@ TEST(SelfExtractFailures, ACopyThatDoesNotStartIsReported) {
   fw::ScopedClockOverride useClock(clock);
   const fw::test::JournalWatch journal;
   EXPECT_FALSE(fw::ExtractAndRelaunch(updater).Relaunched());
-  EXPECT_EQ(ReadFileBytes(temp / L"ZAA_FW\\FW.exe"), image);
-  EXPECT_EQ(ListTree(temp / L"ZAA_FW\\Data"), ListTree(fw::test::SampleDataFolder()));
+  const std::wstring folder = fw::test::OnlyExtractionFolderIn(temp.Path());
+  EXPECT_EQ(ReadFileBytes(folder + L"\\FW.exe"), image);
+  EXPECT_EQ(ListTree(folder + L"\\Data"), ListTree(fw::test::SampleDataFolder()));
   EXPECT_EQ(CountArchives(temp.Path()), 0);
   EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=relaunch of the unpacked copy failed\t"}))
       << journal.Added();
 }
 
-// An earlier extraction that cannot be emptied (its program held open by another process) ends
-// the extraction: its old program is never started with the new package beside it.
-TEST(SelfExtractFailures, AnEarlierFolderThatCannotBeRemovedEndsTheExtractionAndItsProgramIsNeverStarted) {
+// An earlier extraction folder is never deleted (nothing is deleted through a folder the user
+// controls) nor reused: held open by another process or not, it stays as it was, its program is
+// never started, and the run unpacks into a folder of its own.
+TEST(SelfExtractFailures, AnEarlierFolderIsLeftAloneAndItsProgramIsNeverStarted) {
   ScratchFolder scratch(L"extract-held");
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
   ScratchFolder temp(L"extract-held-temp");
@@ -179,20 +176,19 @@ TEST(SelfExtractFailures, AnEarlierFolderThatCannotBeRemovedEndsTheExtractionAnd
   const fw::test::JournalWatch journal;
   const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, relaunch.Hook());
   CloseHandle(held);
-  EXPECT_FALSE(result.Relaunched());
-  EXPECT_TRUE(relaunch.copies.empty());
-  EXPECT_EQ(result.failure.systemError, DWORD(ERROR_SHARING_VIOLATION));
-  EXPECT_TRUE(journal.HasLineWith(
-      {"\tsource=self-extract\twhat=the earlier extraction folder could not be removed: ", "FW.exe", "\terror=32 "}))
+  ASSERT_TRUE(result.Relaunched());
+  const std::wstring fresh = fw::test::OnlyExtractionFolderIn(temp.Path());
+  EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{fresh + L"\\FW.exe"});
+  EXPECT_TRUE(journal.HasLineWith({"\tnote\tsource=self-extract\twhat=unpacking into " + Narrow(fresh)}))
       << journal.Added();
   EXPECT_EQ(fw::test::ReadText(folder + L"\\FW.exe"), "old program");
-  EXPECT_EQ(CountArchives(temp.Path()), 0);  // nothing was split
+  EXPECT_EQ(ListTree(folder).size(), 1u);
 }
 
-// An extraction folder that is a link to a folder elsewhere is refused as it is: nothing is
+// A temporary folder that is a link to a folder elsewhere is refused as it is: nothing is made or
 // written through it, and it is not removed. Wine makes no links, so there the host made one
 // (make_folder_links.py); on Windows a junction is made here.
-TEST(SelfExtractFailures, AnExtractionFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
+TEST(SelfExtractFailures, ATemporaryFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
   const std::wstring root = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
   const std::wstring outside = root + L"\\outside";
   const std::wstring temp = root + L"\\ZAA_FW-linked";
@@ -205,14 +201,14 @@ TEST(SelfExtractFailures, AnExtractionFolderThatIsALinkIsRefusedAndNothingIsWrit
 
   ScratchFolder scratch(L"extract-link");
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
-  ScopedTempFolder useTemp(temp);
+  ScopedTempFolder useTemp(link);
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
   const fw::test::JournalWatch journal;
   EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
   EXPECT_TRUE(relaunch.copies.empty());
-  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the extraction folder is a link or junction"}))
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the temporary folder is a link or junction"}))
       << journal.Added();
   EXPECT_EQ(ListTree(outside), outsideBefore);
   EXPECT_TRUE(fw::test::IsReparsePoint(link));
@@ -284,7 +280,7 @@ TEST(SelfExtractFailures, TheExtractionFolderIsMadeSoThatOnlyAdministratorsAndSy
   }
   int folderCreations = 0;
   for (const auto& call : calls) {
-    if (call.call == fw::FileSystemCall::kCreateFolder && call.strPath == temp / L"ZAA_FW") {
+    if (call.call == fw::FileSystemCall::kCreateFolder && call.strPath.rfind(fw::kExtractionFolderPrefix, 0) == 0) {
       ++folderCreations;
       EXPECT_EQ(Narrow(call.strSecurity), Narrow(expected));
     } else {
@@ -301,14 +297,14 @@ TEST(SelfExtractFailures, TheExtractionFolderCannotBeMovedAwayBeforeTheCopyHasSt
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
   ScratchFolder temp(L"extract-move-temp");
   ScopedTempFolder useTemp(temp.Path());
-  const std::wstring folder = temp / L"ZAA_FW";
+  std::wstring folder;
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   DWORD moveError = 0;
-  const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, [&](const std::wstring&) {
-    if (MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) return true;
-    moveError = GetLastError();
-    return true;
+  const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, [&](const std::wstring& copy) {
+    folder = copy.substr(0, copy.rfind(L'\\'));
+    if (!MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) moveError = GetLastError();
+    return fw::StepFailure();
   });
   EXPECT_TRUE(result.Relaunched());
   EXPECT_NE(moveError, 0u) << "the folder was moved away";

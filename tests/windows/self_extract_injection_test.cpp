@@ -18,6 +18,7 @@
 #include "journal_watch.h"
 #include "package/self_extract.h"
 #include "package/zip_helper.h"
+#include "extraction_folders.h"
 #include "recorded_relaunch.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -46,7 +47,7 @@ std::wstring MakeUpdater(const ScratchFolder& scratch) {
   return updater;
 }
 
-// What an earlier run left: read-only and hidden files in folders, so the removal has calls to fail.
+// What an earlier run left: read-only and hidden files in folders, which no later run touches.
 void LeaveEarlierExtraction(const std::wstring& folder) {
   CreateDirectoryW(folder.c_str(), nullptr);
   CreateDirectoryW((folder + L"\\Data").c_str(), nullptr);
@@ -82,8 +83,9 @@ InjectionRun RunWithFailure(const std::wstring& updater, const ScratchFolder& sc
   const std::string run = "call " + std::to_string(failAt) + (persistent ? " on" : "");
   ScratchFolder temp(L"inject-temp");
   ScopedTempFolder useTemp(temp.Path());
-  const std::wstring folder = temp / L"ZAA_FW";
-  LeaveEarlierExtraction(folder);
+  const std::wstring earlier = temp / L"ZAA_FW";
+  LeaveEarlierExtraction(earlier);
+  const auto earlierBefore = TreeDigest(earlier);
   const auto outsideBefore = TreeDigest(scratch.Path());
 
   fw_sim::VirtualClock clock;
@@ -100,13 +102,14 @@ InjectionRun RunWithFailure(const std::wstring& updater, const ScratchFolder& sc
   }
 
   EXPECT_EQ(TreeDigest(scratch.Path()), outsideBefore) << run << ": the updater's folder changed";
+  EXPECT_EQ(TreeDigest(earlier), earlierBefore) << run << ": an earlier extraction was touched";
+  const std::wstring folder = fw::test::OnlyExtractionFolderIn(temp.Path());
   if (extraction.Relaunched()) {
     // Done means done: the copy started is the whole program, beside the whole package.
     EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{folder + L"\\FW.exe"}) << run;
     EXPECT_EQ(extraction.strProgramCopy, folder + L"\\FW.exe") << run;
     EXPECT_TRUE(ReadFileBytes(folder + L"\\FW.exe") == ReadFileBytes(fw::test::FwExePath())) << run;
     EXPECT_EQ(TreeDigest(folder + L"\\Data"), TreeDigest(fw::test::SampleDataFolder())) << run;
-    EXPECT_FALSE(fw::test::Exists(folder + L"\\Data\\FW\\stale.txt")) << run << ": old content was reused";
   } else {
     EXPECT_TRUE(result.injected) << run
                                  << ": failed without an injected failure: " << Narrow(extraction.failure.strStep);

@@ -1,6 +1,6 @@
 // Self-extraction on real files with %TEMP% pointed at a scratch folder and the relaunch
-// recorded: the split, the unpacking beside the copy, the two retry loops in virtual time, the
-// temporary archive's name, and the removal of an earlier extraction folder.
+// recorded: the copy, the unpacking beside it from the updater itself, a folder of its own for
+// each run, and an earlier extraction folder left as it was.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,12 +10,10 @@
 
 #include "../sim/virtual_clock.h"
 #include "dialog_driver.h"
-#include "package/delete_folder_tree.h"
 #include "package/package_test.h"
 #include "package/self_extract.h"
-#include "package/split_executable.h"
-#include "package/temp_file_name.h"
 #include "package/zip_helper.h"
+#include "extraction_folders.h"
 #include "recorded_relaunch.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -47,50 +45,14 @@ std::wstring MakeShippedUpdater(const ScratchFolder& scratch, std::vector<char>*
 
 using fw::test::RecordedRelaunch;
 
-TEST(TempFileName, IsZaaAndTheLocalTimeInTheTemporaryFolder) {
-  ScratchFolder scratch(L"temp-name");
-  ScopedTempFolder temp(scratch.Path());
-  SYSTEMTIME before{};
-  GetLocalTime(&before);
-  const std::wstring name = fw::MakeTempFileName();
-  const std::wstring folder = scratch.Path() + L"\\";
-  ASSERT_EQ(name.substr(0, folder.size()), folder);
-  const std::wstring leaf = name.substr(folder.size());
-  EXPECT_TRUE(std::regex_match(Narrow(leaf), std::regex("ZAA_[0-9]{17}"))) << Narrow(leaf);
-  wchar_t year[8] = {};
-  swprintf(year, 8, L"%04d", before.wYear);
-  EXPECT_EQ(leaf.substr(4, 4), year);
-  EXPECT_FALSE(Exists(name));
-}
-
-TEST(SplitExecutable, WritesTheImageAndThePackageApart) {
-  ScratchFolder scratch(L"split");
-  ScopedTempFolder temp(scratch.Path());
-  std::vector<char> package;
-  const std::wstring shipped = MakeShippedUpdater(scratch, &package);
-
-  const std::wstring copy = scratch / L"FW.exe";
-  const std::wstring archive = fw::SplitExecutable(copy, shipped);
-  ASSERT_FALSE(archive.empty());
-  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(fw::test::FwExePath()));
-  EXPECT_EQ(ReadFileBytes(archive), package);
-  EXPECT_FALSE(fw::HasAppendedPackage(copy));
-
-  // Nothing to read, or a file shorter than its own image: no archive.
-  EXPECT_EQ(fw::SplitExecutable(scratch / L"c1.exe", scratch / L"missing.exe"), L"");
-  std::vector<char> cut = ReadFileBytes(fw::test::FwExePath());
-  cut.resize(cut.size() - 1000);
-  ASSERT_TRUE(WriteFileBytes(scratch / L"cut.exe", cut));
-  EXPECT_EQ(fw::SplitExecutable(scratch / L"c2.exe", scratch / L"cut.exe"), L"");
-}
-
-TEST(ExtractAndRelaunch, UnpacksBesideTheCopyRelaunchesItAndDeletesTheArchive) {
+TEST(ExtractAndRelaunch, UnpacksIntoAFolderOfItsOwnRelaunchesTheCopyAndWritesNothingElse) {
   ScratchFolder scratch(L"extract");
   const std::wstring shipped = MakeShippedUpdater(scratch);
   ScratchFolder temp(L"extract-temp");
   ScopedTempFolder useTemp(temp.Path());
-  // An earlier extraction with read-only, hidden and system files goes first.
-  const std::wstring folder = temp / L"ZAA_FW";
+  // An earlier extraction with read-only, hidden and system files stays as it is.
+  const std::wstring earlier = temp / L"ZAA_FW";
+  const std::wstring& folder = earlier;
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW((folder + L"\\Data").c_str(), nullptr));
   ASSERT_TRUE(WriteText(folder + L"\\Data\\stale.ini", "old"));
@@ -98,55 +60,53 @@ TEST(ExtractAndRelaunch, UnpacksBesideTheCopyRelaunchesItAndDeletesTheArchive) {
   ASSERT_TRUE(
       SetFileAttributesW((folder + L"\\Data\\stale.ini").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(SetFileAttributesW((folder + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
-  EXPECT_EQ(fw::ExtractionFolder(), folder);
+  const auto earlierTree = ListTree(earlier);
 
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  EXPECT_EQ(fw::ExtractAndRelaunch(shipped, relaunch.Hook()).strProgramCopy, folder + L"\\FW.exe");
-
-  EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{folder + L"\\FW.exe"});
+  const std::wstring copy = fw::ExtractAndRelaunch(shipped, relaunch.Hook()).strProgramCopy;
+  const std::wstring fresh = fw::test::OnlyExtractionFolderIn(temp.Path());
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(copy, fresh + L"\\FW.exe");
+  EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{copy});
   EXPECT_TRUE(clock.Sleeps().empty());
-  EXPECT_EQ(ReadFileBytes(folder + L"\\FW.exe"), ReadFileBytes(fw::test::FwExePath()));
-  EXPECT_EQ(ListTree(folder + L"\\Data"), ListTree(fw::test::SampleDataFolder()));  // stale.ini is gone
-  // Only the extraction folder is left in %TEMP%: the temporary archive was deleted.
-  const auto left = ListTree(temp.Path());
-  for (const auto& [path, bytes] : left) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u) << Narrow(path);
+  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(fw::test::FwExePath()));
+  EXPECT_EQ(ListTree(fresh + L"\\Data"), ListTree(fw::test::SampleDataFolder()));
+  EXPECT_EQ(ListTree(earlier), earlierTree);
+  // Nothing else is in %TEMP%: no temporary archive was ever written.
+  for (const auto& [path, bytes] : ListTree(temp.Path()))
+    EXPECT_TRUE(path.rfind(L"ZAA_FW\\", 0) == 0 || path.rfind(fresh.substr(temp.Path().size() + 1) + L"\\", 0) == 0)
+        << Narrow(path);
+
+  // A second run makes a folder of its own again.
+  RecordedRelaunch again;
+  const std::wstring second = fw::ExtractAndRelaunch(shipped, again.Hook()).strProgramCopy;
+  EXPECT_FALSE(second.empty());
+  EXPECT_NE(second, copy);
+  EXPECT_EQ(fw::test::ExtractionFoldersIn(temp.Path()).size(), 2u);
 }
 
-TEST(ExtractAndRelaunch, RetriesTheSplitElevenTimesThenGivesUp) {
-  ScratchFolder temp(L"extract-split-retry");
+// The updater is opened once, at the start: a file that cannot be opened then ends the extraction
+// at once, with nothing written.
+TEST(ExtractAndRelaunch, AnUpdaterThatCannotBeOpenedEndsTheExtractionAtOnce) {
+  ScratchFolder temp(L"extract-missing");
   ScopedTempFolder useTemp(temp.Path());
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
   const fw::ExtractionResult result = fw::ExtractAndRelaunch(temp / L"missing.exe", relaunch.Hook());
   EXPECT_FALSE(result.Relaunched());
+  EXPECT_EQ(result.failure.systemError, DWORD(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(result.strProgramCopy, L"");
-  EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(11, 100));  // after each of the 11 attempts
+  EXPECT_TRUE(clock.Sleeps().empty());
   EXPECT_TRUE(relaunch.copies.empty());
+  EXPECT_TRUE(ListTree(temp.Path()).empty());
 }
 
-TEST(ExtractAndRelaunch, ASourceThatAppearsDuringTheRetriesIsExtracted) {
-  ScratchFolder scratch(L"extract-late");
-  const std::wstring shipped = MakeShippedUpdater(scratch);
-  ScratchFolder temp(L"extract-late-temp");
-  ScopedTempFolder useTemp(temp.Path());
-  const std::wstring late = scratch / L"Late.exe";
-  fw_sim::VirtualClock clock;
-  clock.SetAfterSleep([&](uint64_t now) {
-    if (now == 300) CopyFileW(shipped.c_str(), late.c_str(), FALSE);
-  });
-  fw::ScopedClockOverride useClock(clock);
-  RecordedRelaunch relaunch;
-  EXPECT_EQ(fw::ExtractAndRelaunch(late, relaunch.Hook()).strProgramCopy, temp / L"ZAA_FW\\FW.exe");
-  EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(3, 100));
-  EXPECT_EQ(relaunch.copies.size(), 1u);
-}
-
-// A file where the extraction folder belongs is no folder to remove: the extraction ends at once,
-// the file stays, and nothing is split or unpacked.
-TEST(ExtractAndRelaunch, AFileWhereTheFolderBelongsEndsTheExtractionAtOnce) {
+// Whatever lies where an earlier run's folder was (a file of that name here) is no concern of a
+// run: it unpacks into a folder of its own, and the file stays.
+TEST(ExtractAndRelaunch, AFileNamedLikeTheEarlierFolderStays) {
   ScratchFolder scratch(L"extract-nocopy");
   const std::wstring shipped = MakeShippedUpdater(scratch);
   ScratchFolder temp(L"extract-nocopy-temp");
@@ -155,14 +115,8 @@ TEST(ExtractAndRelaunch, AFileWhereTheFolderBelongsEndsTheExtractionAtOnce) {
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  const fw::ExtractionResult result = fw::ExtractAndRelaunch(shipped, relaunch.Hook());
-  EXPECT_FALSE(result.Relaunched());
-  EXPECT_EQ(result.failure.systemError, DWORD(ERROR_DIRECTORY));
-  EXPECT_TRUE(clock.Sleeps().empty());
-  EXPECT_TRUE(relaunch.copies.empty());
-  EXPECT_EQ(
-      ListTree(temp.Path()),
-      (std::map<std::wstring, std::vector<char>>{{L"ZAA_FW", {'i', 'n', ' ', 't', 'h', 'e', ' ', 'w', 'a', 'y'}}}));
+  EXPECT_TRUE(fw::ExtractAndRelaunch(shipped, relaunch.Hook()).Relaunched());
+  EXPECT_EQ(fw::test::ReadText(temp / L"ZAA_FW"), "in the way");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "dialog_driver.h"
 #include "package/package_test.h"
+#include "package/own_program_file.h"
 #include "package/split_executable.h"
 #include "package/zip_helper.h"
 #include "signed_layout.h"
@@ -50,14 +51,13 @@ std::vector<char> Join(const std::vector<char>& a, const std::vector<char>& b) {
   return bytes;
 }
 
-// The only archive the split left in `temp`, or an empty path.
-std::wstring ArchiveIn(const std::wstring& temp) {
-  for (const auto& [path, bytes] : ListTree(temp))
-    if (path.rfind(L"ZAA_2", 0) == 0) return temp + L"\\" + path;
-  return L"";
+// Writes the program copy of `source` as the self-extraction does, through the handle it holds.
+fw::StepFailure WriteCopy(const std::wstring& source, const std::wstring& copy, fw::OwnProgramFile& own) {
+  if (fw::StepFailure failure = fw::OpenOwnProgramFile(source, own); failure.Failed()) return failure;
+  return fw::WriteProgramCopy(own.file.Get(), own.layout, copy);
 }
 
-TEST(SplitExecutable, KeepsItsOutcomeForEveryShapeOfFile) {
+TEST(ProgramCopy, KeepsItsOutcomeForEveryShapeOfFile) {
   const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
   ASSERT_EQ(fw::GetImageSize(fw::test::FwExePath()), program.size());
   // Headers whose computed image is 512 bytes (e_lfanew 64, no sections).
@@ -90,7 +90,6 @@ TEST(SplitExecutable, KeepsItsOutcomeForEveryShapeOfFile) {
       {L"no package", program, {}},
       {L"image alone, tiny", tiny, {}},
       {L"copy cannot be created", program, Pattern(5000, 4), false, true, true, false, true},
-      {L"archive cannot be created", program, Pattern(5000, 5), true, false, true, true, false},
       // The certificate belongs to neither part, and the copy no longer claims one.
       {L"signed updater", signedImage, signedPackage, true, true, true, true, true, certificate,
        fw::test::WithoutSignatureFields(signedImage)},
@@ -107,54 +106,68 @@ TEST(SplitExecutable, KeepsItsOutcomeForEveryShapeOfFile) {
   };
   for (const Case& c : cases) {
     ScratchFolder scratch(std::wstring(L"split-shape-") + c.name);
-    const std::wstring temp = scratch / L"temp";
-    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
-    // A %TEMP% that expands well but whose folder is not there takes no archive.
-    ScopedTempFolder useTemp(c.archiveCreatable ? temp : scratch / L"missing");
     const std::wstring source = scratch / L"Updater.exe";
     ASSERT_TRUE(WriteFileBytes(source, Join(Join(c.image, c.package), c.certificate)));
     const std::wstring copy = c.copyCreatable ? scratch / L"FW.exe" : scratch / L"missing\\FW.exe";
 
-    const std::wstring archive = fw::SplitExecutable(copy, source);
-    EXPECT_EQ(!archive.empty(), c.returnsArchive) << Narrow(c.name);
+    fw::OwnProgramFile own;
+    EXPECT_EQ(!WriteCopy(source, copy, own).Failed(), c.writesCopy) << Narrow(c.name);
     EXPECT_EQ(Exists(copy), c.writesCopy) << Narrow(c.name);
-    if (c.writesCopy) EXPECT_EQ(ReadFileBytes(copy), c.copy.empty() ? c.image : c.copy) << Narrow(c.name);
-    EXPECT_EQ(!ArchiveIn(temp).empty(), c.writesArchive) << Narrow(c.name);
-    if (c.writesArchive) {
-      EXPECT_EQ(archive, ArchiveIn(temp)) << Narrow(c.name);
-      EXPECT_EQ(ReadFileBytes(archive), c.package) << Narrow(c.name);
-    }
+    // The package lies where the layout says, the certificate outside it.
+    EXPECT_EQ(own.layout.lengthWithoutCertificate - own.layout.imageSize, c.package.size()) << Narrow(c.name);
+    if (!c.writesCopy) continue;
+    const std::vector<char> expected = c.copy.empty() ? c.image : c.copy;
+    EXPECT_EQ(ReadFileBytes(copy), expected) << Narrow(c.name);
+    fw::FileHandle held;
+    EXPECT_FALSE(fw::HoldMatchingProgramCopy(own.file.Get(), own.layout, copy, held).Failed()) << Narrow(c.name);
+    // Held, the copy can be neither written nor replaced.
+    EXPECT_EQ(CreateFileW(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE)
+        << Narrow(c.name);
+    EXPECT_FALSE(MoveFileExW(copy.c_str(), (scratch / L"moved.exe").c_str(), 0)) << Narrow(c.name);
   }
 }
 
-TEST(SplitExecutable, FilesItCannotSplitGiveNoArchive) {
-  ScratchFolder scratch(L"split-refused");
-  const std::wstring temp = scratch / L"temp";
-  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
-  ScopedTempFolder useTemp(temp);
+// The copy is checked by its bytes, not its size: a copy of the same size with other bytes (or
+// one byte longer or shorter) is refused.
+TEST(ProgramCopy, ACopyWithOtherBytesIsRefused) {
+  ScratchFolder scratch(L"copy-check");
   const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
-
-  // Missing, shorter than its image, empty.
-  EXPECT_EQ(fw::SplitExecutable(scratch / L"c1.exe", scratch / L"missing.exe"), L"");
-  ASSERT_TRUE(WriteFileBytes(scratch / L"cut.exe", std::vector<char>(program.begin(), program.end() - 1)));
-  EXPECT_EQ(fw::SplitExecutable(scratch / L"c2.exe", scratch / L"cut.exe"), L"");
-  EXPECT_FALSE(Exists(scratch / L"c2.exe"));
-
-  // 4 GiB and more: its length as measured (the low 32 bits) is not the file.
-  const std::wstring huge = scratch / L"huge.exe";
-  ASSERT_TRUE(WriteFileBytes(huge, program));
-  {
-    fw::FileHandle file(CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(file);
-    LARGE_INTEGER end{};
-    end.QuadPart = (LONGLONG(1) << 32) + LONGLONG(program.size()) + 100;
-    ASSERT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(SetEndOfFile(file.Get()));
+  const std::wstring source = scratch / L"Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(source, Join(program, Pattern(5000, 9))));
+  const std::wstring copy = scratch / L"FW.exe";
+  fw::OwnProgramFile own;
+  ASSERT_FALSE(WriteCopy(source, copy, own).Failed());
+  struct Case {
+    const char* name;
+    std::vector<char> bytes;
+  };
+  std::vector<char> flipped = program;
+  flipped[program.size() / 2] ^= 1;
+  std::vector<char> longer = program;
+  longer.push_back('x');
+  const Case cases[] = {{"one byte flipped", flipped},
+                        {"one byte more", longer},
+                        {"one byte less", std::vector<char>(program.begin(), program.end() - 1)}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(copy, c.bytes));
+    fw::FileHandle held;
+    const fw::StepFailure failure = fw::HoldMatchingProgramCopy(own.file.Get(), own.layout, copy, held);
+    EXPECT_EQ(failure.systemError, DWORD(ERROR_FILE_CORRUPT)) << c.name;
+    EXPECT_FALSE(held) << c.name;
   }
-  EXPECT_EQ(fw::SplitExecutable(scratch / L"c3.exe", huge), L"");
-  EXPECT_FALSE(Exists(scratch / L"c3.exe"));
-  DeleteFileW(huge.c_str());
-  EXPECT_TRUE(ArchiveIn(temp).empty());
+}
+
+TEST(ProgramCopy, FilesItCannotCopyGiveNoCopy) {
+  ScratchFolder scratch(L"split-refused");
+  const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
+  fw::OwnProgramFile own;
+  EXPECT_EQ(WriteCopy(scratch / L"missing.exe", scratch / L"c1.exe", own).systemError, DWORD(ERROR_FILE_NOT_FOUND));
+  // Shorter than its image: ERROR_BAD_FORMAT, and no copy.
+  ASSERT_TRUE(WriteFileBytes(scratch / L"cut.exe", std::vector<char>(program.begin(), program.end() - 1)));
+  EXPECT_TRUE(WriteCopy(scratch / L"cut.exe", scratch / L"c2.exe", own).Failed());
+  EXPECT_FALSE(Exists(scratch / L"c2.exe"));
 }
 
 // The peaks of this process's memory: private bytes (page file usage) and working set.
@@ -180,9 +193,12 @@ TEST(SplitMemoryChild, SplitAndUnpackOfTheLargeUpdater) {
   const std::wstring folder = report.substr(0, report.rfind(L'\\'));
   ScopedTempFolder useTemp(folder + L"\\temp");
   const MemoryPeaks before = Peaks();
-  const std::wstring archive = fw::SplitExecutable(folder + L"\\FW.exe", folder + L"\\Updater.exe");
-  ASSERT_FALSE(archive.empty());
-  ASSERT_TRUE(fw::UnzipArchive(archive, folder + L"\\unpacked"));
+  fw::OwnProgramFile own;
+  ASSERT_FALSE(WriteCopy(folder + L"\\Updater.exe", folder + L"\\FW.exe", own).Failed());
+  fw::CZipHelper zip;
+  ASSERT_NE(zip.UnpackEntries(own.file.Get(), own.layout.imageSize,
+                              own.layout.lengthWithoutCertificate - own.layout.imageSize, folder + L"\\unpacked"),
+            fw::UnpackOutcome::kFailed);
   const MemoryPeaks after = Peaks();
   const std::string text =
       std::to_string(after.pagefile - before.pagefile) + " " + std::to_string(after.workingSet - before.workingSet);

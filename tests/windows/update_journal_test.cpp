@@ -141,6 +141,26 @@ TEST(UpdateJournal, FolderThatIsALinkReceivesNothing) {
   EXPECT_EQ(fw::UpdateJournalPath().rfind(home, 0), std::wstring::npos) << "the registry value was restored";
 }
 
+// A journal file with a second name (a hard link the user made to a file elsewhere, one the user
+// may not change) receives nothing, neither a line nor the cut to its newest half: the elevated
+// tool would append to, or cut, that other file.
+TEST(UpdateJournal, AFileWithAnotherHardLinkReceivesNothing) {
+  fw::test::ScratchFolder scratch(L"journal-hard-link");
+  const std::wstring home = scratch / L"home";
+  ASSERT_TRUE(::CreateDirectoryW(home.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW((home + L"\\Quorvel Firmware Tool").c_str(), nullptr));
+  const std::wstring elsewhere = scratch / L"system-file.txt";
+  const std::string content(fw::kJournalCapBytes, 'k');  // a full one: the next line would cut it
+  ASSERT_TRUE(fw::test::WriteText(elsewhere, content));
+  const ScopedLocalAppData redirected(home);
+  ASSERT_TRUE(::CreateHardLinkW(fw::UpdateJournalPath().c_str(), elsewhere.c_str(), nullptr)) << ::GetLastError();
+  EXPECT_FALSE(fw::JournalFailure(L"test", L"through a hard link", 0));
+  EXPECT_EQ(fw::test::ReadText(elsewhere), content);
+  // Once it has a name of its own again, the journal is written.
+  ASSERT_TRUE(::DeleteFileW(elsewhere.c_str()));
+  EXPECT_TRUE(fw::JournalFailure(L"test", L"one name", 0));
+}
+
 // A dialog whose handler throws.
 class ThrowingDialog : public fw::CDialog {
  public:

@@ -1,0 +1,76 @@
+#include "app/inventory_report.h"
+
+#include "discovery/ready_devices.h"
+#include "text/json_text.h"
+#include "ui/device_rows.h"
+
+namespace fw {
+namespace {
+
+class ReportWriter {
+ public:
+  explicit ReportWriter(Utf8Converter toUtf8) : m_toUtf8(toUtf8) {}
+
+  std::string Text(const std::wstring& text) const { return JsonString(m_toUtf8(text)); }
+  std::string TextOrNull(const std::wstring& text) const { return text.empty() ? "null" : Text(text); }
+
+ private:
+  Utf8Converter m_toUtf8;
+};
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+std::string Battery(const DEVICEINFO& device) {
+  if (device.bBatteryInfo == 0) return "null";
+  return "{\"level\": " + std::to_string(device.byBatteryLevel) +
+         ", \"minimum\": " + std::to_string(device.byBatteryMinLevel) + "}";
+}
+
+std::string PackageModels(const ReportWriter& w, const std::vector<DEVICEINFO>& devices) {
+  std::string out;
+  for (const DEVICEINFO& d : devices) {
+    if (d.bStorageMode != 1) continue;
+    out += out.empty() ? "\n" : ",\n";
+    out += "      {\"company\": " + w.Text(d.strCompany) + ", \"model\": " + w.Text(d.strModel) +
+           ", \"firmware\": " + w.TextOrNull(d.strNewFwVersion) +
+           ", \"wifi_firmware\": " + w.TextOrNull(d.strNewWifiFwVersion) + "}";
+  }
+  return out.empty() ? "[]" : "[" + out + "\n    ]";
+}
+
+std::string Scanner(const ReportWriter& w, const DEVICEINFO& d, bool picked) {
+  std::string out = "    {\n";
+  out += "      \"model\": " + w.Text(d.strModel) + ",\n";
+  out += "      \"company\": " + w.Text(d.strCompany) + ",\n";
+  out += std::string("      \"path\": ") + (d.bStorageMode == 1 ? "\"storage\"" : "\"driver\"") + ",\n";
+  out += "      \"drive\": " + w.TextOrNull(d.strDrive) + ",\n";
+  out += "      \"installed\": " + w.TextOrNull(d.strFwVersion) + ",\n";
+  out += "      \"package\": " + w.TextOrNull(d.strNewFwVersion) + ",\n";
+  out += "      \"battery\": " + Battery(d) + ",\n";
+  out += std::string("      \"ready\": ") + Bool(IsReadyDevice(d)) + ",\n";
+  out += std::string("      \"update_available\": ") + Bool(CanEnableUpdate(d)) + ",\n";
+  out += std::string("      \"picked\": ") + Bool(picked) + "\n";
+  return out + "    }";
+}
+
+}  // namespace
+
+std::string FormatInventoryReport(const InventoryReport& report, Utf8Converter toUtf8) {
+  const ReportWriter w(toUtf8);
+  const int picked = GuidedRunPick(report.devices);
+  std::string scanners;
+  for (std::size_t i = 0; i < report.devices.size(); ++i) {
+    scanners += scanners.empty() ? "\n" : ",\n";
+    scanners += Scanner(w, report.devices[i], static_cast<int>(i) == picked);
+  }
+  std::string out = "{\n";
+  out += "  \"tool\": " + w.Text(report.strToolVersion) + ",\n";
+  out += "  \"package\": {\n";
+  out += "    \"update_mode\": " + std::to_string(report.nUpdateMode) + ",\n";
+  out += "    \"models\": " + PackageModels(w, report.devices) + "\n";
+  out += "  },\n";
+  out += "  \"scanners\": " + (scanners.empty() ? std::string("[]") : "[" + scanners + "\n  ]") + "\n";
+  return out + "}\n";
+}
+
+}  // namespace fw

@@ -1,0 +1,64 @@
+#include "app/inventory_report_file.h"
+
+#include <windows.h>
+
+#include "app/inventory_report.h"
+#include "catalogue/catalogue.h"
+#include "discovery/device_info.h"
+#include "discovery/file_version_info.h"
+#include "discovery/refresh.h"
+#include "journal/journal_sources.h"
+#include "journal/update_journal.h"
+#include "package/app_folder.h"
+#include "package/partial_output.h"
+#include "win/file_system.h"
+#include "win/text_conversion.h"
+
+namespace fw {
+namespace {
+
+constexpr int kFileVersionKey = 3;  // "FileVersion" in CFileVersionInfo::kKeys
+
+std::string Utf8(std::wstring_view text) { return WideToUtf8(text); }
+
+// The version of the program that writes the report, read from its own file's version block.
+std::wstring OwnFileVersion() {
+  const OwnProgramPath own = GetOwnProgramPath();
+  CFileVersionInfo info;
+  if (own.strPath.empty() || !info.Open(own.strPath)) return L"";
+  return info.GetValue(kFileVersionKey);
+}
+
+InventoryReport BuildReport() {
+  LoadCatalogue();  // the package paths, the model list's among them
+  ClearDevices();
+  RefreshDevices();
+  InventoryReport report;
+  report.strToolVersion = OwnFileVersion();
+  report.nUpdateMode =
+      static_cast<int>(::GetPrivateProfileIntW(L"attribute", L"UpdateMode", 0, g_strAdditionalIniPath.c_str()));
+  report.devices = g_arrDevices.GetAll();
+  ClearDevices();
+  return report;
+}
+
+}  // namespace
+
+StepFailure WriteInventoryReport(const std::wstring& path) {
+  if (path.empty()) return StepFailure(L"the report needs a file name", ERROR_INVALID_NAME);
+  const std::string json = FormatInventoryReport(BuildReport(), Utf8);
+  PartialOutput partial(kJournalSourceInventoryReport);
+  if (StepFailure failure = partial.Create(path); failure.Failed()) return failure;
+  if (const auto error = fs::WriteFile(partial.File().Get(), json.data(), static_cast<DWORD>(json.size())))
+    return StepFailure(L"writing " + partial.Path(), error);
+  return partial.Commit(path);
+}
+
+int RunInventoryReport(const std::wstring& path) {
+  const StepFailure failure = WriteInventoryReport(path);
+  if (!failure.Failed()) return 0;
+  JournalFailure(kJournalSourceInventoryReport, failure);
+  return 1;
+}
+
+}  // namespace fw

@@ -1,0 +1,37 @@
+#include "app/quiet_update.h"
+
+#include <vector>
+
+#include "app/quiet_exit_code.h"
+#include "catalogue/catalogue.h"
+#include "discovery/device_info.h"
+#include "discovery/ready_devices.h"
+#include "discovery/refresh.h"
+#include "journal/journal_sources.h"
+#include "journal/update_journal.h"
+#include "update/journaled_update.h"
+
+namespace fw {
+
+int RunQuietUpdate() {
+  LoadCatalogue();  // the package paths; no text of it is shown
+  ClearDevices();
+  RefreshDevices();
+  const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
+  const int index = GuidedRunPick(devices);
+  if (index < 0) {
+    JournalFailure(kJournalSourceQuietRun, L"no scanner that this package supports is connected", 0);
+    return kQuietNoScanner;
+  }
+  if (HasPackageVersionAlready(devices, index)) {
+    ClearDevices();
+    return kQuietUpdatedOrCurrent;
+  }
+  const bool throughDriver = devices[static_cast<std::size_t>(index)].bStorageMode != 1;
+  const UpdateResult result =
+      RunJournaledUpdate(kQuietMode, throughDriver ? UpdatePath::kDriver : UpdatePath::kStorage, index);
+  ClearDevices();
+  return QuietExitCodeOf(throughDriver, result);
+}
+
+}  // namespace fw

@@ -1,0 +1,344 @@
+// The unattended modes of FW_sim.exe, the product built with the simulated device port, against
+// the scanner simulator: "-quorvel -quiet" (one exit code per outcome), a shipped updater started
+// with "-quiet" (it ends with its copy's code), and "-report FILE". A watcher lists the top-level
+// windows of each run's process tree every 100 ms throughout, and any window fails the test.
+//
+// The reports are left in quiet-reports\ beside this binary, where the host checks them against
+// the report's JSON Schema (check_inventory_reports.py).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../windows/driver_hold.h"
+#include "../windows/journal_watch.h"
+#include "../windows/test_files.h"
+#include "process.h"
+#include "product_files.h"
+#include "simulated_scanners.h"
+#include "window_watcher.h"
+
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 300000;  // watchdog of one run (seconds natively; minutes emulated)
+constexpr char kModelListWithoutKx310[] =
+    "[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-410D\r\nitem1 = Quorvel Inc., Quorvel LX-310\r\n\r\n"
+    "[attribute]\r\nUpdateMode = 1\r\n";
+
+using fw::test::ReadFileBytes;
+using fw::test::ReadText;
+using fw_e2e::SimulatedScanners;
+
+std::string Narrow(const std::wstring& text) { return SimulatedScanners::Narrow(text); }
+
+// Starts `commandLine` (in `workingFolder` when given), watches its process tree for windows
+// until it ends, and returns its exit code (~0 when it did not end).
+DWORD RunWithoutWindows(const std::vector<std::wstring>& commandLine, const std::wstring& workingFolder = L"") {
+  fw_e2e::StartOptions options;
+  options.workingDirectory = workingFolder;
+  auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine(commandLine), options);
+  if (!process) {
+    ADD_FAILURE() << "cannot start " << Narrow(commandLine[0]);
+    return ~0u;
+  }
+  fw_e2e::WindowWatcher watcher(*process);
+  if (!process->WaitForExit(kRunTimeoutMs)) {
+    ADD_FAILURE() << Narrow(commandLine[0]) << " did not end";
+    process->Terminate();
+  }
+  for (const fw_e2e::WatchedWindow& window : watcher.Stop())
+    ADD_FAILURE() << "the unattended run showed a window: " << window.Describe();
+  EXPECT_GT(watcher.Listings(), 0);
+  return process->ExitCode().value_or(~0u);
+}
+
+// One FW_sim.exe world, started unattended.
+class QuietRun : public SimulatedScanners {
+ public:
+  explicit QuietRun(const std::wstring& name) : SimulatedScanners(L"quiet", name) {}
+  DWORD Run(const std::vector<std::wstring>& arguments = {L"-quorvel", L"-quiet"}) {
+    ApplyScenario();
+    std::vector<std::wstring> commandLine{Program()};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    return RunWithoutWindows(commandLine);
+  }
+  bool ImageReceivedWhole() const {
+    const std::vector<char> image = ReadFileBytes(PackageModel() + L"\\" + fw_e2e::kSimulatedImageName);
+    std::vector<char> received = ReadFileBytes(ReceivedImagePath());
+    if (image.empty() || received.size() < image.size()) return false;
+    received.resize(image.size());
+    return received == image;
+  }
+};
+
+// Whether the updater unpacked its copy somewhere below `temp` (an extraction folder "ZAA_FW...").
+bool CopyUnpackedBelow(const std::wstring& temp) {
+  for (const auto& [path, bytes] : fw::test::ListTree(temp))
+    if (path.rfind(L"ZAA_FW", 0) == 0 && path.size() > 7 && path.substr(path.size() - 7) == L"\\FW.exe") return true;
+  return false;
+}
+
+// Whether a file of that name lies anywhere below `folder`.
+bool FileNamedBelow(const std::wstring& folder, const std::wstring& name) {
+  for (const auto& [path, bytes] : fw::test::ListTree(folder))
+    if (path == name || (path.size() > name.size() && path.substr(path.size() - name.size() - 1) == L"\\" + name))
+      return true;
+  return false;
+}
+
+std::wstring CardImage() { return std::wstring(L"C:\\") + fw_e2e::kSimulatedImageName; }
+
+TEST(QuietUpdate, EachOutcomeEndsWithItsExitCodeAndNoWindow) {
+  struct Case {
+    const wchar_t* name;
+    std::function<void(QuietRun&)> arrange;
+    DWORD exitCode;
+    std::function<void(QuietRun&, const fw::test::JournalWatch&)> check;
+  };
+  const Case cases[] = {
+      {L"storage-updated", [](QuietRun& run) { run.AddStorageScanner(); }, 0,
+       [](QuietRun& run, const fw::test::JournalWatch& journal) {
+         EXPECT_TRUE(run.ImageReceivedWhole()) << "the scanner did not receive the image byte for byte";
+         EXPECT_NE(run.Requests().find("c6 len=4"), std::string::npos) << run.Requests();
+         EXPECT_TRUE(
+             journal.HasLineWith({"\tupdate\tmode=quiet\tpath=storage\tmodel=Quorvel KX-310\t", "\tresult=1 done\r"}))
+             << journal.Added();
+       }},
+      // The same scanner seen through its driver, which reports the package's version.
+      {L"storage-current",
+       [](QuietRun& run) {
+         run.AddStorageScanner();
+         run.InstallDriver("version=0.40\r\n");
+       },
+       0,
+       [](QuietRun& run, const fw::test::JournalWatch& journal) {
+         EXPECT_EQ(run.Requests(), "") << "something was sent to a scanner that has the package's version";
+         EXPECT_FALSE(fw::test::Exists(run.ReceivedImagePath()));
+         EXPECT_FALSE(run.PrepareUpdateSent());
+         EXPECT_EQ(journal.Added().find("\tupdate\t"), std::string::npos) << journal.Added();
+       }},
+      {L"driver-files-on-card",
+       [](QuietRun& run) {
+         run.SetModelList(kModelListWithoutKx310);
+         run.AddDriverScanner();
+       },
+       3,
+       [](QuietRun& run, const fw::test::JournalWatch& journal) {
+         EXPECT_TRUE(run.PrepareUpdateSent());
+         EXPECT_EQ(run.NewCardFiles(), (std::vector<std::wstring>{fw_e2e::kSimulatedImageName, L"exe.ico"}));
+         EXPECT_TRUE(ReadFileBytes(CardImage()) ==
+                     ReadFileBytes(run.PackageModel() + L"\\" + fw_e2e::kSimulatedImageName));
+         EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=quiet\tpath=driver\t", "\tresult=1 done\r"}))
+             << journal.Added();
+       }},
+      {L"no-scanner", [](QuietRun&) {}, 2,
+       [](QuietRun&, const fw::test::JournalWatch& journal) {
+         EXPECT_TRUE(journal.HasLineWith({"\tsource=quiet run\t", "no scanner"})) << journal.Added();
+       }},
+      {L"battery-low",
+       [](QuietRun& run) {
+         run.SetModelList(kModelListWithoutKx310);
+         run.AddDriverScanner("battery=0,1,2\r\n");
+       },
+       4,
+       [](QuietRun& run, const fw::test::JournalWatch& journal) {
+         EXPECT_FALSE(run.PrepareUpdateSent());
+         EXPECT_TRUE(run.NewCardFiles().empty());
+         EXPECT_TRUE(journal.HasLineWith({"\tmode=quiet\tpath=driver\t", "\tresult=3 battery low"})) << journal.Added();
+       }},
+      {L"card-not-ready",
+       [](QuietRun& run) {
+         run.SetModelList(kModelListWithoutKx310);
+         run.AddDriverScanner("ready=0\r\n");
+       },
+       5,
+       [](QuietRun& run, const fw::test::JournalWatch& journal) {
+         EXPECT_TRUE(run.NewCardFiles().empty());
+         EXPECT_TRUE(journal.HasLineWith({"\tmode=quiet\tpath=driver\t", "\tresult=5 card not ready"}))
+             << journal.Added();
+       }},
+      // A folder where the image goes: the card copy fails, and the journal says where and why.
+      {L"card-copy-fails",
+       [](QuietRun& run) {
+         run.SetModelList(kModelListWithoutKx310);
+         run.AddDriverScanner();
+         ::CreateDirectoryW(CardImage().c_str(), nullptr);
+       },
+       1,
+       [](QuietRun&, const fw::test::JournalWatch& journal) {
+         EXPECT_TRUE(journal.HasLineWith(
+             {"\tmode=quiet\tpath=driver\t",
+              "\tresult=8 card copy failed\tstep=replace " + Narrow(CardImage()) + " with its new copy\terror="}))
+             << journal.Added();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    QuietRun run(c.name);
+    c.arrange(run);
+    const fw::test::JournalWatch journal;
+    EXPECT_EQ(run.Run(), c.exitCode);
+    c.check(run, journal);
+    ::RemoveDirectoryW(CardImage().c_str());
+  }
+}
+
+// A quiet run that meets another instance never ends silently: 6, try again later. The first run
+// is held inside its driver's initialisation while the second starts.
+TEST(QuietUpdate, ASecondInstanceDuringARunEndsWithSix) {
+  QuietRun run(L"second-instance");
+  run.SetModelList(kModelListWithoutKx310);
+  run.AddDriverScanner("hold=1\r\n");
+  run.ApplyScenario();
+  fw::test::DriverHold hold;
+  auto first = fw_e2e::Process::Start(fw_e2e::JoinCommandLine({run.Program(), L"-quorvel", L"-quiet"}));
+  ASSERT_TRUE(first);
+  fw_e2e::WindowWatcher firstWatcher(*first);
+  const DWORD deadline = ::GetTickCount() + kRunTimeoutMs;
+  while (!hold.Entered() && first->IsRunning() && ::GetTickCount() < deadline) ::Sleep(50);
+  ASSERT_TRUE(hold.Entered()) << "the first run never reached its driver";
+  const fw::test::JournalWatch journal;
+  for (const std::vector<std::wstring>& arguments :
+       {std::vector<std::wstring>{L"-quorvel", L"-quiet"}, {L"-report", run.Folder() + L"\\second.json"}})
+    EXPECT_EQ(run.Run(arguments), 6u) << Narrow(arguments[0]);
+  // The guided run's second instance keeps its meaning: it ends silently, as before.
+  EXPECT_EQ(run.Run({L"-quorvel"}), 0u);
+  EXPECT_FALSE(fw::test::Exists(run.Folder() + L"\\second.json"));
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=start-up\t", "another instance"})) << journal.Added();
+  hold.Release();
+  ASSERT_TRUE(first->WaitForExit(kRunTimeoutMs));
+  EXPECT_EQ(first->ExitCode(), 3u);  // the first run went on undisturbed
+  for (const fw_e2e::WatchedWindow& window : firstWatcher.Stop())
+    ADD_FAILURE() << "the first run showed a window: " << window.Describe();
+}
+
+// A shipped updater (FW_sim.exe with the package appended) started with "-quiet": it unpacks
+// itself, waits for its copy's quiet run and ends with the copy's code. A deployment script reads
+// it straight, or through "start /wait" and %ERRORLEVEL% as the README shows.
+TEST(QuietUpdate, TheShippedUpdaterEndsWithItsCopysExitCode) {
+  struct Case {
+    const wchar_t* name;
+    bool storageScanner;
+    DWORD exitCode;
+  };
+  for (const Case& c : {Case{L"updater-storage", true, 0}, Case{L"updater-no-scanner", false, 2}}) {
+    SCOPED_TRACE(Narrow(c.name));
+    QuietRun run(c.name);
+    if (c.storageScanner) run.AddStorageScanner();
+    run.ApplyScenario();
+    const std::wstring shipped = run.Folder() + L"\\shipped";
+    ::CreateDirectoryW(shipped.c_str(), nullptr);
+    const std::wstring updater = fw_e2e::WriteShippedUpdater(shipped, run.Program(), run.Folder() + L"\\Data");
+    ASSERT_FALSE(updater.empty());
+    const std::wstring temp = run.Folder() + L"\\temp";
+    ::CreateDirectoryW(temp.c_str(), nullptr);
+    const fw::test::ScopedTempFolder useTemp(temp);
+
+    EXPECT_EQ(RunWithoutWindows({updater, L"-quiet"}), c.exitCode);
+    if (c.storageScanner) EXPECT_TRUE(run.ImageReceivedWhole());
+    EXPECT_TRUE(CopyUnpackedBelow(temp)) << "the updater did not unpack itself";
+
+    const std::wstring script = run.Folder() + L"\\deploy.cmd";
+    fw::test::WriteText(script, "@echo off\r\nstart \"\" /wait \"%~1\" -quiet\r\nexit /b %ERRORLEVEL%\r\n");
+    EXPECT_EQ(RunWithoutWindows({L"cmd.exe", L"/c", script, updater}), c.exitCode) << "through start /wait";
+  }
+}
+
+std::wstring ReportsFolder() { return fw_e2e::ExecutableDirectory() + L"\\quiet-reports"; }
+
+// Every report written here is checked by the host against the schema; the four named in the
+// test list (CMakeLists.txt) must be among them.
+TEST(QuietReport, ReportsOfEachKindOfInventoryAreWrittenWhole) {
+  fw::test::RemoveTree(ReportsFolder());
+  ::CreateDirectoryW(ReportsFolder().c_str(), nullptr);
+  struct Case {
+    const wchar_t* name;
+    std::function<void(QuietRun&)> arrange;
+    std::vector<std::string> parts;  // texts of the report, UTF-8
+  };
+  const Case cases[] = {
+      {L"driver",
+       [](QuietRun& run) {
+         run.SetModelList(kModelListWithoutKx310);
+         run.AddDriverScanner("battery_available=1\r\nbattery=0,3,2\r\n");
+       },
+       {"\"path\": \"driver\",\n      \"drive\": \"C:\",\n      \"installed\": \"0.30\",\n      \"package\": \"0.40\"",
+        "\"battery\": {\"level\": 3, \"minimum\": 2},\n      \"ready\": true,\n      \"update_available\": true,\n"
+        "      \"picked\": true",
+        "\"update_mode\": 1"}},
+      {L"storage",
+       [](QuietRun& run) { run.AddStorageScanner(); },
+       {"\"model\": \"Quorvel KX-310\",\n      \"company\": \"Quorvel Inc.\",\n      \"path\": \"storage\",\n"
+        "      \"drive\": \"Q:\",\n      \"installed\": null,\n      \"package\": \"0.40\",\n      \"battery\": null,\n"
+        "      \"ready\": true,\n      \"update_available\": false,\n      \"picked\": true"}},
+      {L"empty",
+       [](QuietRun& run) { run.SetModelList("[attribute]\r\nUpdateMode = 0\r\n"); },
+       {"\"models\": []", "\"scanners\": []", "\"update_mode\": 0"}},
+      // The model list as a Unicode INI file, so the name does not depend on the code page.
+      {L"non_ascii",
+       [](QuietRun& run) {
+         const std::wstring list =
+             L"\xFEFF[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310 Sch\x00E4rfe \x5317\r\n[attribute]\r\n"
+             L"UpdateMode = 1\r\n";
+         fw::test::WriteFileBytes(run.Folder() + L"\\Data\\additional.ini",
+                                  std::string(reinterpret_cast<const char*>(list.data()), list.size() * 2));
+       },
+       {"\"model\": \"Quorvel KX-310 Sch\xC3\xA4rfe \xE5\x8C\x97\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    QuietRun run(std::wstring(L"report-") + c.name);
+    c.arrange(run);
+    const std::wstring report = ReportsFolder() + L"\\" + c.name + L".json";
+    EXPECT_EQ(run.Run({L"-report", report}), 0u);
+    const std::string json = ReadText(report);
+    for (const std::string& part : c.parts) EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+    EXPECT_FALSE(run.PrepareUpdateSent());  // a report updates nothing
+    EXPECT_EQ(run.Requests(), "");
+  }
+}
+
+// The updater unpacks first (its package's versions are in the report) and hands its copy the
+// path as it reads it from its own current folder.
+TEST(QuietReport, TheShippedUpdaterReportsOnItsPackageToAPathFromItsCurrentFolder) {
+  QuietRun run(L"report-updater");
+  run.AddStorageScanner();
+  run.ApplyScenario();
+  const std::wstring shipped = run.Folder() + L"\\shipped";
+  ::CreateDirectoryW(shipped.c_str(), nullptr);
+  const std::wstring updater = fw_e2e::WriteShippedUpdater(shipped, run.Program(), run.Folder() + L"\\Data");
+  ASSERT_FALSE(updater.empty());
+  const std::wstring temp = run.Folder() + L"\\temp";
+  ::CreateDirectoryW(temp.c_str(), nullptr);
+  const fw::test::ScopedTempFolder useTemp(temp);
+  const std::wstring workingFolder = run.Folder() + L"\\deploy share";
+  ::CreateDirectoryW(workingFolder.c_str(), nullptr);
+
+  EXPECT_EQ(RunWithoutWindows({updater, L"-report", L"inventory report.json"}, workingFolder), 0u);
+  const std::string json = ReadText(workingFolder + L"\\inventory report.json");
+  EXPECT_NE(json.find("\"firmware\": \"0.40\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"drive\": \"Q:\""), std::string::npos) << json;
+  ::CreateDirectoryW(ReportsFolder().c_str(), nullptr);
+  fw::test::WriteText(ReportsFolder() + L"\\updater.json", json);
+  EXPECT_FALSE(FileNamedBelow(temp, L"inventory report.json")) << "written beside the copy";
+}
+
+// A path that cannot take the report (a folder of that name): 1, the folder as it was, and no
+// temporary file left beside it.
+TEST(QuietReport, AReportThatCannotBeWrittenGivesOneAndLeavesNothing) {
+  QuietRun run(L"report-unwritable");
+  run.AddStorageScanner();
+  const std::wstring target = run.Folder() + L"\\out\\report.json";
+  ::CreateDirectoryW((run.Folder() + L"\\out").c_str(), nullptr);
+  ::CreateDirectoryW(target.c_str(), nullptr);
+  const fw::test::JournalWatch journal;
+  EXPECT_EQ(run.Run({L"-report", target}), 1u);
+  const auto left = fw::test::ListTree(run.Folder() + L"\\out");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.begin()->first, L"report.json\\");  // still the folder, and nothing beside it
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=inventory report\t", "replacing "})) << journal.Added();
+}
+
+}  // namespace
