@@ -30,4 +30,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/update/pass_through_block.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/msg_layout.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/progress_segments.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/contrast_ratio.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/drawn_colours.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/spoken_rows.cpp
 )
