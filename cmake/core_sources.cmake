@@ -21,6 +21,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/package/package_paths.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_text.cpp
   ${CMAKE_SOURCE_DIR}/src/text/wide_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/access_key.cpp
   ${CMAKE_SOURCE_DIR}/src/package/resource_icons.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/device_rows.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/ext_item_layout.cpp
