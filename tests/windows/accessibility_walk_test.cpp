@@ -26,9 +26,9 @@
 
 namespace {
 
-using fw::harness::AccessibleReading;
-using fw::harness::ReadAccessible;
-using fw::harness::ReadVisibleControls;
+using fw_e2e::AccessibleReading;
+using fw_e2e::ReadAccessible;
+using fw_e2e::ReadVisibleControls;
 using fw::test::DialogDriver;
 
 bool IsIconStatic(const AccessibleReading& reading) {
@@ -64,7 +64,7 @@ class AccessibilityWalk : public ::testing::Test {
     fw::SetCatalogueSection(1031);
   }
   const fw::test::ScopedCatalogueState m_savedCatalogue;
-  fw::harness::ScopedComApartment m_com;
+  fw_e2e::ScopedComApartment m_com;
 };
 
 TEST_F(AccessibilityWalk, TheLanguageListReadsAsAListOfTheLanguagesNamedByTheCaption) {
@@ -179,7 +179,7 @@ class ServiceWindowWalk : public fw::test::ServiceWindowTest {
     AddPackageVersion(L"Quorvel KX-310", "0.40\r\n1.2\r\n");
     AddPackageVersion(L"Quorvel KX-410D", "0.40\r\n");
   }
-  fw::harness::ScopedComApartment m_com;
+  fw_e2e::ScopedComApartment m_com;
 };
 
 TEST_F(ServiceWindowWalk, TheDeviceListsEntriesReadModelVersionsAndBatteryInWords) {

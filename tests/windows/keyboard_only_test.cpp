@@ -24,8 +24,8 @@
 
 namespace {
 
-using fw::harness::ForegroundShows;
-using fw::harness::KeyTypist;
+using fw_e2e::ForegroundShows;
+using fw_e2e::KeyTypist;
 using fw::test::DialogDriver;
 
 // The window captioned `caption` is up and in the foreground.

@@ -2,7 +2,7 @@
 
 #include <oleacc.h>
 
-namespace fw::harness {
+namespace fw_e2e {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::wstring RoleText(long role) {
   return text;
 }
 
-}  // namespace fw::harness
+}  // namespace fw_e2e

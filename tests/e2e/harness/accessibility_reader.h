@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace fw::harness {
+namespace fw_e2e {
 
 // COM for the calling thread while the object lives (a client needs it).
 class ScopedComApartment {
@@ -47,4 +47,4 @@ std::vector<AccessibleReading> ReadVisibleControls(HWND dialog);
 // "push button", "progress bar", ... for a role, as the system names it.
 std::wstring RoleText(long role);
 
-}  // namespace fw::harness
+}  // namespace fw_e2e

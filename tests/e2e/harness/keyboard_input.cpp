@@ -1,6 +1,6 @@
 #include "keyboard_input.h"
 
-namespace fw::harness {
+namespace fw_e2e {
 
 namespace {
 
@@ -83,4 +83,4 @@ void KeyTypist::Run() {
   }
 }
 
-}  // namespace fw::harness
+}  // namespace fw_e2e

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace fw::harness {
+namespace fw_e2e {
 
 // Presses and releases `key`, holding `modifier` (VK_MENU, VK_SHIFT, ...) when given.
 bool PressKey(WORD key, WORD modifier = 0);
@@ -47,4 +47,4 @@ class KeyTypist {
   std::thread m_thread;
 };
 
-}  // namespace fw::harness
+}  // namespace fw_e2e
