@@ -662,3 +662,32 @@ TEST(GuidedUpdate, EscapeAtEachQuestionEndsTheRunWithoutAnUpdate) {
   EXPECT_FALSE(run.PrepareUpdateSent());
   EXPECT_TRUE(run.NewCardFiles().empty());
 }
+
+TEST(GuidedUpdate, EveryOtherNoticeIsReadableAndEndsWithEnter) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* key;  // the last window's text
+    std::function<void(GuidedRun&)> world;
+  };
+  const Case cases[] = {
+      {L"keyboard-msg5", L"MSG5",
+       [](GuidedRun& run) {
+         run.SetModelList("[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310\r\n[attribute]\r\nUpdateMode = 1\r\n");
+       }},
+      {L"keyboard-msg6", L"MSG6", [](GuidedRun& run) { run.RemoveModelList(); }},
+      {L"keyboard-msg12", L"MSG12", [](GuidedRun& run) { run.AddStorageScanner("fault=write,2,command\r\n"); }},
+      {L"keyboard-msg8", L"MSG8",
+       [](GuidedRun& run) {
+         run.SetModelList(kModelListWithoutKx310);
+         run.AddDriverScanner("battery=0,1,2\r\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    GuidedRun run(c.name);
+    c.world(run);
+    const auto shown = run.Run(AnswerByKeyboard);
+    ASSERT_FALSE(shown.empty()) << Narrow(c.name);
+    EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), c.key)) << Narrow(c.name) << " " << Sequence(shown);
+    EXPECT_EQ(run.ExitCode(), 0u) << Narrow(c.name);
+  }
+}
