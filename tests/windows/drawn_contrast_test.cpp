@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "ui/contrast_ratio.h"
 #include "ui/hcp_progress_ctrl.h"
 #include "ui/list_box_ch.h"
+#include "ui/resources/resource.h"
+#include "ui/wait_dlg.h"
+#include "win/worker_thread.h"
 #include "win/handles.h"
 
 namespace {
@@ -100,6 +104,81 @@ TEST(DrawnContrast, TheProgressBarStandsOutFromItsGround) {
   bar.Draw(canvas.Dc(), RECT{0, 0, kWidth, kHeight});
   const COLORREF filled = canvas.At(kWidth / 4, kHeight / 2), empty = canvas.At(kWidth * 3 / 4, kHeight / 2);
   EXPECT_GE(fw::ContrastRatio(filled, empty), fw::kGraphicContrast) << std::hex << filled << " " << empty;
+}
+
+}  // namespace
+
+namespace {
+
+// The system colours changed for the session while the test runs, and put back after.
+class ScopedSystemColours {
+ public:
+  ScopedSystemColours(std::initializer_list<std::pair<int, COLORREF>> colours) {
+    for (const auto& [element, colour] : colours) {
+      m_elements.push_back(element);
+      m_saved.push_back(::GetSysColor(element));
+      m_changed.push_back(colour);
+    }
+    ::SetSysColors(static_cast<int>(m_elements.size()), m_elements.data(), m_changed.data());
+  }
+  ~ScopedSystemColours() { ::SetSysColors(static_cast<int>(m_elements.size()), m_elements.data(), m_saved.data()); }
+
+ private:
+  std::vector<int> m_elements;
+  std::vector<COLORREF> m_saved, m_changed;
+};
+
+HWND WaitForWaitWindow() {
+  for (int i = 0; i < 1000; ++i) {
+    fw::CWaitDlg* dialog = fw::g_pWaitDlg.load();
+    if (dialog && dialog->GetSafeHwnd() && ::IsWindowVisible(dialog->GetSafeHwnd())) return dialog->GetSafeHwnd();
+    ::Sleep(10);
+  }
+  return nullptr;
+}
+
+// The middle row of the bar's picture as it paints it now (its own drawing, printed), without
+// the frame's columns.
+std::vector<COLORREF> BarRow(HWND bar) {
+  RECT client{};
+  ::GetClientRect(bar, &client);
+  fw::WindowDc screen(nullptr);
+  fw::MemoryDc dc(::CreateCompatibleDC(screen.Get()));
+  fw::GdiObject bitmap(::CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+  fw::SelectionScope selection(dc.Get(), bitmap.Get());
+  ::SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+  std::vector<COLORREF> row;
+  for (int x = 1; x < client.right - 1; ++x) row.push_back(::GetPixel(dc.Get(), x, client.bottom / 2));
+  return row;
+}
+
+bool Shows(const std::vector<COLORREF>& row, COLORREF colour) {
+  return std::find(row.begin(), row.end(), colour) != row.end();
+}
+
+TEST(DrawnContrast, AShownWaitBarFollowsASchemeChange) {
+  fw::CWorkerThread thread;
+  int token = 0;
+  thread.Start([&token] { fw::RunWaitWindow(&token); });
+  HWND window = WaitForWaitWindow();
+  ASSERT_NE(window, nullptr);
+  HWND bar = ::GetDlgItem(window, IDC_PROGRESS);
+  const COLORREF normalGround = ::GetSysColor(COLOR_WINDOW);
+  // The streak never covers the whole bar: some of its ground shows in every picture.
+  const std::vector<COLORREF> before = BarRow(bar);
+  std::vector<COLORREF> after;
+  {
+    const ScopedSystemColours dark({{COLOR_WINDOW, RGB(0, 0, 0)}, {COLOR_WINDOWTEXT, RGB(255, 255, 255)}});
+    ::SendMessageW(window, WM_NULL, 0, 0);  // the change has reached the window's thread
+    after = BarRow(bar);
+  }
+  fw::CloseWaitWindow();
+  EXPECT_TRUE(thread.Join(20000));
+  fw::DeleteWaitWindow();
+  ASSERT_NE(normalGround, RGB(0, 0, 0));
+  EXPECT_TRUE(Shows(before, normalGround));
+  EXPECT_TRUE(Shows(after, RGB(0, 0, 0)));
+  EXPECT_FALSE(Shows(after, normalGround));
 }
 
 }  // namespace

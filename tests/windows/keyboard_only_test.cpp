@@ -123,6 +123,53 @@ class KeyboardOnlyServiceWindows : public fw::test::ServiceWindowTest {
   }
 };
 
+// The control that has the focus on this thread's windows (read from the typist's thread).
+int FocusedControl(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return ::GetGUIThreadInfo(thread, &info) && info.hwndFocus ? ::GetDlgCtrlID(info.hwndFocus) : 0;
+}
+
+// The focus from the first, then after each of `tabs` presses of Tab; Esc ends the window.
+template <typename Window>
+std::vector<int> TabOrder(size_t tabs, bool waitForRows) {
+  const DWORD thread = ::GetCurrentThreadId();
+  std::vector<int> seen;
+  auto up = [waitForRows] {
+    HWND foreground = ::GetForegroundWindow();
+    if (!foreground || fw::test::WindowText(foreground) != L"Quorvel Firmware Tool") return false;
+    return !waitForRows || (::SendDlgItemMessageW(foreground, IDC_LIST, LVM_GETITEMCOUNT, 0, 0) == 1 &&
+                            ::IsWindowEnabled(::GetDlgItem(foreground, IDC_UPDATE_FW)));
+  };
+  std::vector<KeyTypist::Step> steps{{"window up", up, {}}};
+  for (size_t i = 0; i <= tabs; ++i) {
+    auto record = [&seen, thread] {
+      seen.push_back(FocusedControl(thread));
+      return true;
+    };
+    steps.push_back({"focus " + std::to_string(i), record, {i == tabs ? WORD(VK_ESCAPE) : WORD(VK_TAB)}});
+  }
+  KeyTypist typist(steps);
+  DialogDriver driver = Watchdog();
+  Window window;
+  EXPECT_EQ(window.DoModal(), IDCANCEL);
+  EXPECT_TRUE(typist.Finish()) << typist.FailedStep();
+  return seen;
+}
+
+TEST_F(KeyboardOnlyServiceWindows, TabVisitsTheDeviceListWindowsControlsInReadingOrder) {
+  fw_sim::StorageCard card;
+  AddUpdatableScanner(card);
+  EXPECT_EQ(TabOrder<fw::CSimpleDlg>(4, false),
+            (std::vector<int>{IDC_LIST, IDC_REFRESH, IDC_UPDATE_FW, IDOK, IDC_LIST}));
+}
+
+TEST_F(KeyboardOnlyServiceWindows, TabVisitsTheMainWindowsControlsInReadingOrder) {
+  fw_sim::StorageCard card;
+  AddUpdatableScanner(card);
+  EXPECT_EQ(TabOrder<fw::CKX_FWDlg>(3, true), (std::vector<int>{IDC_LIST, IDC_UPDATE_FW, IDOK, IDC_LIST}));
+}
+
 TEST_F(KeyboardOnlyServiceWindows, TheDeviceListWindowUpdatesWithTabSpaceAndEnter) {
   fw_sim::StorageCard card;
   const std::wstring folder = AddUpdatableScanner(card);
