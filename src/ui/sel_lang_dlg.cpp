@@ -32,7 +32,8 @@ BOOL CSelLangDlg::OnInitDialog() {
     m_listLanguages.SetItemData(m_listLanguages.GetCount() - 1, language.lcid);
   }
   m_listLanguages.SetCurSel(0);  // English first, whatever the system language
-  m_listAccess.Bind(m_listLanguages.GetSafeHwnd(), MakeListBoxSource(m_listLanguages.GetSafeHwnd(), GetCatalogueText(L"IDS35")));
+  m_listAccess.Bind(m_listLanguages.GetSafeHwnd(),
+                    MakeListBoxSource(m_listLanguages.GetSafeHwnd(), GetCatalogueText(L"IDS35")));
   return TRUE;
 }
 

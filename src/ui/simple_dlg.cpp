@@ -69,8 +69,8 @@ void CSimpleDlg::Refresh() {
 
 void CSimpleDlg::BindListAccessibility() {
   const HWND list = m_listDevices.GetSafeHwnd();
-  m_listAccess.Bind(list, MakeListBoxSource(list, kScannerListName,
-                                            [this](int row) { return m_listDevices.GetSpokenText(row); }));
+  m_listAccess.Bind(
+      list, MakeListBoxSource(list, kScannerListName, [this](int row) { return m_listDevices.GetSpokenText(row); }));
 }
 
 void CSimpleDlg::SetBusy(bool busy) {

@@ -19,8 +19,7 @@ struct LoadedAccessibility {
     oleacc.Reset(::LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     oleaut32.Reset(::LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     ole32.Reset(::LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    functions.lresultFromObject =
-        Lookup<AccessibilityFunctions::LresultFromObjectFn>(oleacc, "LresultFromObject");
+    functions.lresultFromObject = Lookup<AccessibilityFunctions::LresultFromObjectFn>(oleacc, "LresultFromObject");
     functions.createStdAccessibleObject =
         Lookup<AccessibilityFunctions::CreateStdAccessibleObjectFn>(oleacc, "CreateStdAccessibleObject");
     functions.sysAllocString = Lookup<AccessibilityFunctions::SysAllocStringFn>(oleaut32, "SysAllocString");

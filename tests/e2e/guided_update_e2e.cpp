@@ -574,8 +574,8 @@ TEST(GuidedUpdate, TwoScannersOnlyTheFirstReadyOneIsUpdated) {
 void ExpectReadable(const Shown& s) {
   const fw_e2e::ScopedComApartment com;
   for (const fw_e2e::AccessibleReading& reading : fw_e2e::ReadVisibleControls(s.handle)) {
-    const bool icon = reading.className == L"Static" &&
-                      (::GetWindowLongPtrW(reading.window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+    const bool icon =
+        reading.className == L"Static" && (::GetWindowLongPtrW(reading.window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
     EXPECT_NE(reading.role, 0) << s.Describe() << " control " << reading.controlId;
     EXPECT_TRUE(icon || !reading.name.empty()) << s.Describe() << " control " << reading.controlId;
     if (reading.controlId == kIdProgress) {

@@ -29,8 +29,8 @@ TEST(SpokenRows, TheDeviceListEntryReadsWhatItsIconShows) {
     const wchar_t* battery;
   };
   // The icon is low for 1, half for 2 and full for anything else, 0 included.
-  const Case cases[] = {{1, L"level 1 of 3"}, {2, L"level 2 of 3"}, {3, L"level 3 of 3"}, {0, L"level 3 of 3"},
-                        {9, L"level 3 of 3"}};
+  const Case cases[] = {
+      {1, L"level 1 of 3"}, {2, L"level 2 of 3"}, {3, L"level 3 of 3"}, {0, L"level 3 of 3"}, {9, L"level 3 of 3"}};
   for (const Case& c : cases) {
     DEVICEINFO device;
     device.strModel = L"Quorvel KX-310";

@@ -26,10 +26,10 @@
 
 namespace {
 
+using fw::test::DialogDriver;
 using fw_e2e::AccessibleReading;
 using fw_e2e::ReadAccessible;
 using fw_e2e::ReadVisibleControls;
-using fw::test::DialogDriver;
 
 bool IsIconStatic(const AccessibleReading& reading) {
   return reading.className == L"Static" && (::GetWindowLongPtrW(reading.window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;

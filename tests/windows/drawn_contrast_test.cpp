@@ -77,8 +77,8 @@ void DrawEntry(fw::CListBoxCH& list, HWND control, Canvas& canvas, bool selected
 }
 
 TEST(DrawnContrast, TheDeviceListsEntriesTextStandsOutFromItsGround) {
-  TestWindow host(::CreateWindowExW(0, L"ListBox", L"", WS_POPUP | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, 0, 0,
-                                         kWidth, 200, nullptr, nullptr, nullptr, nullptr));
+  TestWindow host(::CreateWindowExW(0, L"ListBox", L"", WS_POPUP | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, 0, 0, kWidth,
+                                    200, nullptr, nullptr, nullptr, nullptr));
   ASSERT_TRUE(host);
   fw::CListBoxCH list;
   list.Attach(host.Get());

@@ -24,9 +24,9 @@
 
 namespace {
 
+using fw::test::DialogDriver;
 using fw_e2e::ForegroundShows;
 using fw_e2e::KeyTypist;
-using fw::test::DialogDriver;
 
 // The window captioned `caption` is up and in the foreground.
 std::function<bool()> DialogReady(const std::wstring& caption) {
@@ -177,9 +177,10 @@ TEST_F(KeyboardOnlyServiceWindows, TheDeviceListWindowUpdatesWithTabSpaceAndEnte
   fw::ScopedClockOverride useClock(clock);
   fw::CSimpleDlg window;
   // The list has the focus first: the arrows move in it, Tab goes on to Refresh and Update FW.
-  KeyTypist typist({{"device list window", DialogReady(L"Quorvel Firmware Tool"), {VK_DOWN, VK_UP, VK_TAB, VK_TAB, VK_SPACE}},
-                    {"the question", [] { return ForegroundShows(L"Update this scanner?"); }, {VK_RETURN}},
-                    {"the result", [] { return ForegroundShows(L"Update done."); }, {VK_RETURN}}});
+  KeyTypist typist(
+      {{"device list window", DialogReady(L"Quorvel Firmware Tool"), {VK_DOWN, VK_UP, VK_TAB, VK_TAB, VK_SPACE}},
+       {"the question", [] { return ForegroundShows(L"Update this scanner?"); }, {VK_RETURN}},
+       {"the result", [] { return ForegroundShows(L"Update done."); }, {VK_RETURN}}});
   DialogDriver driver = Watchdog();
   EXPECT_EQ(window.DoModal(), IDOK);
   EXPECT_TRUE(typist.Finish()) << typist.FailedStep();
