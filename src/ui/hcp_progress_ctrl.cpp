@@ -101,9 +101,11 @@ int CHcpProgressCtrl::SetPosition(int nPos) {
     m_nLastPixel = pixel;
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
-  const int percent = AccessiblePercent();
-  if (percent != m_nLastPercent) {
-    m_nLastPercent = percent;
+  // A screen reader hears of the value in steps of ten: the wait animation moves a hundred
+  // times a second.
+  const int step = AccessiblePercent() / 10;
+  if (step != m_nLastPercentStep) {
+    m_nLastPercentStep = step;
     ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
   }
   return previous;

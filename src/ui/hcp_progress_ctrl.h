@@ -94,7 +94,7 @@ class CHcpProgressCtrl {
 
   DrawnScheme m_scheme;
   std::wstring m_strAccessibleName;
-  int m_nLastPercent = -1;
+  int m_nLastPercentStep = -1;  // the value's tens last told to accessibility clients
   std::shared_ptr<AccessibleSource> m_accessible;
 };
 
