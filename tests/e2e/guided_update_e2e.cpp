@@ -596,7 +596,7 @@ void PressWhenForeground(const Shown& s, std::initializer_list<WORD> keys) {
   while (::GetForegroundWindow() != s.handle && ::GetTickCount() < deadline) ::Sleep(20);
   EXPECT_EQ(::GetForegroundWindow(), s.handle) << s.Describe();
   for (WORD key : keys) {
-    fw_e2e::PressKey(key);
+    fw_e2e::TypeKey(key);
     ::Sleep(100);
   }
 }

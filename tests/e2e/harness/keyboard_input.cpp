@@ -35,7 +35,7 @@ BOOL CALLBACK FindChildText(HWND child, LPARAM data) {
 
 }  // namespace
 
-bool PressKey(WORD key, WORD modifier) {
+bool TypeKey(WORD key, WORD modifier) {
   std::vector<INPUT> inputs;
   if (modifier) inputs.push_back(KeyInput(modifier, false));
   inputs.push_back(KeyInput(key, false));
@@ -77,7 +77,7 @@ void KeyTypist::Run() {
     }
     ::Sleep(100);  // let the window finish showing, as a person would
     for (WORD key : step.keys) {
-      PressKey(key);
+      TypeKey(key);
       ::Sleep(80);
     }
   }

@@ -13,8 +13,9 @@
 
 namespace fw_e2e {
 
-// Presses and releases `key`, holding `modifier` (VK_MENU, VK_SHIFT, ...) when given.
-bool PressKey(WORD key, WORD modifier = 0);
+// Presses and releases `key` at the keyboard (unlike dialog_actions.h's posted PressKey), holding `modifier` (VK_MENU,
+// VK_SHIFT, ...) when given.
+bool TypeKey(WORD key, WORD modifier = 0);
 
 // True when `window` or one of its child windows shows exactly `text`.
 bool WindowShowsText(HWND window, const std::wstring& text);
