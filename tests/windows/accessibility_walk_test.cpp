@@ -125,6 +125,43 @@ TEST_F(AccessibilityWalk, EveryNoticeAndQuestionReadsItsTextAndButtons) {
   }
 }
 
+TEST_F(AccessibilityWalk, InEveryLanguageTheLanguageListAndAConfirmNoticeReadTheirTexts) {
+  for (std::uint16_t section : {1033, 1041, 1036, 1031, 1040, 3082, 1043, 2070, 2068, 1053, 1030}) {
+    SCOPED_TRACE(section);
+    fw::SetCatalogueSection(section);
+    std::optional<AccessibleReading> list, ok;
+    DialogDriver languages([&](HWND dialog) {
+      ExpectEveryControlNamed(dialog);
+      list = ReadAccessible(::GetDlgItem(dialog, IDC_LIST));
+      ok = ReadAccessible(::GetDlgItem(dialog, IDOK));
+      ::EndDialog(dialog, IDCANCEL);
+    });
+    fw::ChooseLanguage();
+    ASSERT_TRUE(list.has_value() && ok.has_value());
+    EXPECT_EQ(list->name, fw::GetCatalogueText(L"IDS35"));
+    EXPECT_EQ(list->rows.size(), 11u);
+    EXPECT_EQ(ok->name, fw::GetCatalogueText(L"IDS6"));
+
+    fw::CMsgDlg box;
+    box.m_strMessage = fw::GetCatalogueText(L"MSG11");
+    box.m_bConfirm = true;
+    box.m_nIconId = 32515;
+    box.m_nTextWidth = 430;
+    box.m_nTextHeight = 110;
+    std::optional<AccessibleReading> text, confirmed;
+    DialogDriver notice([&](HWND dialog) {
+      ExpectEveryControlNamed(dialog);
+      text = ReadAccessible(::GetDlgItem(dialog, IDC_MSG_TEXT));
+      confirmed = ReadAccessible(::GetDlgItem(dialog, IDC_CONFIRMED));
+      ::EndDialog(dialog, IDCANCEL);
+    });
+    box.DoModal();
+    ASSERT_TRUE(text.has_value() && confirmed.has_value());
+    EXPECT_EQ(text->name, box.m_strMessage);
+    EXPECT_EQ(confirmed->name, fw::GetCatalogueText(L"IDS36"));
+  }
+}
+
 TEST_F(AccessibilityWalk, TheWaitBarReadsAsAProgressBarWhoseValueRises) {
   fw::CWorkerThread thread;
   int token = 0;
