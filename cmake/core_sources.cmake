@@ -30,6 +30,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/text/command_line_text.cpp
   ${CMAKE_SOURCE_DIR}/src/text/json_text.cpp
   ${CMAKE_SOURCE_DIR}/src/text/wide_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/access_key.cpp
   ${CMAKE_SOURCE_DIR}/src/package/resource_icons.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/device_rows.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/ext_item_layout.cpp
@@ -39,4 +40,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/update/pass_through_block.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/msg_layout.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/progress_segments.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/contrast_ratio.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/drawn_colours.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/spoken_rows.cpp
 )

@@ -9,8 +9,13 @@
 #   storage-failed  the transfer fails: MSG12
 #   driver      a scanner behind its driver: MSG7, the wait window, MSG9, MSG10, MSG11
 #   driver-refused  its battery is too low: MSG8
+# Then English again under a dark high-contrast scheme (set in this session's own copy of the
+# Wine prefix), with both service windows, in out/screens/1033-high-contrast/; the text-fit and
+# drawn-contrast checks run under that scheme too.
+#   scripts/screens.sh [--high-contrast-only]
 # Uses the same build as the demo (64-bit where this machine runs no 32-bit code natively).
 set -euo pipefail
+high_contrast_only=$([ "${1:-}" = --high-contrast-only ] && echo 1 || true)
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
@@ -19,13 +24,14 @@ source scripts/wine-env.sh
 preset=$(program_preset)
 echo "screens: build/$preset"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j2 --target FW_sim fwwalk fw_test_drivers
+cmake --build --preset "$preset" -j2 --target FW_sim fwwalk fw_test_drivers windows_tests
 
 build=$here/build/$preset
 out=$here/out/screens
 work=$here/out/screens-work
-rm -rf "$out" "$work" && mkdir -p "$out" "$work"
-export here out work build
+if [ -n "$high_contrast_only" ]; then rm -rf "$out/1033-high-contrast" "$work"; else rm -rf "$out" "$work"; fi
+mkdir -p "$out" "$work"
+export here out work build high_contrast_only
 
 run_screens() {
   set -euo pipefail
@@ -82,14 +88,62 @@ run_screens() {
     rm -rf "$twain"
   }
 
-  for i in "${!lcids[@]}"; do
-    echo "screens: ${lcids[$i]}"
-    language_set "$out/${lcids[$i]}" "$i"
-  done
-  echo "screens: 1033 at 144 DPI"
-  "$here/scripts/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-  language_set "$out/1033-144dpi" 0
-  "$here/scripts/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+  # The device list window (-run) and the main window (no package), two scanners behind their
+  # drivers, then Quit.
+  service_windows() {
+    local dest=$1 shots=$work/shots
+    rm -rf "$twain" "$twain-kx410d" && mkdir -p "$twain" "$twain-kx410d"
+    cp "$build/tests/sim/drivers/kx310_storage.dll" "$twain/"
+    printf '[driver]\r\nversion=0.30\r\nbattery=0,2,1\r\n' > "$twain/driver_scenario.ini"
+    cp "$build/tests/sim/drivers/kx410d_storage.dll" "$twain-kx410d/"
+    printf '[driver]\r\nversion=0.38\r\n' > "$twain-kx410d/driver_scenario.ini"
+    printf '[drive.E]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct="KX-310"\r\n[drive.F]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct="KX-410D"\r\n' \
+      > "$work/service-drives.ini"
+    local name args
+    for name in device-list main-window; do
+      args=(); [ "$name" = device-list ] && args=(-run)
+      rm -rf "$shots"
+      FW_SIM_DRIVES=$(win "$work/service-drives.ini") \
+        "$here/scripts/wine-run" "$build/tests/e2e/bin/fwwalk.exe" --out-dir "$(win "$shots")" --timeout 120 \
+        --action "$caption=ok" -- "$(win "$work/app/FW_sim.exe")" "${args[@]}" >/dev/null || echo "screens: $name ended with $?"
+      mkdir -p "$dest"
+      for f in "$shots"/*.png; do [ -e "$f" ] && mv "$f" "$dest/$name-$(basename "$f")"; done
+    done
+    rm -rf "$twain" "$twain-kx410d"
+  }
+  # A dark high-contrast scheme (the system's "High Contrast Black" colours) in this session's
+  # prefix: programs started from now on read it. The flag is set too, though Wine reports it off.
+  high_contrast_scheme() {
+    local pair
+    for pair in "Background=0 0 0" "Window=0 0 0" "WindowText=255 255 255" "WindowFrame=255 255 255" \
+      "Hilight=26 235 255" "HilightText=0 0 0" "ButtonFace=0 0 0" "ButtonText=255 255 255" \
+      "ButtonShadow=255 255 255" "ButtonHilight=255 255 255" "ButtonDkShadow=255 255 255" "ButtonLight=255 255 255" \
+      "GrayText=63 242 63" "Menu=0 0 0" "MenuText=255 255 255" "ActiveTitle=0 0 0" "InactiveTitle=0 0 0" \
+      "TitleText=255 255 255" "InactiveTitleText=255 255 255" "ActiveBorder=255 255 255" \
+      "InactiveBorder=255 255 255" "AppWorkspace=0 0 0" "InfoWindow=0 0 0" "InfoText=255 255 255" "Scrollbar=0 0 0"; do
+      "$here/scripts/wine-run" reg add 'HKCU\Control Panel\Colors' /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}" /f >/dev/null 2>&1
+    done
+    "$here/scripts/wine-run" reg add 'HKCU\Control Panel\Accessibility\HighContrast' /v Flags /t REG_SZ /d 127 /f >/dev/null 2>&1
+  }
+
+  if [ -z "$high_contrast_only" ]; then
+    for i in "${!lcids[@]}"; do
+      echo "screens: ${lcids[$i]}"
+      language_set "$out/${lcids[$i]}" "$i"
+    done
+    echo "screens: 1033 at 144 DPI"
+    "$here/scripts/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    language_set "$out/1033-144dpi" 0
+    "$here/scripts/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+  fi
+  echo "screens: 1033 under a high-contrast scheme"
+  high_contrast_scheme
+  language_set "$out/1033-high-contrast" 0
+  service_windows "$out/1033-high-contrast"
+  echo "screens: text-fit and drawn-contrast checks under the high-contrast scheme"
+  FW_TEXT_FIT=1 FW_SOURCE_DIR=$(win "$here") "$here/scripts/wine-run" "$build/tests/windows/windows_tests.exe" \
+    --gtest_filter='TextFit.*:DrawnContrast.*' > "$out/1033-high-contrast/checks.txt" 2>&1 &&
+    echo "screens: checks passed" || echo "screens: checks FAILED (see $out/1033-high-contrast/checks.txt)"
 }
 export -f run_screens
 scripts/with-wine-session.sh bash -c run_screens

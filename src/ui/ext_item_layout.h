@@ -7,7 +7,6 @@ namespace fw {
 constexpr int kExtItemWidth = 100;
 constexpr int kExtItemHeight = 40;
 constexpr unsigned long kSelectedGround = 0xFDCDB7;  // 0x00BBGGRR: red 183, green 205, blue 253
-constexpr unsigned long kSelectedTextColour = 0xFFFFFF;
 
 struct ItemRect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -27,8 +26,8 @@ constexpr unsigned kActionFocus = 0x4;
 constexpr unsigned kStateSelected = 0x1;
 
 struct ExtItemDrawPlan {
-  bool unselectedLook = false;  // window-colour ground, sunken bottom line, black text
-  bool selectedLook = false;    // light blue ground inset by one pixel, white text
+  bool unselectedLook = false;  // window-colour ground, sunken bottom line, window text
+  bool selectedLook = false;    // light blue ground inset by one pixel (drawn_colours.h)
 };
 
 // A whole redraw of a selected entry gets both looks, the selected one over the other, which

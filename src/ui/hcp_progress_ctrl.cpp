@@ -1,9 +1,13 @@
 #include "ui/hcp_progress_ctrl.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cwchar>
+#include <algorithm>
 #include <optional>
+
+#include "ui/system_scheme.h"
 
 namespace fw {
 
@@ -27,6 +31,19 @@ void Draw3dFrame(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRigh
   FillSolid(dc, x, y + cy - 1, cx, 1, bottomRight);
 }
 
+// The bar as an accessibility client reads it.
+class ProgressSource final : public AccessibleSource {
+ public:
+  explicit ProgressSource(const CHcpProgressCtrl& bar, const std::wstring& name) : m_bar(bar), m_name(name) {}
+  std::wstring Name() const override { return m_name.empty() ? m_bar.m_strCaption : m_name; }
+  long Role() const override { return ROLE_SYSTEM_PROGRESSBAR; }
+  std::wstring Value() const override { return std::to_wstring(m_bar.AccessiblePercent()) + L"%"; }
+
+ private:
+  const CHcpProgressCtrl& m_bar;
+  const std::wstring& m_name;
+};
+
 }  // namespace
 
 CHcpProgressCtrl::CHcpProgressCtrl()
@@ -35,6 +52,7 @@ CHcpProgressCtrl::CHcpProgressCtrl()
       m_crText(::GetSysColor(COLOR_WINDOWTEXT)) {
   std::wcsncpy(m_logFont.lfFaceName, m_strFontFace.c_str(), LF_FACESIZE - 1);
   m_font.Reset(::CreateFontIndirectW(&m_logFont));
+  ReadScheme();
 }
 
 CHcpProgressCtrl::~CHcpProgressCtrl() { UnsubclassWindow(); }
@@ -52,11 +70,14 @@ bool CHcpProgressCtrl::SubclassDlgItem(int id, HWND dialog) {
   }
   m_hWnd = control;
   m_nLastPixel = -1;
+  ReadScheme();
+  m_accessible = std::make_shared<ProgressSource>(*this, m_strAccessibleName);
   return true;
 }
 
 void CHcpProgressCtrl::UnsubclassWindow() {
   ReleaseBuffer();
+  m_accessible.reset();  // a client still holding the bar's object now gets "not connected"
   if (!m_hWnd) return;
   ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
   ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
@@ -80,7 +101,21 @@ int CHcpProgressCtrl::SetPosition(int nPos) {
     m_nLastPixel = pixel;
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
+  // A screen reader hears of the value in steps of ten: the wait animation moves a hundred
+  // times a second.
+  const int step = AccessiblePercent() / 10;
+  if (step != m_nLastPercentStep) {
+    m_nLastPercentStep = step;
+    ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
+  }
   return previous;
+}
+
+int CHcpProgressCtrl::AccessiblePercent() const { return std::clamp(PlainBarPercent(m_nPos, m_nMin, m_nMax), 0, 100); }
+
+void CHcpProgressCtrl::ReadScheme() {
+  m_scheme = CurrentDrawnScheme();
+  m_crText = ProgressBarLook(m_scheme, m_crBar).text;
 }
 
 void CHcpProgressCtrl::SetStyle(int nStyle) {
@@ -99,14 +134,15 @@ void CHcpProgressCtrl::Invalidate() {
 
 void CHcpProgressCtrl::Draw(HDC dc, const RECT& client) {
   const int width = client.right - client.left, height = client.bottom - client.top;
-  FillSolid(dc, client.left, client.top, width, height, ToColorRef(kWhite));
+  const BarLook look = ProgressBarLook(m_scheme, m_crBar);
+  FillSolid(dc, client.left, client.top, width, height, ToColorRef(look.ground));
 
   if (m_nStyle == HPS_WAIT) {
-    for (const BarSegment& segment : WaitSegments(m_nPos, m_nMin, m_nMax, width, m_crBar))
+    for (const BarSegment& segment : WaitSegments(m_nPos, m_nMin, m_nMax, width, look.bar))
       FillSolid(dc, client.left + segment.left, client.top, segment.right - segment.left, height,
-                ToColorRef(segment.colour));
+                ToColorRef(look.fadingStreak ? segment.colour : look.bar));
   } else if (m_nStyle == HPS_BAR) {
-    FillSolid(dc, client.left, client.top, PlainBarEnd(m_nPos, m_nMin, m_nMax, width), height, m_crBar);
+    FillSolid(dc, client.left, client.top, PlainBarEnd(m_nPos, m_nMin, m_nMax, width), height, look.bar);
   }
 
   if (m_bShowText && !m_strCaption.empty()) {
@@ -189,6 +225,16 @@ LRESULT CALLBACK CHcpProgressCtrl::WindowProc(HWND hWnd, UINT message, WPARAM wP
     }
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
+    case WM_GETOBJECT: {
+      LRESULT answer = 0;
+      if (AnswerGetObject(hWnd, wParam, lParam, self->m_accessible, answer)) return answer;
+      return ::CallWindowProcW(previous, hWnd, message, wParam, lParam);
+    }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      self->ReadScheme();
+      self->Invalidate();
+      return ::CallWindowProcW(previous, hWnd, message, wParam, lParam);
     case WM_SIZE: {
       const LRESULT result = ::CallWindowProcW(previous, hWnd, message, wParam, lParam);
       self->m_nLastPixel = -1;

@@ -2,13 +2,18 @@
 // dark streak with a tail fading to white that sweeps from left to right again and again.
 // Attached to an existing progress control of a dialog by subclassing it. Drawing is double
 // buffered and the background is never erased, so the 10-millisecond animation does not flicker.
+// Its colours follow the system's scheme (ui/drawn_colours.h), and an accessibility client reads
+// it as a progress bar with its name and its percentage.
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "ui/drawn_colours.h"
 #include "ui/progress_segments.h"
+#include "win/accessible_object.h"
 #include "win/handles.h"
 
 namespace fw {
@@ -39,6 +44,10 @@ class CHcpProgressCtrl {
   void SetStyle(int nStyle);
   void SetBarColour(COLORREF crBar);
   void SetCaption(const std::wstring& caption) { m_strCaption = caption; }
+  // What an accessibility client reads as the bar's name (the caption when empty).
+  void SetAccessibleName(const std::wstring& name) { m_strAccessibleName = name; }
+  // The percentage an accessibility client reads: the position within the range, 0 to 100.
+  int AccessiblePercent() const;
 
   // Draws the whole control, `client` sized, into `dc` (the paint handler's off-screen bitmap).
   void Draw(HDC dc, const RECT& client);
@@ -66,6 +75,8 @@ class CHcpProgressCtrl {
   // times for each of the animation's hundred paints a second.
   static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
+  // The scheme's colours, read again when the scheme changes while the bar is shown.
+  void ReadScheme();
   void Invalidate();
   // The off-screen picture, made once for the control's size and kept from paint to paint: the
   // animation paints a hundred times a second.
@@ -80,6 +91,11 @@ class CHcpProgressCtrl {
   MemoryDc m_bufferDc;
   std::optional<SelectionScope> m_bufferSelection;
   SIZE m_bufferSize{};
+
+  DrawnScheme m_scheme;
+  std::wstring m_strAccessibleName;
+  int m_nLastPercentStep = -1;  // the value's tens last told to accessibility clients
+  std::shared_ptr<AccessibleSource> m_accessible;
 };
 
 }  // namespace fw

@@ -7,6 +7,7 @@
 #include "discovery/refresh.h"
 #include "ui/device_rows.h"
 #include "ui/guarded_update.h"
+#include "ui/list_accessibility.h"
 #include "ui/resources/resource.h"
 #include "update/journaled_update.h"
 #include "win/finish_message.h"
@@ -79,6 +80,7 @@ BOOL CKX_FWDlg::OnInitDialog() {
   m_list.SetSmallImageList(m_ImageList.Get());
   m_list.SetExtendedStyle(0, kListExtendedStyles);
   InsertColumns();
+  BindListAccessibility();
 
   ::SetTimer(m_hWnd, kLoadTimer, 1, nullptr);
   return TRUE;
@@ -100,6 +102,10 @@ void CKX_FWDlg::BuildImageList() {
 void CKX_FWDlg::InsertColumns() {
   for (int column = 0; column < kDeviceColumnCount; ++column)
     m_list.InsertColumn(column, kColumns[column].title, kColumns[column].width);
+}
+
+void CKX_FWDlg::BindListAccessibility() {
+  m_listAccess.Bind(m_list.GetSafeHwnd(), MakeScannerTableSource(m_list.GetSafeHwnd(), kScannerListName));
 }
 
 // --- Workers -----------------------------------------------------------------------------

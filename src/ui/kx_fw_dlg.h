@@ -12,6 +12,7 @@
 
 #include "discovery/device_info.h"
 #include "update/update_result.h"
+#include "win/accessible_binding.h"
 #include "win/dialog.h"
 #include "win/list_ctrl.h"
 #include "win/worker_thread.h"
@@ -51,6 +52,7 @@ class CKX_FWDlg : public CDialog {
  private:
   void BuildImageList();
   void InsertColumns();
+  void BindListAccessibility();
   void OnTimerLoad();
   void OnDeviceChange();
   void OnUpdateFw();
@@ -71,6 +73,7 @@ class CKX_FWDlg : public CDialog {
   void UpdateButtonState();
 
   CListCtrl m_list;
+  AccessibleBinding m_listAccess;  // each row reads in words (ui/spoken_rows.h)
   CWorkerThread m_loadWorker;
   CWorkerThread m_deviceChangeWorker;
   CWorkerThread m_updateWorker;

@@ -2,7 +2,9 @@
 
 #include <cwchar>
 
+#include "ui/drawn_colours.h"
 #include "ui/ext_item_layout.h"
+#include "ui/system_scheme.h"
 
 namespace fw {
 
@@ -16,12 +18,19 @@ void FillSolid(HDC hDC, const RECT& rect, COLORREF colour) {
 }
 }  // namespace
 
-CListBoxCH::CListBoxCH()
-    : m_crBkgnd(::GetSysColor(COLOR_WINDOW)),
-      m_brBkgnd(::CreateSolidBrush(m_crBkgnd)),
-      m_crSelected(kSelectedGround),
-      m_crNormal(::GetSysColor(COLOR_WINDOW)),
-      m_crSelectedText(kSelectedTextColour) {}
+CListBoxCH::CListBoxCH() { ApplyScheme(); }
+
+void CListBoxCH::ApplyScheme() {
+  const ListLook look = DeviceListLook(CurrentDrawnScheme());
+  m_crNormal = look.ground;
+  m_crText = look.text;
+  m_crSelected = look.selectedGround;
+  m_crSelectedText = look.selectedText;
+  if (!m_brBkgnd || m_crBkgnd != look.ground) {
+    m_crBkgnd = look.ground;
+    m_brBkgnd.Reset(::CreateSolidBrush(m_crBkgnd));
+  }
+}
 
 // The records go with the object; the control itself is gone with its dialog by then, so no
 // entry can point at a freed record any more.
@@ -32,12 +41,13 @@ void CListBoxCH::Attach(HWND hWnd) {
   BindReflection(hWnd);
 }
 
-int CListBoxCH::AddItem(const std::wstring& text, HICON hIcon) {
+int CListBoxCH::AddItem(const std::wstring& text, HICON hIcon, const std::wstring& spoken) {
   auto record = std::make_unique<CExtItem>();
   const size_t length = text.size() < 255 ? text.size() : 255;
   std::wmemcpy(record->szText, text.c_str(), length);
   record->szText[length] = L'\0';
   record->hIcon = hIcon;
+  record->strSpoken = spoken;
   CExtItem* data = record.get();
   m_itemList.push_back(std::move(record));
   // The control keeps the label too (LBS_HASSTRINGS): screen readers, type-ahead and other
@@ -58,6 +68,12 @@ std::wstring CListBoxCH::GetItemLabel(int index) const {
   return record ? std::wstring(record->szText) : std::wstring();
 }
 
+std::wstring CListBoxCH::GetSpokenText(int index) const {
+  const CExtItem* record = RecordAt(index);
+  if (!record) return {};
+  return record->strSpoken.empty() ? std::wstring(record->szText) : record->strSpoken;
+}
+
 bool CListBoxCH::OnMeasureItem(MEASUREITEMSTRUCT& measure) {
   measure.itemWidth = kExtItemWidth;
   measure.itemHeight = kExtItemHeight;
@@ -65,6 +81,8 @@ bool CListBoxCH::OnMeasureItem(MEASUREITEMSTRUCT& measure) {
 }
 
 HBRUSH CListBoxCH::OnCtlColor(HDC hDC) {
+  // Asked before every paint of the list: a scheme changed while the window is shown shows at once.
+  ApplyScheme();
   ::SetBkColor(hDC, m_crBkgnd);
   return static_cast<HBRUSH>(m_brBkgnd.Get());
 }
@@ -83,7 +101,7 @@ void CListBoxCH::DrawLook(HDC hDC, const RECT& item, const CExtItem& record, boo
   const ItemPoint icon = ExtItemIconOrigin(area);
   if (record.hIcon) ::DrawIcon(hDC, icon.x, icon.y, record.hIcon);
   RECT text = ToRect(ExtItemTextRect(area));
-  ::SetTextColor(hDC, selected ? m_crSelectedText : RGB(0, 0, 0));
+  ::SetTextColor(hDC, selected ? m_crSelectedText : m_crText);
   ::DrawTextW(hDC, record.szText, -1, &text, DT_SINGLELINE);
 }
 

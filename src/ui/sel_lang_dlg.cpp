@@ -1,6 +1,7 @@
 #include "ui/sel_lang_dlg.h"
 
 #include "catalogue/catalogue.h"
+#include "ui/list_accessibility.h"
 #include "ui/resources/resource.h"
 
 namespace fw {
@@ -31,6 +32,8 @@ BOOL CSelLangDlg::OnInitDialog() {
     m_listLanguages.SetItemData(m_listLanguages.GetCount() - 1, language.lcid);
   }
   m_listLanguages.SetCurSel(0);  // English first, whatever the system language
+  m_listAccess.Bind(m_listLanguages.GetSafeHwnd(),
+                    MakeListBoxSource(m_listLanguages.GetSafeHwnd(), GetCatalogueText(L"IDS35")));
   return TRUE;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "win/accessible_binding.h"
 #include "win/dialog.h"
 #include "win/list_box.h"
 
@@ -18,6 +19,7 @@ class CSelLangDlg : public CDialog {
 
  private:
   CListBox m_listLanguages;
+  AccessibleBinding m_listAccess;  // the list reads as the window's caption, its entries as their names
 };
 
 // Shows the window; on OK the chosen language becomes the catalogue section and the result is

@@ -5,7 +5,9 @@
 #include "discovery/refresh.h"
 #include "ui/device_rows.h"
 #include "ui/guarded_update.h"
+#include "ui/list_accessibility.h"
 #include "ui/resources/resource.h"
+#include "ui/spoken_rows.h"
 #include "update/journaled_update.h"
 #include "win/finish_message.h"
 #include "win/wait_cursor.h"
@@ -36,6 +38,7 @@ CSimpleDlg::~CSimpleDlg() { m_updateWorker.JoinPumping(); }
 BOOL CSimpleDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_listDevices.Attach(GetDlgItem(IDC_LIST));
+  BindListAccessibility();
   LoadCatalogueForWindows();
   // A text the catalogue lacks leaves what was there: the application's name, the template's captions.
   if (CWinApp* app = AfxGetApp()) app->SetAppName(CatalogueTextOr(L"IDS1", app->GetAppName()));
@@ -56,12 +59,18 @@ void CSimpleDlg::Refresh() {
   for (const DEVICEINFO& device : g_arrDevices.GetAll()) {
     if (!IsListedInDeviceList(device)) continue;
     HICON icon = ::LoadIconW(instance, MAKEINTRESOURCEW(DeviceListIconId(device)));
-    m_listDevices.AddItem(DeviceListEntryText(device), icon);
+    m_listDevices.AddItem(DeviceListEntryText(device), icon, DeviceListSpokenText(device));
   }
   if (m_listDevices.GetCount() > 0)
     m_listDevices.SetCurSel(0);
   else
     ::SetTimer(m_hWnd, kEmptyListTimer, kEmptyListDelayMs, nullptr);
+}
+
+void CSimpleDlg::BindListAccessibility() {
+  const HWND list = m_listDevices.GetSafeHwnd();
+  m_listAccess.Bind(
+      list, MakeListBoxSource(list, kScannerListName, [this](int row) { return m_listDevices.GetSpokenText(row); }));
 }
 
 void CSimpleDlg::SetBusy(bool busy) {

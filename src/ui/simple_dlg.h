@@ -8,6 +8,7 @@
 
 #include "ui/list_box_ch.h"
 #include "update/update_result.h"
+#include "win/accessible_binding.h"
 #include "win/dialog.h"
 #include "win/worker_thread.h"
 
@@ -41,10 +42,12 @@ class CSimpleDlg : public CDialog {
   void OnUpdateFw();
 
   CListBoxCH m_listDevices;
+  AccessibleBinding m_listAccess;  // each entry reads its spoken text (ui/spoken_rows.h)
 
  private:
   void UpdateThread(HWND window, int index);
   void SetBusy(bool busy);
+  void BindListAccessibility();
   void OnUpdateWatchTimer();
   void OnUpdateFinished(UpdateResult result);
 

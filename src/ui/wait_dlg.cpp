@@ -22,6 +22,7 @@ BOOL CWaitDlg::OnInitDialog() {
   CentreWindow(m_hWnd);
   SetWindowText(kToolWindowCaption);
   SetDlgItemText(IDC_STATUS_TEXT, GetCatalogueText(L"IDS5"));
+  m_ctrlProgress.SetAccessibleName(GetCatalogueText(L"IDS5"));
 
   m_ctrlProgress.SetRange(0, 100);
   m_ctrlProgress.SetPosition(0);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "win/reflected_control.h"
+#include "win/scheme_change.h"
 #include "win/window_failure.h"
 
 namespace fw {
@@ -70,6 +71,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       // Owner drawing and colouring of a control that has an object of its own go to that object.
       INT_PTR reflected = 0;
       if (ReflectToControl(m_hWnd, message, wParam, lParam, reflected)) return reflected;
+      PassOnSchemeChange(m_hWnd, message, wParam, lParam);  // then the window's own handling
       bool handled = false;
       const INT_PTR result = OnMessage(message, wParam, lParam, handled);
       return handled ? result : FALSE;

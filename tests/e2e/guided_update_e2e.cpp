@@ -8,6 +8,7 @@
 // whose storage card is the prefix's C: drive.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <functional>
@@ -16,7 +17,9 @@
 
 #include "../windows/journal_watch.h"
 #include "../windows/test_files.h"
+#include "accessibility_reader.h"
 #include "dialog_actions.h"
+#include "keyboard_input.h"
 #include "win/handles.h"
 #include "message_box.h"
 #include "process.h"
@@ -476,3 +479,129 @@ TEST(GuidedUpdate, TwoScannersOnlyTheFirstReadyOneIsUpdated) {
 }
 
 }  // namespace
+
+// --- Keyboard and screen reader ------------------------------------------------------------
+
+// Every visible control of a window of the run has a name and a role for an accessibility client
+// (the message window's icon is a picture beside its text); the wait window's bar reads as a
+// progress bar with a percentage, the language list as a list of the languages.
+void ExpectReadable(const Shown& s) {
+  const fw_e2e::ScopedComApartment com;
+  for (const fw_e2e::AccessibleReading& reading : fw_e2e::ReadVisibleControls(s.handle)) {
+    const bool icon =
+        reading.className == L"Static" && (::GetWindowLongPtrW(reading.window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+    EXPECT_NE(reading.role, 0) << s.Describe() << " control " << reading.controlId;
+    EXPECT_TRUE(icon || !reading.name.empty()) << s.Describe() << " control " << reading.controlId;
+    if (reading.controlId == kIdProgress) {
+      EXPECT_EQ(reading.role, ROLE_SYSTEM_PROGRESSBAR) << s.Describe();
+      EXPECT_EQ(reading.value.empty() ? L'?' : reading.value.back(), L'%') << s.Describe();
+    }
+    if (s.kind == Kind::kLanguage && reading.controlId == kIdList) {
+      EXPECT_EQ(reading.role, ROLE_SYSTEM_LIST);
+      EXPECT_EQ(reading.rows.size(), 11u);
+    }
+    if (reading.controlId == kIdMsgText) EXPECT_EQ(reading.name, s.text) << s.Describe();
+  }
+}
+
+// Presses `keys` once the window is in the foreground, as a keyboard-only user would.
+void PressWhenForeground(const Shown& s, std::initializer_list<WORD> keys) {
+  const DWORD deadline = ::GetTickCount() + 10000;
+  while (::GetForegroundWindow() != s.handle && ::GetTickCount() < deadline) ::Sleep(20);
+  EXPECT_EQ(::GetForegroundWindow(), s.handle) << s.Describe();
+  for (WORD key : keys) {
+    fw_e2e::TypeKey(key);
+    ::Sleep(100);
+  }
+}
+
+// Enter through every notice and box; Space ticks "Confirmed" after Enter was refused.
+void AnswerByKeyboard(const Shown& s) {
+  if (s.kind == Kind::kWait || s.kind == Kind::kOther) return;
+  ExpectReadable(s);
+  if (s.kind == Kind::kMessage && s.confirmVisible)
+    PressWhenForeground(s, {VK_RETURN, VK_SPACE, VK_RETURN});
+  else
+    PressWhenForeground(s, {VK_RETURN});
+}
+
+TEST(GuidedUpdate, KeyboardOnlyBothPathsReadableToAScreenReader) {
+  {
+    GuidedRun run(L"keyboard-storage");
+    run.AddStorageScanner("busy_before_chunk=3,3,3,3,3,3,3,3,3,3,3\r\n");
+    const auto shown = run.Run([](const Shown& s) {
+      if (s.kind == Kind::kWait) ExpectReadable(s);
+      AnswerByKeyboard(s);
+    });
+    ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kWait, Kind::kMessageBox})) << Sequence(shown);
+    EXPECT_EQ(shown[2].text, CatalogueText(run.InfoIni(), L"MSG13"));
+  }
+  GuidedRun run(L"keyboard-driver");
+  run.SetModelList(kModelListWithoutKx310);
+  run.AddDriverScanner();
+  const auto shown = run.Run([](const Shown& s) {
+    if (s.kind == Kind::kWait) ExpectReadable(s);
+    AnswerByKeyboard(s);
+  });
+  ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kWait, Kind::kMessage,
+                                             Kind::kMessage, Kind::kMessage}))
+      << Sequence(shown);
+  EXPECT_EQ(shown[5].text, CatalogueText(run.InfoIni(), L"MSG11"));
+  EXPECT_EQ(run.ExitCode(), 0u);
+  EXPECT_TRUE(run.PrepareUpdateSent());
+  EXPECT_EQ(run.NewCardFiles(), (std::vector<std::wstring>{kImageName, L"exe.ico"}));
+}
+
+TEST(GuidedUpdate, EscapeAtEachQuestionEndsTheRunWithoutAnUpdate) {
+  {
+    GuidedRun run(L"keyboard-escape-language");
+    run.AddDriverScanner();
+    const auto shown = run.Run([](const Shown& s) {
+      if (s.kind == Kind::kLanguage) PressWhenForeground(s, {VK_ESCAPE});
+    });
+    EXPECT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage})) << Sequence(shown);
+    EXPECT_FALSE(run.PrepareUpdateSent());
+  }
+  GuidedRun run(L"keyboard-escape-question");
+  run.SetModelList(kModelListWithoutKx310);
+  run.AddDriverScanner();
+  const auto shown = run.Run([](const Shown& s) {
+    if (s.kind == Kind::kMessage)
+      PressWhenForeground(s, {VK_ESCAPE});
+    else
+      AnswerByKeyboard(s);
+  });
+  ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage})) << Sequence(shown);
+  EXPECT_EQ(shown[1].text, CatalogueText(run.InfoIni(), L"MSG7"));
+  EXPECT_FALSE(run.PrepareUpdateSent());
+  EXPECT_TRUE(run.NewCardFiles().empty());
+}
+
+TEST(GuidedUpdate, EveryOtherNoticeIsReadableAndEndsWithEnter) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* key;  // the last window's text
+    std::function<void(GuidedRun&)> world;
+  };
+  const Case cases[] = {
+      {L"keyboard-msg5", L"MSG5",
+       [](GuidedRun& run) {
+         run.SetModelList("[scanner]\r\nitem0 = Quorvel Inc., Quorvel KX-310\r\n[attribute]\r\nUpdateMode = 1\r\n");
+       }},
+      {L"keyboard-msg6", L"MSG6", [](GuidedRun& run) { run.RemoveModelList(); }},
+      {L"keyboard-msg12", L"MSG12", [](GuidedRun& run) { run.AddStorageScanner("fault=write,2,command\r\n"); }},
+      {L"keyboard-msg8", L"MSG8",
+       [](GuidedRun& run) {
+         run.SetModelList(kModelListWithoutKx310);
+         run.AddDriverScanner("battery=0,1,2\r\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    GuidedRun run(c.name);
+    c.world(run);
+    const auto shown = run.Run(AnswerByKeyboard);
+    ASSERT_FALSE(shown.empty()) << Narrow(c.name);
+    EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), c.key)) << Narrow(c.name) << " " << Sequence(shown);
+    EXPECT_EQ(run.ExitCode(), 0u) << Narrow(c.name);
+  }
+}

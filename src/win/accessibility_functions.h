@@ -1,0 +1,35 @@
+// The accessibility and COM functions the tool's own accessible objects need, from the system
+// folder's oleacc, oleaut32 and ole32, loaded on first use and kept for the process (the tool
+// imports no library that is not a known system one).
+#pragma once
+#include <windows.h>
+#include <oleacc.h>
+
+namespace fw {
+
+struct AccessibilityFunctions {
+  using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+  using CreateStdAccessibleObjectFn = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+  using SysAllocStringFn = BSTR(WINAPI*)(const OLECHAR*);
+  using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+  using CoUninitializeFn = void(WINAPI*)();
+
+  LresultFromObjectFn lresultFromObject = nullptr;
+  CreateStdAccessibleObjectFn createStdAccessibleObject = nullptr;
+  SysAllocStringFn sysAllocString = nullptr;
+  CoInitializeExFn coInitializeEx = nullptr;
+  CoUninitializeFn coUninitialize = nullptr;
+
+  bool Usable() const {
+    return lresultFromObject && createStdAccessibleObject && sysAllocString && coInitializeEx && coUninitialize;
+  }
+};
+
+// Null members when a library or function is missing.
+const AccessibilityFunctions& Accessibility();
+
+// COM on the calling thread (a single-threaded apartment), which handing an object to a client
+// needs; kept until the thread ends. False when COM cannot be had here.
+bool EnsureComOnThisThread();
+
+}  // namespace fw
