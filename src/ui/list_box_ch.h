@@ -18,6 +18,7 @@ namespace fw {
 struct CExtItem {
   wchar_t szText[256] = {};  // at most 255 characters; a longer text is cut there
   HICON hIcon = nullptr;     // not owned: the program's shared icons
+  int nDeviceIndex = -1;     // the inventory entry the entry stands for; -1: none
 };
 
 class CListBoxCH : public CListBox, public CReflectedControl {
@@ -28,8 +29,10 @@ class CListBoxCH : public CListBox, public CReflectedControl {
   // Binds the control: its owner drawing and background come to this object.
   void Attach(HWND hWnd);
 
-  // Appends an entry with its own record; the entry's index, or LB_ERR.
-  int AddItem(const std::wstring& text, HICON hIcon);
+  // Appends an entry with its own record, which keeps `deviceIndex`; the entry's index, or LB_ERR.
+  int AddItem(const std::wstring& text, HICON hIcon, int deviceIndex = -1);
+  // The inventory index the entry at `index` was added with; -1 when there is no such entry.
+  int GetItemDeviceIndex(int index) const;
   // The text of the entry at `index`; empty when there is no such entry.
   std::wstring GetItemLabel(int index) const;
   // Records owned so far (every AddItem since construction).
