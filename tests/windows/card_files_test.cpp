@@ -168,7 +168,8 @@ TEST(CopyFirmwareFiles, ReadOnlyCardFileIsReplaced) {
   EXPECT_NE(::GetFileAttributesW((card.Folder() + L"notes.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u)
       << "only the file being replaced is changed";
   EXPECT_EQ(Sorted(card.RootFiles()), (Names{L"exe.ico", L"fw.bin", L"notes.txt"}));
-  ::SetFileAttributesW((card.Folder() + L"notes.txt").c_str(), FILE_ATTRIBUTE_NORMAL);  // so the card can go
+  for (const std::wstring& name : card.RootFiles())  // so the card can take them away
+    ::SetFileAttributesW((card.Folder() + name).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Every file is copied beside its card file before the first rename. A failure at the second of
