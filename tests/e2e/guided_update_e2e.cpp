@@ -367,8 +367,9 @@ TEST(GuidedUpdate, StorageUpdateEndingOnAnExceptionShowsUpdateFailedAndIsJournal
   ASSERT_EQ(Kinds(shown).back(), Kind::kMessageBox) << Sequence(shown);
   EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG12"));
   EXPECT_EQ(run.ExitCode(), 0u);
-  EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=guided\tpath=storage\tmodel=Quorvel KX-310\t",
-                                   "\tresult=0 not run\tstep=the update ended on an exception: the simulated scanner threw"}))
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tupdate\tmode=guided\tpath=storage\tmodel=Quorvel KX-310\t",
+                           "\tresult=0 not run\tstep=the update ended on an exception: the simulated scanner threw"}))
       << journal.Added();
 }
 
@@ -512,7 +513,7 @@ TEST(GuidedUpdate, DriverFailuresAfterConfirmingShowUpdateFailed) {
       {L"driver-card-file-write-protected",
        "",
        [&](GuidedRun&) { ::CreateDirectoryW(image.c_str(), nullptr); },
-       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy\terror="},
+       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy", "\terror="},
        true},
       {L"driver-card-file-held-open",
        "",
@@ -520,7 +521,7 @@ TEST(GuidedUpdate, DriverFailuresAfterConfirmingShowUpdateFailed) {
          WriteText(image, "old firmware");
          held = ::CreateFileW(image.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
        },
-       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy\terror="},
+       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy", "\terror="},
        true},
       {L"driver-card-leaves",
        "leaves_after_answers=2\r\nprepare_record=@\r\n",

@@ -227,8 +227,8 @@ TEST(CopyFirmwareFiles, FailureAtTheSecondOfTwoFilesLeavesTheCardAsItWasOrNamesW
     EXPECT_EQ(card.ReadRootFile(names[second]), oldBytes[second]) << c.what;
     const std::wstring secondPath = L"C:\\" + std::wstring(names[second]);
     if (c.firstReplaced) {
-      EXPECT_EQ(failure.strStep, L"replace " + secondPath + L" with its new copy (already replaced: C:\\" +
-                                     names[first] + L")");
+      EXPECT_EQ(failure.strStep,
+                L"replace " + secondPath + L" with its new copy (already replaced: C:\\" + names[first] + L")");
     } else {
       EXPECT_EQ(failure.strStep.rfind(L"copy " + model.Folder() + names[second], 0), 0u) << c.what;
       EXPECT_EQ(failure.strStep.find(L"already replaced"), std::wstring::npos) << c.what;

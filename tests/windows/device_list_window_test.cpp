@@ -561,9 +561,7 @@ TEST_F(DeviceListRefreshTest, TheWindowAnswersThroughoutTheFirstRefreshHeldInThe
   RefreshHeldInTheDriver(false);
 }
 
-TEST_F(DeviceListRefreshTest, TheWindowAnswersThroughoutARefreshClickHeldInTheDriver) {
-  RefreshHeldInTheDriver(true);
-}
+TEST_F(DeviceListRefreshTest, TheWindowAnswersThroughoutARefreshClickHeldInTheDriver) { RefreshHeldInTheDriver(true); }
 
 // The shipped catalogue holds IDS1 and none of IDS2 to IDS4 and MSG1 to MSG4: the buttons keep
 // their template captions and the four boxes show the tool's own English texts.

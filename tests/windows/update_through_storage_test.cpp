@@ -340,8 +340,9 @@ TEST(UpdateThroughStorage, AnExceptionInsideTheUpdateIsJournaledAndGoesOnUp) {
   StorageUpdate update(model.Model(), scenario);
   const fw::test::JournalWatch journal;
   EXPECT_THROW(fw::RunJournaledUpdate(fw::kGuidedMode, fw::UpdatePath::kStorage, 0), std::runtime_error);
-  EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=guided\tpath=storage\tmodel=Storage Throwing Model\t",
-                                   "\tresult=0 not run\tstep=the update ended on an exception: the simulated scanner threw"}))
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tupdate\tmode=guided\tpath=storage\tmodel=Storage Throwing Model\t",
+                           "\tresult=0 not run\tstep=the update ended on an exception: the simulated scanner threw"}))
       << journal.Added();
 }
 
