@@ -148,7 +148,7 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
 # The file-system layer's seam: FW.exe takes the product's from fw_win (every call made);
 # FW_sim.exe and the Windows tests link the simulator's as an object, which the linker takes in
 # its place (it counts, records and fails chosen calls).
-set(FW_FILE_FAILURE_SIM ${CMAKE_SOURCE_DIR}/tests/sim/file_failure_sim.cpp)
+set(FW_FILE_FAILURE_SIM ${CMAKE_SOURCE_DIR}/tests/sim/file_failure_sim.cpp ${CMAKE_SOURCE_DIR}/tests/sim/file_rules_sim.cpp)
 target_sources(FW_sim PRIVATE ${FW_FILE_FAILURE_SIM})
 target_sources(windows_tests PRIVATE ${FW_FILE_FAILURE_SIM})
 

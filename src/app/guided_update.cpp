@@ -46,9 +46,22 @@ INT_PTR Show(CMsgDlg& dialog, const RunMessage& message) {
   return dialog.DoModal();
 }
 
+// The journaled update of entry `index`. After the user confirmed, an exception other than the
+// vanished entry's (journaled with the attempt) ends as a failed update, so the run shows its
+// failure box instead of ending in the top-level handler.
+UpdateResult GuidedAttempt(UpdatePath path, int index) {
+  try {
+    return RunJournaledUpdate(kGuidedMode, path, index);
+  } catch (const CInvalidArgException&) {
+    throw;
+  } catch (...) {
+    return kUpdateNotRun;
+  }
+}
+
 void RunStorageUpdate(CKX_FWApp& app, int index) {
   const WaitWindowRunResult run =
-      RunBehindWaitWindow(&app, [index] { return RunJournaledUpdate(kGuidedMode, UpdatePath::kStorage, index); });
+      RunBehindWaitWindow(&app, [index] { return GuidedAttempt(UpdatePath::kStorage, index); });
   ClearDevices();
   AfxMessageBox(GetCatalogueText(run.result == kUpdateDone ? L"MSG13" : L"MSG12"), MB_OK);
 }
@@ -56,7 +69,7 @@ void RunStorageUpdate(CKX_FWApp& app, int index) {
 void RunDriverUpdate(CKX_FWApp& app, CMsgDlg& dialog, int index) {
   if (Show(dialog, kAskBeforeDriverUpdate) != IDOK) return;  // Cancel or the close box
   const WaitWindowRunResult run =
-      RunBehindWaitWindow(&app, [index] { return RunJournaledUpdate(kGuidedMode, UpdatePath::kDriver, index); });
+      RunBehindWaitWindow(&app, [index] { return GuidedAttempt(UpdatePath::kDriver, index); });
   switch (run.result) {
     case kUpdateDone:
       Show(dialog, kFilesHandedOver);

@@ -261,6 +261,9 @@ void CKX_FWDlg::UpdateButtonState() {
 }
 
 void CKX_FWDlg::OnUpdateFw() {
+  // One update at a time: a click dispatched while one runs, or while its worker is being
+  // joined, starts nothing.
+  if (m_bBusy) return;
   const int index = m_list.GetNextItem(-1, LVNI_SELECTED);
   if (index < 0) {
     // No row names a scanner: nothing to update, the window stays as it is.
@@ -290,11 +293,14 @@ void CKX_FWDlg::OnUpdateWatchTimer() {
 
 void CKX_FWDlg::OnUpdateFinished(UpdateResult result) {
   // Once per update, on this thread: a late duplicate (message after the watch) finds it done.
-  if (!m_bBusy) return;
+  if (!m_bBusy || m_bJoiningUpdate) return;
   ::KillTimer(m_hWnd, kUpdateWatchTimer);
+  // It has posted its end: only its return is left. The busy state holds until it is joined.
+  m_bJoiningUpdate = true;
+  m_updateWorker.JoinPumping();
+  m_bJoiningUpdate = false;
   m_bBusy = false;
-  m_updateWorker.JoinPumping();  // it has posted its end: only its return is left
-  if (m_bClosing) return;        // the window is being torn down; the journal has the result
+  if (m_bClosing) return;  // the window is being torn down; the journal has the result
   if (result == kUpdateDone)
     AfxMessageBox(kUpdateSucceeded, MB_ICONWARNING);
   else

@@ -78,6 +78,7 @@ class CKX_FWDlg : public CDialog {
   CWorkerThread m_deviceChangeWorker;
   CWorkerThread m_updateWorker;
   std::atomic<UpdateResult> m_updateResult{kUpdateNotRun};  // the update worker's, for the watch timer
+  bool m_bJoiningUpdate = false;  // window thread only: inside the pumping join of the ended update
   bool m_bLoadStarted = false;
 
   // One pass over the inventory at a time: the load's refresh, a device change's probe and

@@ -41,13 +41,14 @@ void CListBoxCH::Attach(HWND hWnd) {
   BindReflection(hWnd);
 }
 
-int CListBoxCH::AddItem(const std::wstring& text, HICON hIcon, const std::wstring& spoken) {
+int CListBoxCH::AddItem(const std::wstring& text, HICON hIcon, int deviceIndex, const std::wstring& spoken) {
   auto record = std::make_unique<CExtItem>();
   const size_t length = text.size() < 255 ? text.size() : 255;
   std::wmemcpy(record->szText, text.c_str(), length);
   record->szText[length] = L'\0';
   record->hIcon = hIcon;
   record->strSpoken = spoken;
+  record->nDeviceIndex = deviceIndex;
   CExtItem* data = record.get();
   m_itemList.push_back(std::move(record));
   // The control keeps the label too (LBS_HASSTRINGS): screen readers, type-ahead and other
@@ -61,6 +62,11 @@ const CExtItem* CListBoxCH::RecordAt(int index) const {
   const LRESULT data = GetItemData(index);
   if (data == LB_ERR || data == 0) return nullptr;
   return reinterpret_cast<const CExtItem*>(data);
+}
+
+int CListBoxCH::GetItemDeviceIndex(int index) const {
+  const CExtItem* record = RecordAt(index);
+  return record ? record->nDeviceIndex : -1;
 }
 
 std::wstring CListBoxCH::GetItemLabel(int index) const {

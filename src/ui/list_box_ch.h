@@ -20,6 +20,7 @@ struct CExtItem {
   wchar_t szText[256] = {};  // at most 255 characters; a longer text is cut there
   HICON hIcon = nullptr;     // not owned: the program's shared icons
   std::wstring strSpoken;    // what an accessibility client reads; the label when empty
+  int nDeviceIndex = -1;     // the inventory entry the entry stands for; -1: none
 };
 
 class CListBoxCH : public CListBox, public CReflectedControl {
@@ -30,8 +31,12 @@ class CListBoxCH : public CListBox, public CReflectedControl {
   // Binds the control: its owner drawing and background come to this object.
   void Attach(HWND hWnd);
 
-  // Appends an entry with its own record; the entry's index, or LB_ERR.
-  int AddItem(const std::wstring& text, HICON hIcon, const std::wstring& spoken = {});
+  // Appends an entry with its own record, which keeps `deviceIndex` (the inventory entry it
+  // stands for) and `spoken` (what an accessibility client reads; the label when empty); the
+  // entry's index, or LB_ERR.
+  int AddItem(const std::wstring& text, HICON hIcon, int deviceIndex = -1, const std::wstring& spoken = {});
+  // The inventory index the entry at `index` was added with; -1 when there is no such entry.
+  int GetItemDeviceIndex(int index) const;
   // The text of the entry at `index`; empty when there is no such entry.
   std::wstring GetItemLabel(int index) const;
   // What an accessibility client reads for the entry: its spoken text, else its label.

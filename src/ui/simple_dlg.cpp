@@ -1,5 +1,7 @@
 #include "ui/simple_dlg.h"
 
+#include <vector>
+
 #include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
 #include "discovery/refresh.h"
@@ -10,7 +12,6 @@
 #include "ui/spoken_rows.h"
 #include "update/journaled_update.h"
 #include "win/finish_message.h"
-#include "win/wait_cursor.h"
 #include "win/win_app.h"
 #include "win/window_failure.h"
 
@@ -28,12 +29,19 @@ constexpr UINT kEmptyListDelayMs = 1000;
 // While an update runs: notices a worker that ended without its finish message getting through.
 constexpr UINT_PTR kUpdateWatchTimer = 1;
 constexpr UINT kUpdateWatchMilliseconds = 1000;
+// While a refresh runs: the same for the refresh worker.
+constexpr UINT_PTR kRefreshWatchTimer = 2;
+// How soon a watch timer looks again for a worker that has posted its end but not yet returned.
+constexpr UINT kJoinRetryMilliseconds = 20;
 constexpr int kButtons[] = {IDOK, IDC_REFRESH, IDC_UPDATE_FW};
 }  // namespace
 
 CSimpleDlg::CSimpleDlg() : CDialog(IDD_SIMPLE_DIALOG) {}
 
-CSimpleDlg::~CSimpleDlg() { m_updateWorker.JoinPumping(); }
+CSimpleDlg::~CSimpleDlg() {
+  m_refreshWorker.JoinPumping();
+  m_updateWorker.JoinPumping();
+}
 
 BOOL CSimpleDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -50,16 +58,58 @@ BOOL CSimpleDlg::OnInitDialog() {
   return TRUE;
 }
 
+// Drivers may take long or hang: the window keeps answering while a worker asks them.
 void CSimpleDlg::Refresh() {
-  CWaitCursor wait;
+  if (m_bBusy) return;
   m_listDevices.ResetContent();
-  ClearDevices();
-  RefreshDevices();
+  m_bRefreshing = true;
+  SetBusy(true);
+  const HWND window = m_hWnd;
+  if (!m_refreshWorker.Start([this, window] { RefreshThread(window); })) {
+    ReportWindowFailure({L"device list window: the refresh thread could not start", ::GetLastError()});
+    OnRefreshFinished();  // lists what the inventory holds
+    return;
+  }
+  ::SetTimer(m_hWnd, kRefreshWatchTimer, kUpdateWatchMilliseconds, nullptr);
+}
+
+void CSimpleDlg::RefreshThread(HWND window) {
+  // A failed pass still ends in a list: it shows what the inventory holds.
+  try {
+    ClearDevices();
+    RefreshDevices();
+  } catch (...) {
+    ReportWindowFailure({L"device list window: the refresh ended on an exception: " + CurrentExceptionText(), 0});
+  }
+  PostFinishMessage(window, WM_REFRESH_FINISHED, 0);
+}
+
+void CSimpleDlg::OnRefreshWatchTimer() {
+  if (!m_bRefreshing) {
+    ::KillTimer(m_hWnd, kRefreshWatchTimer);
+    return;
+  }
+  // Ended, yet its finish message has not come: it was lost (and reported by the worker).
+  if (!m_refreshWorker.IsRunning()) OnRefreshFinished();
+}
+
+void CSimpleDlg::OnRefreshFinished() {
+  if (!m_bRefreshing) return;  // once per refresh: a late duplicate finds it done
+  if (!JoinEndedWorker(m_refreshWorker, kRefreshWatchTimer)) return;
+  m_bRefreshing = false;
+  if (m_bClosing) return;
+  FillList();
+  SetBusy(false);
+}
+
+void CSimpleDlg::FillList() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  for (const DEVICEINFO& device : g_arrDevices.GetAll()) {
+  const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
+  for (size_t index = 0; index < devices.size(); ++index) {
+    const DEVICEINFO& device = devices[index];
     if (!IsListedInDeviceList(device)) continue;
     HICON icon = ::LoadIconW(instance, MAKEINTRESOURCEW(DeviceListIconId(device)));
-    m_listDevices.AddItem(DeviceListEntryText(device), icon, DeviceListSpokenText(device));
+    m_listDevices.AddItem(DeviceListEntryText(device), icon, static_cast<int>(index), DeviceListSpokenText(device));
   }
   if (m_listDevices.GetCount() > 0)
     m_listDevices.SetCurSel(0);
@@ -76,16 +126,30 @@ void CSimpleDlg::BindListAccessibility() {
 void CSimpleDlg::SetBusy(bool busy) {
   m_bBusy = busy;
   for (int id : kButtons) ::EnableWindow(GetDlgItem(id), busy ? FALSE : TRUE);
+  if (busy) ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));  // at once; WM_SETCURSOR keeps it
+}
+
+// A worker that has posted its end has only its return left. It is joined without a wait, so the
+// window thread neither blocks on it nor runs a nested message loop inside a handler; until it
+// is joined the busy state holds (a click starts nothing) and its watch timer, made quick,
+// comes back for it. True when it has been joined.
+bool CSimpleDlg::JoinEndedWorker(CWorkerThread& worker, UINT_PTR watchTimer) {
+  if (worker.Join(0)) {
+    ::KillTimer(m_hWnd, watchTimer);
+    return true;
+  }
+  ::SetTimer(m_hWnd, watchTimer, kJoinRetryMilliseconds, nullptr);
+  return false;
 }
 
 void CSimpleDlg::OnUpdateFw() {
   if (m_bBusy) return;
   const int selected = m_listDevices.GetCurSel();
   if (selected < 0) return;
-  const std::wstring model = ModelFromLabel(m_listDevices.GetItemLabel(selected));
-  const int index = FindDeviceByModel(g_arrDevices.GetAll(), model);
+  const int index = m_listDevices.GetItemDeviceIndex(selected);
+  if (index < 0) return;
   if (AfxMessageBox(CatalogueTextOr(L"MSG1", kAskBeforeUpdate), MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
-  if (index == -1) return;
+  if (m_bBusy) return;  // something started while the question was open
   SetBusy(true);
   const HWND window = m_hWnd;
   if (!m_updateWorker.Start([this, window, index] { UpdateThread(window, index); })) {
@@ -112,7 +176,7 @@ bool CSimpleDlg::PostUpdateFinished(HWND window, UpdateResult result) {
 }
 
 void CSimpleDlg::OnUpdateWatchTimer() {
-  if (!m_bBusy) {
+  if (!m_bBusy || m_bRefreshing) {
     ::KillTimer(m_hWnd, kUpdateWatchTimer);
     return;
   }
@@ -121,10 +185,10 @@ void CSimpleDlg::OnUpdateWatchTimer() {
 }
 
 void CSimpleDlg::OnUpdateFinished(UpdateResult result) {
-  if (!m_bBusy) return;  // once per update: a late duplicate finds it done
-  ::KillTimer(m_hWnd, kUpdateWatchTimer);
+  // Once per update: a late duplicate finds it done.
+  if (!m_bBusy || m_bRefreshing) return;
+  if (!JoinEndedWorker(m_updateWorker, kUpdateWatchTimer)) return;
   SetBusy(false);
-  m_updateWorker.JoinPumping();  // it has posted its end: only its return is left
   if (m_bClosing) return;
   AfxMessageBox(
       result == kUpdateDone ? CatalogueTextOr(L"MSG2", kUpdateSucceeded) : CatalogueTextOr(L"MSG3", kUpdateFailed),
@@ -143,7 +207,7 @@ void CSimpleDlg::OnCancel() {
 
 bool CSimpleDlg::OnCommand(WORD nID, WORD nNotifyCode, HWND hControl) {
   if (nNotifyCode == BN_CLICKED && nID == IDC_REFRESH) {
-    if (!m_bBusy) Refresh();
+    Refresh();  // refused while busy
     return true;
   }
   if (nNotifyCode == BN_CLICKED && nID == IDC_UPDATE_FW) {
@@ -162,21 +226,28 @@ INT_PTR CSimpleDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, bool& handled
         AfxMessageBox(CatalogueTextOr(L"MSG4", kNoScannerListed), MB_ICONWARNING);
       } else if (wParam == kUpdateWatchTimer) {
         OnUpdateWatchTimer();
+      } else if (wParam == kRefreshWatchTimer) {
+        OnRefreshWatchTimer();
       }
       return FALSE;  // default processing follows
     case WM_UPDATE_FINISHED:
       OnUpdateFinished(static_cast<UpdateResult>(wParam));
       handled = true;
       return TRUE;
+    case WM_REFRESH_FINISHED:
+      OnRefreshFinished();
+      handled = true;
+      return TRUE;
     case WM_SETCURSOR:
       if (!m_bBusy) return FALSE;
-      ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));  // the update runs
+      ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));  // an update or a refresh runs
       ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
       handled = true;
       return TRUE;
     case WM_DESTROY:
       m_bClosing = true;
-      m_updateWorker.JoinPumping();  // no worker outlives the window it posts to
+      m_refreshWorker.JoinPumping();  // no worker outlives the window it posts to
+      m_updateWorker.JoinPumping();
       return FALSE;
     default:
       return FALSE;

@@ -2,6 +2,9 @@
 // known, as "<model> (<installed> --> <package>)" with a battery icon; Refresh, Update FW (asks,
 // updates on a worker thread while the window keeps answering with its buttons disabled and
 // the wait cursor, reports when the worker posts its end, then the window ends) and Quit.
+// The inventory refresh (at the start and on Refresh) runs on a worker the same way; the list
+// is filled when it posts its end. Each entry keeps the index of its inventory entry. The
+// buttons stay disabled until the worker has been joined, and nothing starts while one runs.
 #pragma once
 #include <atomic>
 #include <string>
@@ -21,6 +24,8 @@ class CSimpleDlg : public CDialog {
 
   // Posted by the update worker; wParam: the update result.
   static constexpr UINT WM_UPDATE_FINISHED = WM_APP + 2;
+  // Posted by the refresh worker; the inventory then holds what the list shows.
+  static constexpr UINT WM_REFRESH_FINISHED = WM_APP + 3;
 
   // The tool's own texts of the four boxes, shown when the catalogue has none.
   static const wchar_t kAskBeforeUpdate[];  // MSG1
@@ -48,13 +53,21 @@ class CSimpleDlg : public CDialog {
   void UpdateThread(HWND window, int index);
   void SetBusy(bool busy);
   void BindListAccessibility();
+  bool JoinEndedWorker(CWorkerThread& worker, UINT_PTR watchTimer);
   void OnUpdateWatchTimer();
   void OnUpdateFinished(UpdateResult result);
+  void RefreshThread(HWND window);
+  void OnRefreshWatchTimer();
+  void OnRefreshFinished();
+  void FillList();
 
   CWorkerThread m_updateWorker;
+  CWorkerThread m_refreshWorker;
   std::atomic<UpdateResult> m_updateResult{kUpdateNotRun};  // the worker's, for the watch timer
-  bool m_bBusy = false;     // window thread only: from the update's start until its result arrives
-  bool m_bClosing = false;  // window thread only: the window is being destroyed
+  // Window thread only: from a worker's start (update or refresh) until it has been joined.
+  bool m_bBusy = false;
+  bool m_bRefreshing = false;  // window thread only: the busy work is a refresh
+  bool m_bClosing = false;     // window thread only: the window is being destroyed
 };
 
 }  // namespace fw

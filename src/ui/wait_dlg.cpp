@@ -4,6 +4,7 @@
 #include "ui/resources/resource.h"
 #include "ui/window_caption.h"
 #include "ui/window_placement.h"
+#include "win/finish_message.h"
 
 namespace fw {
 
@@ -44,7 +45,7 @@ BOOL CWaitDlg::OnInitDialog() {
 INT_PTR CWaitDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kWaitTimerId) m_ctrlProgress.SetPosition(m_ctrlProgress.GetPosition() + 1);
+      if (wParam == kWaitTimerId) OnWaitTimer();
       handled = false;  // default processing as well
       return FALSE;
     case kCloseWaitMessage:
@@ -62,6 +63,17 @@ INT_PTR CWaitDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
   }
 }
 
+void CWaitDlg::OnWaitTimer() {
+  m_ctrlProgress.SetPosition(m_ctrlProgress.GetPosition() + 1);
+  // A close request whose message never got through is carried out all the same.
+  bool closeRequested = false;
+  {
+    std::lock_guard<std::mutex> lock(m_closeMutex);
+    closeRequested = m_bCloseRequested;
+  }
+  if (closeRequested) CloseOnOwnThread();
+}
+
 void CWaitDlg::CloseOnOwnThread() {
   ::KillTimer(m_hWnd, kWaitTimerId);
   EndDialog(IDCANCEL);
@@ -74,8 +86,10 @@ void CWaitDlg::RequestClose() {
     m_bCloseRequested = true;
     window = m_hWndForClose;
   }
-  if (window) ::PostMessageW(window, kCloseWaitMessage, 0, 0);
+  if (window) PostCloseRequest(window);
 }
+
+bool CWaitDlg::PostCloseRequest(HWND window) { return PostFinishMessage(window, kCloseWaitMessage, 0); }
 
 unsigned long RunWaitWindow(void* pParam) {
   if (!pParam || g_pWaitDlg.load()) return 0;

@@ -5,7 +5,9 @@
 // The close request crosses threads: CloseWaitWindow marks the object and posts a message to its
 // window, whose own thread then stops the timer and ends the modal run (a dialog is never ended
 // from another thread). A request made before the window exists is kept and carried out as soon
-// as the window is created, so the window never stays open after the update has ended.
+// as the window is created, so the window never stays open after the update has ended. The post
+// is checked and retried, and a request whose message is lost all the same is found by the
+// window's animation timer.
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -36,9 +38,13 @@ class CWaitDlg : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  // Posts the close message to `window` (retried, and reported when it never gets through);
+  // true when it was posted.
+  virtual bool PostCloseRequest(HWND window);
 
  private:
   friend unsigned long RunWaitWindow(void* pParam);
+  void OnWaitTimer();
   void CloseOnOwnThread();
 
   std::mutex m_closeMutex;

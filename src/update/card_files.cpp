@@ -53,26 +53,95 @@ StepFailure FlushToCard(const std::wstring& path) {
 // the copy's or the removal's own result.
 void MakePartialWritable(const std::wstring& partial) { fs::SetAttributes(partial, FILE_ATTRIBUTE_NORMAL); }
 
-// One file onto the card: copied beside its old version, then renamed over it. The partial copy
-// is removed again on a failure (best effort: a card that left takes no delete either; what
-// stays is the tool's own partial name, which the next update overwrites).
-StepFailure CopyOneFile(const std::wstring& source, const std::wstring& destination) {
-  const std::wstring partial = destination + kCardPartialSuffix;
-  MakePartialWritable(partial);
-  StepFailure failure;
-  if (const auto error = fs::CopyFileTo(source, partial, false)) {
-    failure = StepFailure(L"copy " + source + L" to " + partial, error);
-  } else if (StepFailure flush = FlushToCard(partial); flush.Failed()) {
-    failure = std::move(flush);
-  } else if (const auto moved =
-                 fs::MoveFileTo(partial, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    failure = StepFailure(L"replace " + destination + L" with its new copy", moved);
-  } else {
-    return {};
+std::wstring PartialName(const std::wstring& destination) { return destination + kCardPartialSuffix; }
+
+// Removes the partial copies of `destinations` (best effort: a card that left takes no delete
+// either; what stays is the tool's own partial name, which the next update overwrites).
+void RemovePartials(const std::vector<std::wstring>& destinations) {
+  for (const std::wstring& destination : destinations) {
+    MakePartialWritable(PartialName(destination));
+    fs::RemoveFile(PartialName(destination));
   }
+}
+
+// A card that left is not written to again (its letter may soon name another drive); the error
+// is the one the file calls give for a medium that is gone.
+StepFailure CardLeft(const std::wstring& drive, const std::wstring& step) {
+  if (PortGetDriveType(drive) == DRIVE_REMOVABLE) return {};
+  return StepFailure(step + L": the card has left", ERROR_NOT_READY);
+}
+
+// One file onto the card beside its old version, under its partial name, whole and flushed.
+StepFailure StageOnCard(const std::wstring& source, const std::wstring& destination) {
+  const std::wstring partial = PartialName(destination);
   MakePartialWritable(partial);
-  fs::RemoveFile(partial);
+  if (const auto error = fs::CopyFileTo(source, partial, false))
+    return StepFailure(L"copy " + source + L" to " + partial, error);
+  return FlushToCard(partial);
+}
+
+// A read-only card file (set by the user, or copied with its attributes by another tool) refuses
+// to be replaced on Windows: the one file about to be replaced is made writable first.
+StepFailure MakeReplaceable(const std::wstring& destination) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (const auto error = fs::ReadAttributes(destination, data)) {
+    if (error == ERROR_FILE_NOT_FOUND) return {};  // a new name on the card
+    return StepFailure(L"read the attributes of " + destination, error);
+  }
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) return {};
+  if (const auto error = fs::SetAttributes(destination, data.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+    return StepFailure(L"make " + destination + L" writable", error);
+  return {};
+}
+
+// The staged copy takes the card file's name in one step.
+StepFailure ReplaceWithStaged(const std::wstring& destination) {
+  if (StepFailure writable = MakeReplaceable(destination); writable.Failed()) return writable;
+  if (const auto moved =
+          fs::MoveFileTo(PartialName(destination), destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return StepFailure(L"replace " + destination + L" with its new copy", moved);
+  return {};
+}
+
+// The failed step, with the card files already replaced when there are any: the card then holds
+// part of the new set, and whoever reads the journal must know which part.
+StepFailure WithReplacedFiles(StepFailure failure, const std::vector<std::wstring>& replaced) {
+  if (replaced.empty()) return failure;
+  std::wstring list;
+  for (const std::wstring& name : replaced) list += (list.empty() ? L"" : L", ") + name;
+  failure.strStep += L" (already replaced: " + list + L")";
   return failure;
+}
+
+// Every file is staged under its partial name before the first one replaces its card file, so
+// a failure while staging leaves the card's files as they were.
+StepFailure CopyAllToCard(const std::wstring& folder, const std::vector<std::wstring>& names,
+                          const std::wstring& drive) {
+  std::vector<std::wstring> staged;
+  for (const std::wstring& name : names) {
+    const std::wstring destination = drive + L"\\" + name;
+    StepFailure failure = CardLeft(drive, L"copy " + destination);
+    if (!failure.Failed()) {
+      staged.push_back(destination);
+      failure = StageOnCard(folder + name, destination);
+    }
+    if (failure.Failed()) {
+      RemovePartials(staged);
+      return failure;
+    }
+  }
+  std::vector<std::wstring> replaced;
+  for (size_t next = 0; next < staged.size(); ++next) {
+    const std::wstring& destination = staged[next];
+    StepFailure failure = CardLeft(drive, L"replace " + destination);
+    if (!failure.Failed()) failure = ReplaceWithStaged(destination);
+    if (failure.Failed()) {
+      RemovePartials(std::vector<std::wstring>(staged.begin() + static_cast<std::ptrdiff_t>(next), staged.end()));
+      return WithReplacedFiles(std::move(failure), replaced);
+    }
+    replaced.push_back(destination);
+  }
+  return {};
 }
 
 }  // namespace
@@ -94,15 +163,8 @@ UpdateResult CopyFirmwareFiles(const std::wstring& model, const std::wstring& dr
   // Nothing handed to the card is no update.
   if (names.empty())
     return Failed(failure, kUpdateCardCopyFailed, L"find a file to copy in " + folder, ERROR_FILE_NOT_FOUND);
-  for (const std::wstring& name : names) {
-    const std::wstring destination = drive + L"\\" + name;
-    // A card that left is not written to again (its letter may soon name another drive); the
-    // error is the one the file calls give for a medium that is gone.
-    if (PortGetDriveType(drive) != DRIVE_REMOVABLE)
-      return Failed(failure, kUpdateCardCopyFailed, L"copy " + destination + L": the card has left", ERROR_NOT_READY);
-    StepFailure copy = CopyOneFile(folder + name, destination);
-    if (copy.Failed()) return Failed(failure, kUpdateCardCopyFailed, std::move(copy.strStep), copy.systemError);
-  }
+  StepFailure copy = CopyAllToCard(folder, names, drive);
+  if (copy.Failed()) return Failed(failure, kUpdateCardCopyFailed, std::move(copy.strStep), copy.systemError);
   return kUpdateDone;
 }
 

@@ -13,10 +13,12 @@ namespace fw {
 constexpr wchar_t kCardPartialSuffix[] = L".~fw";
 
 // Copies every file of "<app>Data\FW\<model>\" except "ver.txt" (any letter case) to the root
-// of `drive` ("E:"); subfolders are neither copied nor entered. Each file is copied to its name
-// plus kCardPartialSuffix, flushed, and only then renamed over the card's file of its name, so
-// a failed copy leaves the old file in place. Before each file the drive must still report a
-// removable drive. Stops at the first file that fails.
+// of `drive` ("E:"); subfolders are neither copied nor entered. Every file is first copied to
+// its name plus kCardPartialSuffix and flushed; only then is each renamed over the card's file
+// of its name (made writable first when it is read-only). A failure before the first rename
+// leaves the card's files as they were; one after it leaves the files renamed so far new and
+// the others old, and its step lists the replaced ones. Partial copies are removed on a failure.
+// Before each copy and each rename the drive must still report a removable drive.
 // kUpdateDone; kUpdateModelFolderMissing when the model folder cannot be listed;
 // kUpdateCardCopyFailed when a file did not reach the card whole or the folder holds no file to
 // copy. On a failure `failure`, when given, names the step with its file and the system error.

@@ -4,6 +4,7 @@
 #include "journal/update_journal.h"
 #include "update/update_through_driver.h"
 #include "update/update_through_storage.h"
+#include "win/window_failure.h"
 
 namespace fw {
 namespace {
@@ -32,6 +33,11 @@ UpdateResult RunJournaledUpdate(const std::wstring& mode, UpdatePath path, int i
                                          : UpdateThroughStorage(index, &entry.failure);
   } catch (const CInvalidArgException&) {
     entry.failure = {L"find the scanner's entry (the device list changed)", 0};
+    JournalResult(entry, kUpdateNotRun);
+    throw;
+  } catch (...) {
+    // Whatever else ends the attempt leaves its line too; the caller decides how it ends.
+    entry.failure = {L"the update ended on an exception: " + CurrentExceptionText(), 0};
     JournalResult(entry, kUpdateNotRun);
     throw;
   }

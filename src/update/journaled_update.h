@@ -16,7 +16,8 @@ constexpr const wchar_t* kDeviceListMode = L"device list";
 
 // Runs UpdateThroughDriver or UpdateThroughStorage for inventory entry `index` and journals the
 // attempt under `mode`. An index outside the inventory is journaled as not run and its
-// CInvalidArgException goes on up, as from the update procedures themselves.
+// CInvalidArgException goes on up, as from the update procedures themselves; any other exception
+// is journaled as not run, with what was thrown, and goes on up as well.
 UpdateResult RunJournaledUpdate(const std::wstring& mode, UpdatePath path, int index);
 
 }  // namespace fw

@@ -22,15 +22,12 @@ namespace fw {
 namespace {
 
 // The image followed by its zero tail; false when the file cannot be opened or read whole, with
-// `error` the system error the read left.
+// `error` the system error of the call that failed.
 bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std::uint32_t& size, std::uint32_t& error) {
   try {
     // A short read would send a damaged image: only the whole file is sent.
-    std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
-    if (!bytes) {
-      error = ::GetLastError();
-      return false;
-    }
+    std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, &error);
+    if (!bytes) return false;
     size = std::uint32_t(bytes->size());
     bytes->resize(bytes->size() + kImageZeroTail, 0);
     buffer = std::move(*bytes);
@@ -53,7 +50,9 @@ UpdateResult UpdateThroughStorage(int index, StepFailure* failure) {
   KeepAwakeWhileWriting keepAwake;
 
   DeviceVolume volume;
-  if (!volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE)) return failed(L"open the volume", ::GetLastError());
+  std::uint32_t openError = 0;
+  if (!volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE, &openError))
+    return failed(L"open the volume", openError);
 
   StepFailure notFound;
   const std::wstring imagePath = FindFirmwareImage(device.strModel, &notFound);

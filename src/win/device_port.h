@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,8 +29,8 @@ class DeviceVolume {
   // Opens the volume of `drive` ("E:") with CreateFileA on "\\?\E:", OPEN_EXISTING, sharing
   // read and write, no flags. `access` is GENERIC_READ for the identity query,
   // GENERIC_READ | GENERIC_WRITE for pass-through. False when it cannot be opened (the
-  // volume stays closed; GetLastError tells why on the real port).
-  bool Open(const std::wstring& drive, DWORD access);
+  // volume stays closed); `systemError`, when given, then receives the error of the failed call.
+  bool Open(const std::wstring& drive, DWORD access, std::uint32_t* systemError = nullptr);
   bool IsOpen() const;
   void Close();
 

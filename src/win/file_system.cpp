@@ -160,6 +160,7 @@ std::uint32_t SetAttributes(const std::wstring& path, DWORD attributes) {
 
 std::uint32_t MoveFileTo(const std::wstring& from, const std::wstring& to, DWORD flags) {
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kMoveFile, from.c_str(), nullptr)) return injected;
+  if (const auto refused = BeforeFileMove(from.c_str(), to.c_str(), flags)) return refused;
   return Result(::MoveFileExW(from.c_str(), to.c_str(), flags));
 }
 

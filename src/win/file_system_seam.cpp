@@ -6,4 +6,6 @@ namespace fw {
 
 std::uint32_t BeforeFileSystemCall(FileSystemCall, const wchar_t*, const SECURITY_ATTRIBUTES*) { return 0; }
 
+std::uint32_t BeforeFileMove(const wchar_t*, const wchar_t*, DWORD) { return 0; }
+
 }  // namespace fw

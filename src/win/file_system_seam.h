@@ -34,4 +34,9 @@ enum class FileSystemCall {
 // or the system error the layer reports for it instead.
 std::uint32_t BeforeFileSystemCall(FileSystemCall call, const wchar_t* path, const SECURITY_ATTRIBUTES* security);
 
+// Called when BeforeFileSystemCall has let a move (kMoveFile) through, with both names and the
+// MoveFileExW flags: 0 to make the move, or the system error the layer reports instead. The tests'
+// seam refuses here what Windows refuses and Wine allows (a replacement of a read-only file).
+std::uint32_t BeforeFileMove(const wchar_t* from, const wchar_t* to, DWORD flags);
+
 }  // namespace fw

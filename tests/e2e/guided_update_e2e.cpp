@@ -274,6 +274,22 @@ TEST(GuidedUpdate, StorageTransferFailureShowsUpdateFailedAndSendsNoFinish) {
       << journal.Added();
 }
 
+// An exception inside the update after the user chose to update (here thrown by the simulated
+// scanner mid-transfer) ends as a failed update: the failure box and the attempt's journal line.
+TEST(GuidedUpdate, StorageUpdateEndingOnAnExceptionShowsUpdateFailedAndIsJournaled) {
+  GuidedRun run(L"storage-exception");
+  run.AddStorageScanner("fault=write,1,throws\r\n");
+  const fw::test::JournalWatch journal;
+  const auto shown = run.Run(AnswerOk);
+  ASSERT_EQ(Kinds(shown).back(), Kind::kMessageBox) << Sequence(shown);
+  EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG12"));
+  EXPECT_EQ(run.ExitCode(), 0u);
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tupdate\tmode=guided\tpath=storage\tmodel=Quorvel KX-310\t",
+                           "\tresult=0 not run\tstep=the update ended on an exception: the simulated scanner threw"}))
+      << journal.Added();
+}
+
 TEST(GuidedUpdate, DriverQuestionCancelledOrClosedStartsNoUpdate) {
   struct Case {
     const char* what;
@@ -414,7 +430,7 @@ TEST(GuidedUpdate, DriverFailuresAfterConfirmingShowUpdateFailed) {
       {L"driver-card-file-write-protected",
        "",
        [&](GuidedRun&) { ::CreateDirectoryW(image.c_str(), nullptr); },
-       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy\terror="},
+       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy", "\terror="},
        true},
       {L"driver-card-file-held-open",
        "",
@@ -422,7 +438,7 @@ TEST(GuidedUpdate, DriverFailuresAfterConfirmingShowUpdateFailed) {
          WriteText(image, "old firmware");
          held = ::CreateFileW(image.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
        },
-       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy\terror="},
+       {"\tresult=8 card copy failed\tstep=replace " + imageUtf8 + " with its new copy", "\terror="},
        true},
       {L"driver-card-leaves",
        "leaves_after_answers=2\r\nprepare_record=@\r\n",

@@ -51,19 +51,19 @@ DeviceVolume::~DeviceVolume() = default;
 DeviceVolume::DeviceVolume(DeviceVolume&&) noexcept = default;
 DeviceVolume& DeviceVolume::operator=(DeviceVolume&&) noexcept = default;
 
-bool DeviceVolume::Open(const std::wstring& drive, DWORD /*access*/) {
+bool DeviceVolume::Open(const std::wstring& drive, DWORD /*access*/, std::uint32_t* systemError) {
   Close();
+  // As the real port: the error in the out-parameter and as the thread's last error.
+  const auto failed = [systemError](DWORD error) {
+    if (systemError) *systemError = error;
+    ::SetLastError(error);
+    return false;
+  };
   auto& drives = fw_sim::SimulatedDrives::Instance();
   fw_sim::SimDrive found;
-  if (drive.size() != 2 || drive[1] != L':' || !drives.Find(drive[0], &found)) {
-    ::SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
+  if (drive.size() != 2 || drive[1] != L':' || !drives.Find(drive[0], &found)) return failed(ERROR_FILE_NOT_FOUND);
   drives.Note("open " + DriveName(found.letter));
-  if (found.openFails) {
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
+  if (found.openFails) return failed(ERROR_ACCESS_DENIED);
   m_impl = std::make_unique<Impl>();
   m_impl->letter = found.letter;
   return true;

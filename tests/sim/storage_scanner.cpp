@@ -1,6 +1,7 @@
 #include "storage_scanner.h"
 
 #include <fstream>
+#include <stdexcept>
 
 namespace fw_sim {
 namespace {
@@ -142,6 +143,7 @@ std::uint32_t StorageScanner::Command(const StorageRequest& request) {
   m_statusPollsLeft = m_scenario.statusPollsBeforeDone;
   const StorageFault* fault = FaultFor(step, m_chunkIndex);
   if (fault && fault->kind == StorageFaultKind::CommandFails) return m_scenario.errorCode;
+  if (fault && fault->kind == StorageFaultKind::Throws) throw std::runtime_error("the simulated scanner threw");
   m_pendingFault = fault;
 
   switch (step) {

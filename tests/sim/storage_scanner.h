@@ -34,6 +34,7 @@ enum class StorageFaultKind {
   CommandFails,      // the command request itself fails
   StatusQueryFails,  // the first status query after the command fails
   NeverDone,         // the status byte never reads 1 after the command
+  Throws,            // the command request throws (std::runtime_error), as a fault deep in a port might
 };
 
 struct StorageFault {

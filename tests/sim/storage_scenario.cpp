@@ -51,6 +51,8 @@ bool ParseFault(const std::wstring& text, StorageFault& fault) {
     fault.kind = StorageFaultKind::StatusQueryFails;
   else if (parts[2] == L"never")
     fault.kind = StorageFaultKind::NeverDone;
+  else if (parts[2] == L"throws")
+    fault.kind = StorageFaultKind::Throws;
   else
     return false;
   return true;

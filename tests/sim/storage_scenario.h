@@ -6,7 +6,7 @@
 //   busy_before_chunk=3,0,1      busy answers to query 3 before chunk 0, 1, 2, ...
 //   busy_forever=0   busy_query_fails=0   chunk_queries_fail=0
 //   status_polls=2               "not done" answers after each command
-//   fault=write,2,command        step (address|write|finish), chunk, kind (command|status|never)
+//   fault=write,2,command        step (address|write|finish), chunk, kind (command|status|never|throws)
 //   received_image=Z:\...\received.bin   the device memory from 0x4000, rewritten after each chunk
 //   record=Z:\...\requests.log           one line per request, written at finish and at exit
 #pragma once

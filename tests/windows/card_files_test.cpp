@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "../sim/file_failure_sim.h"
 #include "model_folder.h"
 #include "storage_card.h"
 #include "update/card_files.h"
+#include "win/file_system.h"
 
 namespace {
 
@@ -114,23 +116,124 @@ TEST(CopyFirmwareFiles, FileTheCardDoesNotTakeFailsTheCopyAndKeepsTheOldFile) {
   }
 }
 
-// The card leaves after the first file: the second fails, named, with the error of a medium
-// that is gone; the first stays whole.
-TEST(CopyFirmwareFiles, CardLeavingDuringTheCopyFailsItAtTheNextFile) {
+// The card leaves after the first file is copied: the second fails, named, with the error of a
+// medium that is gone; no file was renamed yet, so the card keeps what it had (here: nothing).
+TEST(CopyFirmwareFiles, CardLeavingDuringTheCopyFailsItAtTheNextFileBeforeAnyRename) {
   ModelFolder model(L"Card Leaving Model");
   model.Add(L"a.bin", PatternBytes(70000));
   model.Add(L"b.ico", PatternBytes(300, 3));
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = ::FindFirstFileW((model.Folder() + L"*").c_str(), &entry);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::wstring second;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"a.bin" || name == L"b.ico") second = name;  // the last one listed
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
   fw_sim::StorageCard card;
   card.LeaveAfterAnswers(1);
 
   fw::StepFailure failure;
   EXPECT_EQ(fw::CopyFirmwareFiles(model.Model(), card.Drive(), &failure), fw::kUpdateCardCopyFailed);
   EXPECT_EQ(failure.systemError, DWORD(ERROR_NOT_READY));
-  const Names copied = card.RootFiles();
-  ASSERT_EQ(copied.size(), 1u);
-  const std::wstring second = copied[0] == L"a.bin" ? L"b.ico" : L"a.bin";
   EXPECT_EQ(failure.strStep, L"copy C:\\" + second + L": the card has left");
-  EXPECT_EQ(card.ReadRootFile(copied[0]), fw::update_test::ReadBytes(model.Folder() + copied[0]));
+  EXPECT_TRUE(card.RootFiles().empty()) << "the first file's partial copy is taken away again";
+}
+
+// A card file that is read-only (set by its user, or copied with its attributes by another tool
+// from a read-only package file) is replaced all the same. Windows refuses to move a file over a
+// read-only one, and so does the tests' file-system seam; Wine alone would let it through.
+TEST(CopyFirmwareFiles, ReadOnlyCardFileIsReplaced) {
+  ModelFolder model(L"Card Read-only Target Model");
+  model.Add(L"fw.bin", PatternBytes(6000));
+  model.Add(L"exe.ico", PatternBytes(300, 3));
+  fw_sim::StorageCard card;
+  fw::update_test::WriteBytes(card.Folder() + L"fw.bin", PatternBytes(9000, 9));
+  fw::update_test::WriteBytes(card.Folder() + L"notes.txt", PatternBytes(40, 1));  // not the package's
+  fw::update_test::WriteBytes(card.Folder() + L"probe.tmp", PatternBytes(10, 2));
+  for (const wchar_t* name : {L"fw.bin", L"notes.txt"})
+    ASSERT_TRUE(::SetFileAttributesW((card.Folder() + name).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_EQ(fw::fs::MoveFileTo(card.Folder() + L"probe.tmp", card.Folder() + L"fw.bin", MOVEFILE_REPLACE_EXISTING),
+            DWORD(ERROR_ACCESS_DENIED))
+      << "the seam refuses a replacement of a read-only file";
+  ::DeleteFileW((card.Folder() + L"probe.tmp").c_str());
+
+  fw::StepFailure failure;
+  EXPECT_EQ(fw::CopyFirmwareFiles(model.Model(), card.Drive(), &failure), fw::kUpdateDone)
+      << std::string(failure.strStep.begin(), failure.strStep.end()) << " " << failure.systemError;
+  EXPECT_EQ(card.ReadRootFile(L"fw.bin"), PatternBytes(6000));
+  EXPECT_EQ(card.ReadRootFile(L"exe.ico"), PatternBytes(300, 3));
+  EXPECT_EQ(::GetFileAttributesW((card.Folder() + L"fw.bin").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_NE(::GetFileAttributesW((card.Folder() + L"notes.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u)
+      << "only the file being replaced is changed";
+  EXPECT_EQ(Sorted(card.RootFiles()), (Names{L"exe.ico", L"fw.bin", L"notes.txt"}));
+  for (const std::wstring& name : card.RootFiles())  // so the card can take them away
+    ::SetFileAttributesW((card.Folder() + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Every file is copied beside its card file before the first rename. A failure at the second of
+// two files: at its copy, the card keeps both old files; at its rename, the first is new, the
+// second old, and the step lists the file already replaced. No partial copy stays either way.
+TEST(CopyFirmwareFiles, FailureAtTheSecondOfTwoFilesLeavesTheCardAsItWasOrNamesWhatWasReplaced) {
+  const struct {
+    const char* what;
+    fw::FileSystemCall call;
+    bool firstReplaced;
+  } cases[] = {
+      {"copy of the second file", fw::FileSystemCall::kCopyFile, false},
+      {"rename of the second file", fw::FileSystemCall::kMoveFile, true},
+  };
+  const std::vector<std::uint8_t> oldBytes[] = {PatternBytes(8000, 21), PatternBytes(500, 23)};
+  const std::vector<std::uint8_t> newBytes[] = {PatternBytes(7000, 31), PatternBytes(600, 33)};
+  const wchar_t* const names[] = {L"a.bin", L"b.ico"};
+  for (const auto& c : cases) {
+    ModelFolder model(L"Card Second File Model");
+    fw_sim::StorageCard card;
+    for (int i = 0; i < 2; ++i) model.Add(names[i], newBytes[i]);
+    const auto putOldFiles = [&] {
+      for (int i = 0; i < 2; ++i) fw::update_test::WriteBytes(card.Folder() + names[i], oldBytes[i]);
+    };
+    putOldFiles();
+
+    // A run without a failure tells the number of the call to fail and the order of the files.
+    std::vector<fw_sim::RecordedFileCall> recorded;
+    {
+      fw_sim::ScopedFileFailure record(0, 0);
+      ASSERT_EQ(fw::CopyFirmwareFiles(model.Model(), card.Drive()), fw::kUpdateDone) << c.what;
+      recorded = record.Recorded();
+    }
+    std::vector<std::uint64_t> numbers;
+    std::vector<std::wstring> paths;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+      if (recorded[i].call != c.call) continue;
+      numbers.push_back(i + 1);
+      paths.push_back(recorded[i].strPath);
+    }
+    ASSERT_EQ(numbers.size(), 2u) << c.what;
+    const int first = paths[0].find(names[0]) != std::wstring::npos ? 0 : 1;
+    const int second = 1 - first;
+    putOldFiles();
+
+    fw::StepFailure failure;
+    {
+      fw_sim::ScopedFileFailure inject(numbers[1], ERROR_WRITE_PROTECT);
+      EXPECT_EQ(fw::CopyFirmwareFiles(model.Model(), card.Drive(), &failure), fw::kUpdateCardCopyFailed) << c.what;
+      EXPECT_TRUE(inject.Injected()) << c.what;
+    }
+    EXPECT_EQ(failure.systemError, DWORD(ERROR_WRITE_PROTECT)) << c.what;
+    EXPECT_EQ(Sorted(card.RootFiles()), (Names{L"a.bin", L"b.ico"})) << c.what << ": no partial copy left";
+    EXPECT_EQ(card.ReadRootFile(names[first]), c.firstReplaced ? newBytes[first] : oldBytes[first]) << c.what;
+    EXPECT_EQ(card.ReadRootFile(names[second]), oldBytes[second]) << c.what;
+    const std::wstring secondPath = L"C:\\" + std::wstring(names[second]);
+    if (c.firstReplaced) {
+      EXPECT_EQ(failure.strStep,
+                L"replace " + secondPath + L" with its new copy (already replaced: C:\\" + names[first] + L")");
+    } else {
+      EXPECT_EQ(failure.strStep.rfind(L"copy " + model.Folder() + names[second], 0), 0u) << c.what;
+      EXPECT_EQ(failure.strStep.find(L"already replaced"), std::wstring::npos) << c.what;
+    }
+  }
 }
 
 // A read-only package file (a package on a CD) gives a writable card file, which the next

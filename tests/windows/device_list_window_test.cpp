@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -61,6 +62,17 @@ void PostClick(HWND dialog, int id) {
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
+bool ButtonsEnabled(HWND dialog) {
+  for (int id : {IDOK, IDC_REFRESH, IDC_UPDATE_FW})
+    if (!::IsWindowEnabled(::GetDlgItem(dialog, id))) return false;
+  return true;
+}
+
+// The refresh runs on a worker: the list is filled, and the buttons enabled, when it has ended.
+void WaitForRefresh(HWND dialog) {
+  EXPECT_TRUE(fw::test::PumpUntil([dialog] { return ButtonsEnabled(dialog); }, 30000)) << "the refresh never ended";
+}
+
 class DeviceListWindowTest : public fw::test::ServiceWindowTest {
  protected:
   void SetUp() override {
@@ -86,6 +98,7 @@ TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIcons
   int selection = -2;
   size_t records = 0;
   DialogDriver driver([&](HWND dialog) {
+    WaitForRefresh(dialog);
     entries = Entries(::GetDlgItem(dialog, IDC_LIST));
     selection = static_cast<int>(::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETCURSEL, 0, 0));
     caption = fw::test::WindowText(dialog);
@@ -124,6 +137,7 @@ TEST_F(DeviceListWindowTest, EntriesAreDrawnByTheProgram) {
   DeviceListWindow window;
   const COLORREF windowColour = ::GetSysColor(COLOR_WINDOW);
   DialogDriver driver([&](HWND dialog) {
+    WaitForRefresh(dialog);
     HWND list = ::GetDlgItem(dialog, IDC_LIST);
     ::SetForegroundWindow(dialog);
     ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -187,9 +201,11 @@ TEST_F(DeviceListWindowTest, RefreshRebuildsTheListAndKeepsEveryRecordUntilTheEn
   std::wstring longLabel, missingLabel = L"?";
   DialogDriver driver([&](HWND dialog) {
     HWND list = ::GetDlgItem(dialog, IDC_LIST);
+    WaitForRefresh(dialog);
     before = Entries(list);
     fw::test::WriteDriverScenario(folder, "version=0.39\r\nbattery=0,2,1\r\n");
     Click(dialog, IDC_REFRESH);
+    WaitForRefresh(dialog);
     after = Entries(list);
     recordsAfter = window.List().GetRecordCount();
     // A text longer than a record holds is cut at 255 characters; no entry, no label.
@@ -230,6 +246,7 @@ class DeviceListUpdateTest : public DeviceListWindowTest {
       return chosen;
     });
     DialogDriver driver([&](HWND dialog) {
+      WaitForRefresh(dialog);
       ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, entry, 0);
       ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_UPDATE_FW, BN_CLICKED),
                      reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_UPDATE_FW)));
@@ -289,30 +306,39 @@ TEST_F(DeviceListUpdateTest, AFailedUpdateReportsMsg3AndEndsTheWindowAllTheSame)
   EXPECT_EQ(Count(fw::test::DriverCalls(folder), kPrepareUpdate), 0);  // not ready: no command
 }
 
-TEST_F(DeviceListUpdateTest, AModelNameHoldingABracketIsNeverUpdated) {
-  const std::wstring folder = AddDriver(L"a-bracket", L"bracket_model", "version=0.38\r\n");
+// An entry leads to its inventory entry by the index it keeps, never through its label: a model
+// name that holds "(" is updated like any other (here it fails, as its scanner is not ready).
+TEST_F(DeviceListUpdateTest, AModelNameHoldingABracketIsUpdated) {
+  const std::wstring folder = AddDriver(L"a-bracket", L"bracket_model", "version=0.38\r\nready=0\r\n");
   AddDrive(L'E', "KX-310");
   const Run run = UpdateEntry(0, IDOK);
-  ASSERT_EQ(run.boxes.size(), 1u);  // the question is asked all the same
-  EXPECT_TRUE(run.openAfterAnswer);
-  EXPECT_EQ(Count(fw::test::DriverCalls(folder), "InitializeDriver"), 1);  // the refresh's query only
-  EXPECT_EQ(Count(fw::test::DriverCalls(folder), kPrepareUpdate), 0);
+  ASSERT_EQ(run.boxes.size(), 2u);
+  EXPECT_EQ(run.boxes[1].text, L"Update failed.");
+  EXPECT_FALSE(run.openAfterAnswer);
+  EXPECT_EQ(Count(fw::test::DriverCalls(folder), "GeneralOperation 1 92"), 1);  // its readiness asked
 }
 
-TEST_F(DeviceListUpdateTest, TwoEntriesOfOneModelAlwaysUpdateTheFirst) {
+// Two driver libraries that name the same model: the one selected is the one updated.
+TEST_F(DeviceListUpdateTest, TwoLibrariesNamingOneModelUpdateTheSelectedOne) {
   const std::wstring one = AddDriver(L"a-one", L"kx310_storage", "version=0.38\r\nready=0\r\n");
   const std::wstring two = AddDriver(L"b-two", L"kx310_storage", "version=0.38\r\nready=0\r\n");
   AddDrive(L'E', "KX-310");
-  // Whichever folder the walk met first is the inventory's first entry.
+  // The list shows the inventory in its order: whichever folder the walk met first is entry 0.
   fw::ClearDevices();
   fw::RefreshDevices();
   const std::wstring firstPath = fw::g_arrDevices.GetAt(0).strDriverPath;
   const std::wstring first = firstPath.substr(0, firstPath.find_last_of(L'\\'));
-  const std::wstring second = first == one ? two : one;
-  const Run run = UpdateEntry(1, IDOK);
-  ASSERT_EQ(run.boxes.size(), 2u);
-  EXPECT_EQ(Count(fw::test::DriverCalls(first), "GeneralOperation 1 92"), 1);  // its readiness asked
-  EXPECT_EQ(Count(fw::test::DriverCalls(second), "GeneralOperation 1 92"), 0);
+  const std::wstring folders[] = {first, first == one ? two : one};
+  for (int selected = 0; selected < 2; ++selected) {
+    const int readinessBefore[] = {Count(fw::test::DriverCalls(folders[0]), "GeneralOperation 1 92"),
+                                   Count(fw::test::DriverCalls(folders[1]), "GeneralOperation 1 92")};
+    const Run run = UpdateEntry(selected, IDOK);
+    ASSERT_EQ(run.boxes.size(), 2u) << "entry " << selected;
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(Count(fw::test::DriverCalls(folders[i]), "GeneralOperation 1 92") - readinessBefore[i],
+                i == selected ? 1 : 0)
+          << "entry " << selected << ": library " << i;
+  }
 }
 
 TEST_F(DeviceListWindowTest, AnEmptyListShowsMsg4OnceASecondLater) {
@@ -348,6 +374,7 @@ TEST_F(DeviceListUpdateTest, TheWindowAnswersThroughoutAnUpdateHeldInTheDriver) 
   bool buttonsEnabled[3] = {true, true, true};
   DialogDriver driver(
       [&](HWND dialog) {
+        WaitForRefresh(dialog);
         fw::test::WriteDriverScenario(folder, "version=0.38\r\nready=0\r\nhold=1\r\n");
         ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
         PostClick(dialog, IDC_UPDATE_FW);
@@ -417,6 +444,7 @@ TEST_F(DeviceListUpdateTest, AWorkerThatThrowsOrLosesItsFinishMessageStillEndsIn
     MessageBoxAnswerer boxes;
     DialogDriver driver(
         [&](HWND dialog) {
+          WaitForRefresh(dialog);
           ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
           PostClick(dialog, IDC_UPDATE_FW);
         },
@@ -432,6 +460,109 @@ TEST_F(DeviceListUpdateTest, AWorkerThatThrowsOrLosesItsFinishMessageStillEndsIn
   }
 }
 
+// A click on "Update FW" that the window dispatches while it joins the ended worker starts
+// nothing: one question, one update, one result box.
+TEST_F(DeviceListUpdateTest, AnUpdateClickWhileTheEndedWorkerIsJoinedStartsNothing) {
+  AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\n");
+  AddDrive(L'E', "KX-310");
+  std::atomic<int> updates{0};
+  DeviceListWithUpdate window;
+  window.update = [&](int) {
+    ++updates;
+    return fw::kUpdateDone;
+  };
+  window.post = [](HWND dialog, fw::UpdateResult result) {
+    const bool posted = ::PostMessageW(dialog, fw::CSimpleDlg::WM_UPDATE_FINISHED, result, 0) != FALSE;
+    PostClick(dialog, IDC_UPDATE_FW);
+    ::Sleep(500);  // the window is joining this worker meanwhile
+    return posted;
+  };
+  MessageBoxAnswerer boxes;
+  DialogDriver driver(
+      [&](HWND dialog) {
+        WaitForRefresh(dialog);
+        ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
+        PostClick(dialog, IDC_UPDATE_FW);
+      },
+      30000);
+  EXPECT_EQ(window.DoModal(), IDOK);
+  EXPECT_FALSE(driver.WatchdogFired());
+  EXPECT_EQ(updates.load(), 1);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, L"Update this scanner?");
+  EXPECT_EQ(boxes.Boxes()[1].text, L"Update done.");
+}
+
+// The inventory refresh runs on a worker, at the start and on Refresh: while the driver holds
+// its query the window answers every probe, with its buttons disabled and its list empty, and
+// clicks on Refresh and Update FW start nothing; the list is filled when the worker has ended.
+class DeviceListRefreshTest : public DeviceListWindowTest {
+ protected:
+  void RefreshHeldInTheDriver(bool onRefresh) {
+    const std::wstring folder =
+        AddDriver(L"a-kx310", L"kx310_storage", onRefresh ? "version=0.38\r\n" : "version=0.38\r\nhold=1\r\n");
+    AddDrive(L'E', "KX-310");
+    DriverHold hold;
+    DeviceListWindow window;
+    MessageBoxAnswerer boxes;
+    std::unique_ptr<fw::test::AnswerProbe> probe;
+    bool entered = false;
+    bool enabledWhileHeld = true;
+    int entriesWhileHeld = -1;
+    bool filled = false;
+    wchar_t label[256] = {};
+    DialogDriver driver(
+        [&](HWND dialog) {
+          if (onRefresh) {
+            WaitForRefresh(dialog);
+            fw::test::WriteDriverScenario(folder, "version=0.38\r\nhold=1\r\n");
+            PostClick(dialog, IDC_REFRESH);
+          }
+          // The test pumps nothing from here: only the window's own loop answers the probe.
+          probe = std::make_unique<fw::test::AnswerProbe>(
+              [dialog] { return dialog; }, 4000,
+              [&, dialog] {
+                entered = hold.Entered();
+                enabledWhileHeld = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) ||
+                                   ::IsWindowEnabled(::GetDlgItem(dialog, IDC_REFRESH)) ||
+                                   ::IsWindowEnabled(::GetDlgItem(dialog, IDC_UPDATE_FW));
+                entriesWhileHeld = static_cast<int>(::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETCOUNT, 0, 0));
+                PostClick(dialog, IDC_REFRESH);  // refused while the refresh runs
+                PostClick(dialog, IDC_UPDATE_FW);
+                hold.Release();
+                for (int i = 0; i < 300 && !filled; ++i) {
+                  ::Sleep(100);
+                  filled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_REFRESH)) &&
+                           ::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETCOUNT, 0, 0) == 1;
+                }
+                if (filled && ::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETTEXTLEN, 0, 0) < 256)
+                  ::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(label));
+                PostClick(dialog, IDOK);
+              });
+        },
+        90000);
+    EXPECT_EQ(window.DoModal(), IDOK);
+    ASSERT_TRUE(probe);
+    probe->Join();
+    EXPECT_FALSE(driver.WatchdogFired());
+    EXPECT_TRUE(entered);
+    EXPECT_GE(probe->Sent(), 25);
+    EXPECT_EQ(probe->Unanswered(), 0) << "of " << probe->Sent();
+    EXPECT_FALSE(enabledWhileHeld);
+    EXPECT_EQ(entriesWhileHeld, 0);
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(std::wstring(label), L"Quorvel KX-310 (0.38 --> )");
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no update was asked for";
+    EXPECT_EQ(Count(fw::test::DriverCalls(folder), "InitializeDriver"), onRefresh ? 2 : 1) << "one query a refresh";
+  }
+};
+
+TEST_F(DeviceListRefreshTest, TheWindowAnswersThroughoutTheFirstRefreshHeldInTheDriver) {
+  RefreshHeldInTheDriver(false);
+}
+
+TEST_F(DeviceListRefreshTest, TheWindowAnswersThroughoutARefreshClickHeldInTheDriver) { RefreshHeldInTheDriver(true); }
+
 // The shipped catalogue holds IDS1 and none of IDS2 to IDS4 and MSG1 to MSG4: the buttons keep
 // their template captions and the four boxes show the tool's own English texts.
 TEST_F(DeviceListUpdateTest, MissingCatalogueTextsLeaveTheTemplateCaptionsAndTheToolsOwnBoxTexts) {
@@ -446,6 +577,7 @@ TEST_F(DeviceListUpdateTest, MissingCatalogueTextsLeaveTheTemplateCaptionsAndThe
       quit = fw::test::WindowText(::GetDlgItem(dialog, IDOK));
       refresh = fw::test::WindowText(::GetDlgItem(dialog, IDC_REFRESH));
       update = fw::test::WindowText(::GetDlgItem(dialog, IDC_UPDATE_FW));
+      WaitForRefresh(dialog);
       ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
       PostClick(dialog, IDC_UPDATE_FW);
     });

@@ -727,6 +727,29 @@ TEST_F(MainWindowWorkerEndTest, QuitAfterTheWorkerEndedButBeforeItsResultArrived
   EXPECT_EQ(run.boxes[0].text, fw::CKX_FWDlg::kUpdateFailed);
 }
 
+// A click on "Update FW" that the window dispatches while it joins the ended worker starts
+// nothing: one update, one result box, no second worker tried.
+TEST_F(MainWindowWorkerEndTest, AnUpdateClickWhileTheEndedWorkerIsJoinedStartsNothing) {
+  std::atomic<int> updates{0};
+  const fw::test::JournalWatch journal;
+  const Run run = Update(
+      [&](int) {
+        ++updates;
+        return fw::kUpdateDone;
+      },
+      [](HWND dialog, fw::UpdateResult result) {
+        const bool posted = ::PostMessageW(dialog, fw::CKX_FWDlg::WM_UPDATE_FINISHED, result, 0) != FALSE;
+        PostClick(dialog, IDC_UPDATE_FW);
+        ::Sleep(500);  // the window is joining this worker meanwhile
+        return posted;
+      });
+  EXPECT_EQ(run.result, IDOK);
+  EXPECT_EQ(updates.load(), 1);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, fw::CKX_FWDlg::kUpdateSucceeded);
+  EXPECT_FALSE(journal.HasLineWith({"the update thread could not start"})) << journal.Added();
+}
+
 // With the shipped catalogue (no IDS2, IDS4) the buttons keep their template captions.
 TEST_F(MainWindowTest, ButtonsWhoseCatalogueTextIsMissingKeepTheirTemplateCaptions) {
   WriteCatalogue({{L"IDS1", L"Service Tool"}});

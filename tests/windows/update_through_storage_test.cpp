@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
+#include "../sim/file_failure_sim.h"
 #include "dialog_driver.h"
 #include "discovery/device_info.h"
 #include "model_folder.h"
@@ -279,6 +281,69 @@ TEST(UpdateThroughStorage, MissingImageIsJournaledWithItsOwnError) {
   EXPECT_TRUE(journal.HasLineWith({"\tresult=7 storage transfer failed\tstep=find the firmware image ", "\terror=2 "}))
       << journal.Added();
   EXPECT_TRUE(update.Scanner().Requests().empty());
+}
+
+// A step that fails journals the error of the call that failed, never one read later: the image
+// read (its failure made by the file-system seam, so the thread's last error never holds it) and
+// the volume's open.
+TEST(UpdateThroughStorage, FailuresAreJournaledWithTheErrorOfTheFailingCall) {
+  ModelFolder model(L"Storage Failing Call Model");
+  model.Add(L"fw.bin", PatternBytes(70000));
+  {
+    StorageUpdate update(model.Model());
+    // A run without a failure tells the number of the image's first read.
+    std::uint64_t readAt = 0;
+    {
+      fw_sim::ScopedFileFailure record(0, 0);
+      ASSERT_EQ(update.Run(), fw::kUpdateDone);
+      const auto recorded = record.Recorded();
+      bool opened = false;
+      for (size_t i = 0; i < recorded.size() && !readAt; ++i) {
+        if (recorded[i].call == fw::FileSystemCall::kOpenFile && recorded[i].strPath == model.Folder() + L"fw.bin")
+          opened = true;
+        else if (opened && recorded[i].call == fw::FileSystemCall::kReadFile)
+          readAt = i + 1;
+      }
+    }
+    ASSERT_NE(readAt, 0u);
+    ::SetLastError(ERROR_SUCCESS);
+    const fw::test::JournalWatch journal;
+    {
+      fw_sim::ScopedFileFailure inject(readAt, ERROR_CRC);
+      EXPECT_EQ(fw::RunJournaledUpdate(fw::kDeviceListMode, fw::UpdatePath::kStorage, 0), fw::kUpdateStorageFailed);
+      EXPECT_TRUE(inject.Injected());
+    }
+    EXPECT_TRUE(journal.HasLineWith({"\tresult=7 storage transfer failed\tstep=read the firmware image\terror=23 "}))
+        << journal.Added();
+  }
+  {
+    StorageUpdate update(model.Model());
+    fw_sim::SimDrive drive;
+    ASSERT_TRUE(fw_sim::SimulatedDrives::Instance().Find(fw::g_arrDevices.GetAt(0).strDrive[0], &drive));
+    drive.openFails = true;
+    fw_sim::SimulatedDrives::Instance().Add(drive);
+    const fw::test::JournalWatch journal;
+    EXPECT_EQ(fw::RunJournaledUpdate(fw::kDeviceListMode, fw::UpdatePath::kStorage, 0), fw::kUpdateStorageFailed);
+    EXPECT_TRUE(journal.HasLineWith({"\tresult=7 storage transfer failed\tstep=open the volume\terror=5 "}))
+        << journal.Added();
+    EXPECT_TRUE(update.Scanner().Requests().empty());
+  }
+}
+
+// An exception inside the update (here from the port, mid-transfer) leaves the attempt's journal
+// line, with what was thrown, and goes on up to the caller, which decides how the run ends.
+TEST(UpdateThroughStorage, AnExceptionInsideTheUpdateIsJournaledAndGoesOnUp) {
+  ModelFolder model(L"Storage Throwing Model");
+  model.Add(L"fw.bin", PatternBytes(200000));
+  StorageScenario scenario;
+  scenario.faults = {{StorageStep::WriteData, 1, StorageFaultKind::Throws}};
+  StorageUpdate update(model.Model(), scenario);
+  const fw::test::JournalWatch journal;
+  EXPECT_THROW(fw::RunJournaledUpdate(fw::kGuidedMode, fw::UpdatePath::kStorage, 0), std::runtime_error);
+  EXPECT_TRUE(
+      journal.HasLineWith({"\tupdate\tmode=guided\tpath=storage\tmodel=Storage Throwing Model\t",
+                           "\tresult=0 not run\tstep=the update ended on an exception: the simulated scanner threw"}))
+      << journal.Added();
 }
 
 TEST(UpdateThroughStorage, IndexOutsideTheInventoryThrows) {

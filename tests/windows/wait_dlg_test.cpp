@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <atomic>
+
 #include "catalogue/catalogue.h"
 #include "dialog_driver.h"
 #include "test_files.h"
@@ -226,6 +228,44 @@ TEST_F(WaitDlgTest, ACatalogueWithoutTheLineLeavesItEmptyAndASecondWindowIsNotMa
   fw::CloseWaitWindow();
   EXPECT_TRUE(m_thread.Join(20000));
   ::DeleteFileW(ini.c_str());
+}
+
+// A wait window whose close message can be lost.
+class LosingWaitDlg : public fw::CWaitDlg {
+ public:
+  std::atomic<bool> lose{true};
+  std::atomic<int> lost{0};
+
+ protected:
+  bool PostCloseRequest(HWND window) override {
+    if (!lose) return CWaitDlg::PostCloseRequest(window);
+    ++lost;
+    return false;
+  }
+};
+
+// A close request whose message never reaches the window is carried out all the same: the
+// guided run never waits behind a wait window that stays open.
+TEST_F(WaitDlgTest, ACloseRequestWhoseMessageIsLostStillEndsTheWindow) {
+  LosingWaitDlg dialog;
+  fw::CWorkerThread thread;
+  ASSERT_TRUE(thread.Start([&dialog] { dialog.DoModal(); }));
+  HWND window = nullptr;
+  for (int i = 0; i < 1000 && !(window && ::IsWindowVisible(window)); ++i) {
+    ::Sleep(10);
+    window = FindWaitWindow(thread.GetThreadId());
+  }
+  ASSERT_NE(window, nullptr);
+  dialog.RequestClose();
+  const bool ended = thread.Join(20000);
+  EXPECT_TRUE(ended) << "the window stayed open";
+  EXPECT_EQ(dialog.lost.load(), 1);
+  EXPECT_FALSE(::IsWindow(window));
+  if (!ended) {
+    dialog.lose = false;
+    dialog.RequestClose();
+    thread.Join(20000);
+  }
 }
 
 }  // namespace
