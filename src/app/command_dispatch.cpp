@@ -15,6 +15,7 @@
 #include "journal/update_journal.h"
 #include "package/app_folder.h"
 #include "package/own_program_file.h"
+#include "package/self_extracting_start.h"
 #include "package/package_builder.h"
 #include "package/pack_threads.h"
 #include "package/package_test.h"
@@ -45,12 +46,6 @@ PackOptions PackOptionsFromEnvironment() {
   return options;
 }
 
-// The updater's file as the start opened it, and why it is refused when it is not the running one.
-struct OwnFileAtStart {
-  OwnProgramFile file;
-  StepFailure refusal;
-};
-
 }  // namespace
 
 ModeEntries ProductModeEntries(CKX_FWApp& app) {
@@ -68,27 +63,17 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
   };
   // The updater's own file is opened once, by the package test, and every later read of the
   // package goes through that handle.
-  const auto own = std::make_shared<OwnFileAtStart>();
-  entries.hasAppendedPackage = [own](const std::wstring& exe) {
-    if (StepFailure failure = OpenOwnProgramFile(exe, own->file); failure.Failed()) {
-      JournalFailure(kJournalSourceStartUp, failure);
-      return false;  // no package can be read: the main window
-    }
-    own->refusal = CheckRunningCertificate(own->file, RunningImageSecurityEntry());
-    // A file that is not the one this program started from is refused as a self-extraction.
-    return own->refusal.Failed() || own->file.layout.HasPackage();
+  const auto start = std::make_shared<SelfExtractingStart>();
+  entries.hasAppendedPackage = [start](const std::wstring& exe) {
+    return OpenSelfExtractingStart(exe, RunningImageSecurityEntry(), *start);
   };
-  entries.extractAndRelaunch = [&app, own](const std::wstring&) {
-    if (own->refusal.Failed()) {
-      JournalFailure(kJournalSourceSelfExtract, own->refusal);
-      return false;
-    }
+  entries.extractAndRelaunch = [&app, start](const std::wstring&) {
     const auto relaunch = [&app](const std::wstring& programCopy) {
       // The copy starts while this instance is still ending: it must not find our guard.
       app.ReleaseInstanceGuard();
       return RelaunchForGuidedUpdate(programCopy);
     };
-    return ExtractAndRelaunch(own->file, relaunch).Relaunched();
+    return ExtractStartedUpdater(*start, relaunch);
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
     return BuildPackageExecutable(exe, data, output, PackOptionsFromEnvironment()).bOutputWritten;
