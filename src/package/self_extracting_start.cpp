@@ -7,11 +7,10 @@ namespace fw {
 
 bool OpenSelfExtractingStart(const std::wstring& path, const std::optional<CertificateTable>& runningEntry,
                              SelfExtractingStart& start) {
-  start.refusal = {};
-  if (StepFailure failure = OpenOwnProgramFile(path, start.own); failure.Failed()) {
-    JournalFailure(kJournalSourceStartUp, failure);
-    return false;
-  }
+  // A file that cannot be opened, or whose layout cannot be read, is refused too: whether it
+  // carries a package cannot be known, and it may be held by another program for writing.
+  start.refusal = OpenOwnProgramFile(path, start.own);
+  if (start.refusal.Failed()) return true;
   start.refusal = CheckRunningCertificate(start.own, runningEntry);
   return start.refusal.Failed() || start.own.layout.HasPackage();
 }

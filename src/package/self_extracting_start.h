@@ -13,12 +13,12 @@ namespace fw {
 
 struct SelfExtractingStart {
   OwnProgramFile own;
-  StepFailure refusal;  // the file is not the one this program started from
+  StepFailure refusal;  // unreadable, or not the file this program started from
 };
 
 // Opens `path` once and holds it. True when the start is a self-extraction: the file carries a
-// package, or it must be refused because it lacks the certificate table `runningEntry` names. A
-// file that cannot be opened is journaled and gives false (no package can be read).
+// package, or it must be refused because it cannot be opened and read, or lacks the certificate
+// table `runningEntry` names.
 bool OpenSelfExtractingStart(const std::wstring& path, const std::optional<CertificateTable>& runningEntry,
                              SelfExtractingStart& start);
 
