@@ -141,11 +141,10 @@ TEST(ExtractAndRelaunch, AnEntryNamedLikeTheCopyNeverReachesIt) {
     fw_sim::VirtualClock clock;
     fw::ScopedClockOverride useClock(clock);
     std::vector<char> started;
-    const fw::ExtractionResult result =
-        fw::ExtractAndRelaunch(scratch / L"Updater.exe", [&](const std::wstring& copy) {
-          started = ReadFileBytes(copy);
-          return fw::StepFailure();
-        });
+    const fw::ExtractionResult result = fw::ExtractAndRelaunch(scratch / L"Updater.exe", [&](const std::wstring& copy) {
+      started = ReadFileBytes(copy);
+      return fw::StepFailure();
+    });
     EXPECT_TRUE(result.Relaunched()) << name;
     EXPECT_TRUE(started == program) << name << ": the entry reached the copy";
     EXPECT_EQ(fw::test::ReadText(fw::test::OnlyExtractionFolderIn(temp.Path()) + L"\\Data\\info.ini"), "[x]\r\n")
