@@ -1,7 +1,8 @@
 // Where the time of P1 and P2 goes: the steps of the self-extraction and of the package builder
 // timed one by one in one process, so the whole-process figures can be taken apart.
 //
-//   bench_package_phases extract UPDATER   delete the earlier folder, split, unpack
+//   bench_package_phases extract UPDATER   the program copy written from the opened updater
+//                                          ("split"), then its package unpacked from it
 //   bench_package_phases build PROGRAM DATA OUTPUT
 //                                          ZipFolder alone on every core and on one thread
 //                                          (wall and CPU time), then the whole builder
@@ -16,11 +17,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "package/delete_folder_tree.h"
+#include "package/own_program_file.h"
 #include "package/package_builder.h"
-#include "package/self_extract.h"
 #include "package/split_executable.h"
-#include "package/temp_file_name.h"
 #include "package/zip_helper.h"
 
 namespace {
@@ -39,23 +38,28 @@ double CpuMs() {
 }
 
 int Extract(const std::wstring& updater) {
-  const std::wstring folder = fw::ExtractionFolder();
+  // A fresh folder beside the updater, as each run of the self-extraction makes one.
+  const std::wstring folder = updater + L".extracted-" + std::to_wstring(::GetCurrentProcessId());
+  if (!::CreateDirectoryW(folder.c_str(), nullptr)) return 1;
+  fw::OwnProgramFile own;
+  if (fw::OpenOwnProgramFile(updater, own).Failed()) return 1;
   const std::wstring copy = folder + L"\\FW.exe";
   fw_bench::Report report;
-  report.Add("delete_ms", Timed([&] { fw::DeleteFolderTree(folder); }));
-  ::CreateDirectoryW(folder.c_str(), nullptr);
-  std::wstring archive;
-  report.Add("split_ms", Timed([&] { archive = fw::SplitExecutable(copy, updater); }));
-  if (archive.empty()) return 1;
+  bool copied = false;
+  report.Add("split_ms", Timed([&] { copied = !fw::WriteProgramCopy(own.file.Get(), own.layout, copy).Failed(); }));
+  if (!copied) return 1;
   bool unpacked = false;
-  report.Add("unpack_ms", Timed([&] { unpacked = fw::UnzipArchive(archive, folder); }));
-  ::DeleteFileW(archive.c_str());
+  report.Add("unpack_ms", Timed([&] {
+               unpacked = fw::CZipHelper().UnpackEntries(own.file.Get(), own.layout.imageSize,
+                                                         own.layout.lengthWithoutCertificate - own.layout.imageSize,
+                                                         folder, L"FW.exe") != fw::UnpackOutcome::kFailed;
+             }));
   report.Add("folder", folder).Print();
   return unpacked ? 0 : 1;
 }
 
 int Build(const std::wstring& program, const std::wstring& data, const std::wstring& output) {
-  const std::wstring archive = fw::MakeTempFileName();
+  const std::wstring archive = output + L".zip";
   bool zipped = false;
   fw_bench::Report report;
   double cpu = CpuMs();

@@ -361,7 +361,8 @@ def bench_p1():
     phases = []
     for _ in range(PHASE_RUNS):
         phases.append(bench.wine(bench.bin / "bench_package_phases.exe", "extract", win(updater)))
-    remove(bench.host_path(phases[-1]["folder"]))
+    for phase in phases:  # each run writes a folder of its own
+        remove(bench.host_path(phase["folder"]))
     unzip_alone = []
     for _ in range(PHASE_RUNS):
         remove(target)
@@ -541,8 +542,8 @@ def table(r, wall_seconds, load, when):
     rows = []
     p1 = r["P1"]
     q = ratio(p1["ours_ms"], p1["peer_ms"])
-    remark = (f"steps in one process (median of {PHASE_RUNS}): split {med(p1['split_ms'])} (program copy and "
-              f"temporary archive written), unpack {med(p1['unpack_ms'])}; a bare process of ours takes "
+    remark = (f"steps in one process (median of {PHASE_RUNS}): split {med(p1['split_ms'])} (program copy "
+              f"written from the opened updater), unpack (straight from the updater) {med(p1['unpack_ms'])}; a bare process of ours takes "
               f"{med(p1['bare_process_ms'])} from its creation to its first line under Wine; the peer, natively, "
               f"unpacks straight from the archive (unzip alone {med(p1['unzip_alone_ms'])})")
     without_start = p1["ours_ms"]["median"] - p1["bare_process_ms"]["median"]

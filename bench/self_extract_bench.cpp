@@ -36,7 +36,7 @@ int wmain(int argc, wchar_t** argv) {
     fw::ExtractAndRelaunch(exe, [&](const std::wstring& programCopy) {
       relaunchMs = fw_bench::MsSinceProcessStart();
       copy = programCopy;
-      return true;
+      return fw::StepFailure();
     });
     return relaunchMs >= 0;
   };
@@ -51,7 +51,9 @@ int wmain(int argc, wchar_t** argv) {
   report.Add("end_ms", fw_bench::MsSinceProcessStart());
   report.Add("counters", fw_bench::ReadProcessCounters());
   report.Add("copy", copy);
-  report.Add("folder", fw::ExtractionFolder());
+  // The run's own extraction folder: the one the copy lies in.
+  const size_t slash = copy.find_last_of(L'\\');
+  report.Add("folder", slash == std::wstring::npos ? std::wstring() : copy.substr(0, slash));
   report.Print();
   return relaunchMs < 0 ? 1 : 0;
 }

@@ -19,6 +19,7 @@
 #include "package/app_folder.h"
 #include "package/entry_time.h"
 #include "package/own_program_file.h"
+#include "package/self_extracting_start.h"
 #include "package/package_builder.h"
 #include "package/pack_threads.h"
 #include "package/package_test.h"
@@ -90,12 +91,6 @@ std::wstring ResolveReportPath(const std::wstring& path) {
   return full;
 }
 
-// The updater's file as the start opened it, and why it is refused when it is not the running one.
-struct OwnFileAtStart {
-  OwnProgramFile file;
-  StepFailure refusal;
-};
-
 }  // namespace
 
 ModeEntries ProductModeEntries(CKX_FWApp& app) {
@@ -113,46 +108,32 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
   };
   // The updater's own file is opened once, by the package test, and every later read of the
   // package goes through that handle.
-  const auto own = std::make_shared<OwnFileAtStart>();
-  entries.hasAppendedPackage = [own](const std::wstring& exe) {
-    if (StepFailure failure = OpenOwnProgramFile(exe, own->file); failure.Failed()) {
-      JournalFailure(kJournalSourceStartUp, failure);
-      return false;  // no package can be read: the main window
-    }
-    own->refusal = CheckRunningCertificate(own->file, RunningImageSecurityEntry());
-    // A file that is not the one this program started from is refused as a self-extraction.
-    return own->refusal.Failed() || own->file.layout.HasPackage();
+  const auto start = std::make_shared<SelfExtractingStart>();
+  entries.hasAppendedPackage = [start](const std::wstring& exe) {
+    return OpenSelfExtractingStart(exe, RunningImageSecurityEntry(), *start);
   };
-  entries.extractAndRelaunch = [&app, own](const std::wstring&) {
-    if (own->refusal.Failed()) {
-      JournalFailure(kJournalSourceSelfExtract, own->refusal);
-      return false;
-    }
+  entries.extractAndRelaunch = [&app, start](const std::wstring&) {
     const auto relaunch = [&app](const std::wstring& programCopy) {
       // The copy starts while this instance is still ending: it must not find our guard.
       app.ReleaseInstanceGuard();
       return RelaunchForGuidedUpdate(programCopy);
     };
-    return ExtractAndRelaunch(own->file, relaunch).Relaunched();
+    return ExtractStartedUpdater(*start, relaunch);
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
     return BuildPackageExecutable(exe, data, output, PackOptionsFromEnvironment()).bOutputWritten;
   };
   entries.runQuietUpdate = RunQuietUpdate;
   entries.writeInventoryReport = RunInventoryReport;
-  entries.extractAndRunCopy = [&app, own](const std::wstring&, const std::vector<std::wstring>& arguments) {
-    if (own->refusal.Failed()) {
-      JournalFailure(kJournalSourceSelfExtract, own->refusal);
-      return int(kQuietFailed);
-    }
+  entries.extractAndRunCopy = [&app, start](const std::wstring&, const std::vector<std::wstring>& arguments) {
     CopyStart copy;
     const auto relaunch = [&app, &arguments, &copy](const std::wstring& programCopy) {
       app.ReleaseInstanceGuard();  // the copy takes it over
       copy = StartProgramCopy(programCopy, JoinCommandArguments(arguments), CopyWait::kUntilItEnds);
       return copy.failure;
     };
-    // A copy that did not start, or could not be waited for, is journaled there.
-    if (!ExtractAndRelaunch(own->file, relaunch).Relaunched()) return int(kQuietFailed);
+    // A refusal, or a copy that did not start or could not be waited for, is journaled there.
+    if (!ExtractStartedUpdater(*start, relaunch)) return int(kQuietFailed);
     return static_cast<int>(copy.exitCode);
   };
   return entries;

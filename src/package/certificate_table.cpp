@@ -73,10 +73,9 @@ std::optional<CertificateTable> ReadSecurityEntry(const std::uint8_t* data, std:
 }
 
 bool CarriesRunningCertificate(const std::optional<CertificateTable>& running,
-                               const std::optional<CertificateTable>& file, std::uint64_t fileLength) {
+                               const std::optional<CertificateTable>& file) {
   if (!running || running->size == 0) return true;
-  return file && file->offset == running->offset && file->size == running->size &&
-         std::uint64_t(file->offset) + file->size == fileLength;
+  return file && file->offset == running->offset && file->size == running->size;
 }
 
 std::uint64_t LengthWithoutCertificate(const std::uint8_t* data, std::size_t size, std::uint64_t imageSize,

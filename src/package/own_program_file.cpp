@@ -17,7 +17,7 @@ StepFailure OpenOwnProgramFile(const std::wstring& path, OwnProgramFile& own) {
 }
 
 StepFailure CheckRunningCertificate(const OwnProgramFile& own, const std::optional<CertificateTable>& runningEntry) {
-  if (!CarriesRunningCertificate(runningEntry, own.layout.securityEntry, own.layout.fileLength))
+  if (!CarriesRunningCertificate(runningEntry, own.layout.securityEntry))
     return StepFailure(L"the updater's file no longer carries the certificate table of the running program",
                        ERROR_BAD_EXE_FORMAT);
   return {};

@@ -23,8 +23,8 @@ struct OwnProgramFile {
 StepFailure OpenOwnProgramFile(const std::wstring& path, OwnProgramFile& own);
 
 // When `runningEntry` (the security directory of the running image's own headers) names a
-// certificate table, the opened file must carry one at the same offset and of the same size,
-// ending it: else it is not the file this program was started from (renamed away, and another put
+// certificate table, the opened file's headers must name one at the same offset and of the same
+// size: else it is not the file this program was started from (renamed away, and another put
 // at its path, before it was opened), and it is refused.
 StepFailure CheckRunningCertificate(const OwnProgramFile& own, const std::optional<CertificateTable>& runningEntry);
 

@@ -50,8 +50,10 @@ StepFailure HoldTemporaryFolder(const std::wstring& temp, FileHandle& held) {
   if (const auto error = fs::ReadHandleAttributes(held.Get(), attributes))
     return StepFailure(L"the temporary folder could not be examined", error);
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-    return StepFailure(L"the temporary folder is a link or junction and is never written through", ERROR_REPARSE_TAG_MISMATCH);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return StepFailure(L"the temporary folder is no folder", ERROR_DIRECTORY);
+    return StepFailure(L"the temporary folder is a link or junction and is never written through",
+                       ERROR_REPARSE_TAG_MISMATCH);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return StepFailure(L"the temporary folder is no folder", ERROR_DIRECTORY);
   return {};
 }
 
@@ -125,8 +127,7 @@ ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher&
   const std::wstring copy = folder + L"\\" + kCopyName;
   const HANDLE source = own.file.Get();
 
-  if (StepFailure failure = WithRetries([&] { return WriteProgramCopy(source, own.layout, copy); });
-      failure.Failed())
+  if (StepFailure failure = WithRetries([&] { return WriteProgramCopy(source, own.layout, copy); }); failure.Failed())
     return GiveUp(std::move(failure));
   const StepFailure unpacking = WithRetries([&]() -> StepFailure {
     CZipHelper zip;

@@ -24,8 +24,8 @@ CopyStart StartProgramCopy(const std::wstring& programCopy, const std::wstring& 
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOW;
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(programCopy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &started))
+  if (!::CreateProcessW(programCopy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
     return {StepFailure(L"the program copy could not be started", ::GetLastError()), 0};
   const KernelHandle process(started.hProcess);
   const KernelHandle thread(started.hThread);

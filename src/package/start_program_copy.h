@@ -17,7 +17,7 @@ enum class CopyWait {
 };
 
 struct CopyStart {
-  StepFailure failure;        // why the copy did not start (or could not be waited for)
+  StepFailure failure;         // why the copy did not start (or could not be waited for)
   std::uint32_t exitCode = 0;  // the copy's exit code, when waited for
   bool Started() const { return !failure.Failed(); }
 };

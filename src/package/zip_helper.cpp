@@ -5,6 +5,7 @@
 #include <unzip.h>
 #include <ioapi.h>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -28,15 +29,43 @@ std::wstring FromEntryName(const std::string& name) {
   return CodePageToWide(437, name);
 }
 
+// The library reads in small pieces (headers of a few bytes, 16 KiB of data); the file is read
+// in blocks of this size.
+constexpr DWORD kArchiveBlock = 256 * 1024;
+
 // The archive as the library sees it: `length` bytes of an open file from `start`, read through
-// the file-system layer, so the first system error of a read is kept for the caller.
+// the file-system layer one block at a time, so the first system error of a read is kept for the
+// caller.
 struct ArchiveWindow {
   HANDLE file = INVALID_HANDLE_VALUE;
   std::uint64_t start = 0;
   std::uint64_t length = 0;
   std::uint64_t position = 0;
   std::uint32_t error = 0;
+  std::vector<std::uint8_t> block;
+  std::uint64_t blockStart = 0;  // window offset of block[0]
 };
+
+// Makes the block hold the window's bytes at `offset`; false when a read failed or the file ended.
+bool LoadBlock(ArchiveWindow& window, std::uint64_t offset) {
+  if (offset >= window.blockStart && offset < window.blockStart + window.block.size()) return true;
+  const std::uint64_t left = window.length - offset;
+  const DWORD want = left < kArchiveBlock ? DWORD(left) : kArchiveBlock;
+  window.block.resize(want);
+  window.blockStart = offset;
+  for (DWORD done = 0; done < want;) {
+    DWORD read = 0;
+    const std::uint32_t error =
+        fs::ReadFileAt(window.file, window.start + offset + done, window.block.data() + done, want - done, read);
+    if (error || read == 0) {  // read == 0: the file is shorter than when it was measured
+      window.block.resize(done);
+      if (!window.error) window.error = error ? error : ERROR_HANDLE_EOF;
+      return done > 0;
+    }
+    done += read;
+  }
+  return true;
+}
 
 voidpf OpenWindow(voidpf opaque, const void*, int) { return opaque; }
 
@@ -45,20 +74,14 @@ uLong ReadWindow(voidpf, voidpf stream, void* buffer, uLong size) {
   const std::uint64_t left = window.position < window.length ? window.length - window.position : 0;
   uLong done = 0;
   const uLong want = size < left ? size : uLong(left);
-  while (done < want) {
-    DWORD read = 0;
-    const std::uint32_t error = fs::ReadFileAt(window.file, window.start + window.position,
-                                               static_cast<char*>(buffer) + done, DWORD(want - done), read);
-    if (error) {
-      if (!window.error) window.error = error;
-      break;
-    }
-    if (read == 0) {  // the file is shorter than when it was measured
-      if (!window.error) window.error = ERROR_HANDLE_EOF;
-      break;
-    }
-    done += read;
-    window.position += read;
+  while (done < want && LoadBlock(window, window.position)) {
+    const std::uint64_t at = window.position - window.blockStart;
+    const std::uint64_t available = window.block.size() - at;
+    const uLong piece = uLong(want - done < available ? want - done : available);
+    if (piece == 0) break;
+    std::memcpy(static_cast<char*>(buffer) + done, window.block.data() + at, piece);
+    done += piece;
+    window.position += piece;
   }
   return done;
 }

@@ -12,6 +12,7 @@
 #include "process.h"
 #include "product_files.h"
 #include "system_section_text.h"
+#include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "screenshot.h"
 #include "window_finder.h"
@@ -77,7 +78,6 @@ TEST(FwStart, WithoutArgumentsAndWithoutPackageTheMainWindowShows) {
   // A private, empty %TEMP%: FW.exe carries no package, so it must not extract anything there.
   const std::wstring temp = fw_e2e::ExecutableDirectory() + L"\\no-extract-temp";
   CreateDirectoryW(temp.c_str(), nullptr);
-  RemoveDirectoryW((temp + L"\\ZAA_FW").c_str());
   const fw::test::ScopedTempFolder useTemp(temp);
   auto fw = Start({});
   ASSERT_TRUE(fw);
@@ -90,7 +90,7 @@ TEST(FwStart, WithoutArgumentsAndWithoutPackageTheMainWindowShows) {
   fw_e2e::SaveWindowScreenshot(window, ScreenshotPath(L"main-window"));
   ASSERT_TRUE(fw_e2e::ClickButton(window, IDOK));
   EXPECT_TRUE(fw->WaitForExit(kStartTimeoutMs));
-  EXPECT_EQ(GetFileAttributesW((temp + L"\\ZAA_FW").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(fw::test::ExtractionFoldersIn(temp).empty());
 }
 
 TEST(FwStart, QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently) {

@@ -1,6 +1,6 @@
 // The whole shipped cycle: FW.exe -zip builds an updater from a Data folder, into a model's
 // folder, with a blank, an ampersand and non-ASCII characters in the paths; the updater started
-// without arguments unpacks itself into %TEMP%\ZAA_FW and its copy shows the language window.
+// without arguments unpacks itself into a fresh %TEMP%\ZAA_FW_<unique> and its copy shows the language window.
 // The FW.exe under test comes from FW_EXE, so the same test runs on either build.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include "../windows/journal_watch.h"
 #include "../windows/resource_icon_images.h"
 #include "../windows/scoped_variable.h"
+#include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "message_box.h"
@@ -94,7 +95,7 @@ class PackageBuilderCycle : public ::testing::Test {
     }
     ASSERT_FALSE(extractor->IsRunning());
 
-    const std::wstring extracted = temp + L"\\ZAA_FW";
+    const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
     const std::wstring caption = SystemSectionText(data_ + L"\\info.ini", L"IDS35");
     ASSERT_FALSE(caption.empty());
     fw_e2e::WindowQuery query;
@@ -114,7 +115,7 @@ class PackageBuilderCycle : public ::testing::Test {
     ASSERT_EQ(copy.size(), fw::GetImageSize(updater));
     EXPECT_TRUE(std::equal(copy.begin(), copy.end(), built.begin()));
     EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(data_));
-    for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
+    for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(fw::kExtractionFolderPrefix, 0), 0u);
 
     ASSERT_TRUE(fw_e2e::PressEscape(window));
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, copyProcess.id);

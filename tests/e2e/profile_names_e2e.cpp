@@ -12,6 +12,7 @@
 
 #include "../windows/journal_watch.h"
 #include "../windows/scoped_variable.h"
+#include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "journal/update_journal.h"
@@ -181,7 +182,7 @@ TEST(ProfileNames, UpdaterBuiltUnpackedAndUpdatingUnderNonAsciiProfiles) {
     auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater), options);
     ASSERT_TRUE(extractor) << what;
     EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0)) << what;
-    HWND language = fw_e2e::WaitForCopysLanguageWindow(temp + L"\\ZAA_FW\\Data\\info.ini");
+    HWND language = fw_e2e::WaitForCopysLanguageWindow(fw::test::OnlyExtractionFolderIn(temp) + L"\\Data\\info.ini");
     fw_e2e::StrayProcessGuard copy{language ? fw_e2e::WindowProcessId(language) : 0};
     ASSERT_NE(language, nullptr) << what << ": the copy showed no language window";
     AnswerUntilEnd(copy.id);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "message_box.h"
 #include "process.h"
@@ -46,11 +47,12 @@ TEST(ReadOnlyFolder, AnUpdaterInAFolderItCannotWriteUnpacksIntoTempAndRuns) {
   auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(folder + L"\\Updater.exe"), options);
   ASSERT_TRUE(extractor);
   EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0));
-  HWND window = fw_e2e::WaitForCopysLanguageWindow(temp + L"\\ZAA_FW\\Data\\info.ini");
+  const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
+  HWND window = fw_e2e::WaitForCopysLanguageWindow(extracted + L"\\Data\\info.ini");
   fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
-  EXPECT_TRUE(Exists(temp + L"\\ZAA_FW\\FW.exe"));
-  EXPECT_EQ(ListTree(temp + L"\\ZAA_FW\\Data"), ListTree(fw_e2e::FwFolder() + L"\\Data"));
+  EXPECT_TRUE(Exists(extracted + L"\\FW.exe"));
+  EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(fw_e2e::FwFolder() + L"\\Data"));
   EXPECT_EQ(ListTree(folder).size(), 1u);  // the updater alone, as it was
   fw_e2e::CancelCopy(window);
 }

@@ -1,8 +1,8 @@
 // A shipped updater (FW.exe with the sample package's archive behind it) started without
-// arguments: it shows no window, unpacks itself into %TEMP%\ZAA_FW, deletes its temporary
-// archive and relaunches the copy, which shows the language window. One run checks all of it,
-// since every start of FW.exe costs a minute under emulated Wine. An earlier extraction folder
-// that cannot be removed ends the run with exit code 1 and writes nothing through its links.
+// arguments: it shows no window, unpacks itself straight from its own file into a fresh
+// %TEMP%\ZAA_FW_<unique> and relaunches the copy, which shows the language window. One run checks
+// all of it, since every start of FW.exe costs a minute under emulated Wine. An earlier
+// extraction folder, links and all, is never touched.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +13,7 @@
 #include "../windows/folder_link.h"
 #include "../windows/journal_watch.h"
 #include "../windows/scoped_variable.h"
+#include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
 #include "package/zip_helper.h"
@@ -43,7 +44,7 @@ using fw_e2e::StrayProcessGuard;
 
 TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow) {
   // A private %TEMP% for the updater and the copy it starts (both inherit it), with an earlier
-  // extraction folder of read-only files that must go first.
+  // extraction folder of read-only files that stays as it is.
   const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\self-extract";
   const std::wstring temp = work + L"\\temp-clean";
   const std::wstring earlier = temp + L"\\ZAA_FW";
@@ -88,11 +89,13 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   fw_e2e::SaveWindowScreenshot(window, fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\self-extract-language.png");
 
   // The extraction folder: the program image alone, the Data tree beside it, nothing old.
-  EXPECT_EQ(ReadFileBytes(earlier + L"\\FW.exe"), ReadFileBytes(FwExe()));
-  EXPECT_EQ(ListTree(earlier + L"\\Data"), ListTree(FwFolder() + L"\\Data"));
-  EXPECT_FALSE(Exists(earlier + L"\\Data\\old.ini"));
-  // The temporary archive is gone: only the extraction folder is left in %TEMP%.
-  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
+  const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
+  EXPECT_EQ(ReadFileBytes(extracted + L"\\FW.exe"), ReadFileBytes(FwExe()));
+  EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(FwFolder() + L"\\Data"));
+  EXPECT_EQ(fw::test::ReadText(earlier + L"\\FW.exe"), "old program");
+  EXPECT_TRUE(Exists(earlier + L"\\Data\\old.ini"));
+  // No temporary archive: only the two extraction folders are in %TEMP%.
+  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW", 0), 0u);
 
   ASSERT_TRUE(fw_e2e::PressEscape(window));
   HANDLE copy = OpenProcess(SYNCHRONIZE, FALSE, copyProcess.id);
@@ -103,11 +106,9 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
 }
 
 // The folder_links fixture has put an earlier extraction folder in this %TEMP%, with a link to
-// a folder outside. Wine cannot remove a host link without touching its target, so the folder
-// cannot be removed: the updater ends with exit code 1 and a journal line, starts no copy, and
-// the content behind the link survives. (Windows removes the junction itself and goes on.)
-TEST(SelfExtract, AnEarlierFolderThatCannotBeRemovedEndsTheRunAndNothingBehindItsLinkIsTouched) {
-  if (!fw::test::RunningUnderWine()) GTEST_SKIP() << "the system removes the junction itself";
+// a folder outside. No run deletes or reuses an earlier folder: the updater unpacks into a folder
+// of its own, starts its copy, and nothing behind the link, nor the link, is touched.
+TEST(SelfExtract, AnEarlierFolderWithALinkIsLeftAloneAndNothingBehindItsLinkIsTouched) {
   const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\self-extract";
   const std::wstring temp = work + L"\\temp";
   const std::wstring outside = work + L"\\outside";
@@ -130,15 +131,28 @@ TEST(SelfExtract, AnEarlierFolderThatCannotBeRemovedEndsTheRunAndNothingBehindIt
     extractorShowedWindow = extractorShowedWindow || !fw_e2e::TopLevelWindows(extractor->Id()).empty();
   ASSERT_FALSE(extractor->IsRunning());
   EXPECT_FALSE(extractorShowedWindow);
-  EXPECT_EQ(extractor->ExitCode(), std::optional<DWORD>(1));
-  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the earlier extraction folder could not be removed: "}))
+  EXPECT_EQ(extractor->ExitCode(), std::optional<DWORD>(0));
+  const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
+  EXPECT_TRUE(journal.HasLineWith({"\tnote\tsource=self-extract\twhat=unpacking into " + fw::test::Narrow(extracted)}))
       << journal.Added();
   EXPECT_EQ(ListTree(outside), outsideBefore);
   EXPECT_TRUE(Exists(outside + L"-empty"));
   EXPECT_TRUE(fw::test::IsReparsePoint(link));
-  // The old program is gone and never started; no archive was split off.
-  EXPECT_FALSE(Exists(earlier + L"\\FW.exe"));
-  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_NE(path.rfind(L"ZAA_2", 0), 0u) << fw::test::Narrow(path);
+  EXPECT_EQ(fw::test::ReadText(earlier + L"\\FW.exe"), "old program");
+  // No archive was split off; the copy that started is closed again.
+  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW", 0), 0u) << fw::test::Narrow(path);
+  fw_e2e::WindowQuery query;
+  query.className = L"#32770";
+  query.captionEquals = SystemSectionText(L"IDS35");
+  HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
+  StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
+  ASSERT_NE(window, nullptr) << "the relaunched copy showed no language window";
+  ASSERT_TRUE(fw_e2e::PressEscape(window));
+  HANDLE copy = OpenProcess(SYNCHRONIZE, FALSE, copyProcess.id);
+  if (copy) {
+    EXPECT_EQ(WaitForSingleObject(copy, kStartTimeoutMs), WAIT_OBJECT_0);
+    CloseHandle(copy);
+  }
 }
 
 // The simulator build can fail a chosen call of its file-system layer (FW.exe cannot: the peer
@@ -166,7 +180,7 @@ TEST(SelfExtract, TheSimulatorBuildWithItsFileSystemFailingEndsWithExitCodeOneAn
   ASSERT_TRUE(extractor->WaitForExit(kStartTimeoutMs));
   EXPECT_EQ(extractor->ExitCode(), std::optional<DWORD>(1));
   EXPECT_TRUE(
-      journal.HasLineWith({"\tsource=self-extract\twhat=the extraction folder could not be examined\terror=5 "}))
+      journal.HasLineWith({"\tsource=self-extract\twhat=the updater's own file could not be opened\terror=5 "}))
       << journal.Added();
   EXPECT_TRUE(ListTree(temp).empty());
 }

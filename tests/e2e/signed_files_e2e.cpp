@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../windows/journal_watch.h"
+#include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "controls.h"
 #include "dialog_actions.h"
@@ -104,7 +105,7 @@ void ExpectSignedUpdaterUnpacks(const std::wstring& signedUpdater, const std::ws
   ASSERT_TRUE(extractor);
   EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0));
 
-  const std::wstring extracted = temp + L"\\ZAA_FW";
+  const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
   HWND window = fw_e2e::WaitForCopysLanguageWindow(extracted + L"\\Data\\info.ini");
   fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
@@ -115,7 +116,7 @@ void ExpectSignedUpdaterUnpacks(const std::wstring& signedUpdater, const std::ws
   // The copy is the image without the certificate's claim; the archive was the package alone.
   EXPECT_EQ(ReadFileBytes(extracted + L"\\FW.exe"), UnsignedImageOf(updater));
   EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(SignedDir() + L"\\tool\\Data"));
-  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u);
+  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(fw::kExtractionFolderPrefix, 0), 0u);
   fw_e2e::CancelCopy(window);
 }
 

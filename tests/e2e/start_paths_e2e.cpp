@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "package/certificate_table.h"
 #include "process.h"
@@ -131,11 +132,12 @@ TEST(StartPaths, HoweverItsCommandLineNamesItTheUpdaterUnpacksAndRelaunches) {
       EXPECT_EQ(exitCode, 0u) << what;
     }
 
-    HWND window = fw_e2e::WaitForCopysLanguageWindow(temp + L"\\ZAA_FW\\Data\\info.ini");
+    const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
+    HWND window = fw_e2e::WaitForCopysLanguageWindow(extracted + L"\\Data\\info.ini");
     fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};
     ASSERT_NE(window, nullptr) << what << ": no copy showed the language window";
-    EXPECT_EQ(ReadFileBytes(temp + L"\\ZAA_FW\\FW.exe"), ReadFileBytes(FwExe())) << what;
-    EXPECT_EQ(ListTree(temp + L"\\ZAA_FW\\Data"), ListTree(FwFolder() + L"\\Data")) << what;
+    EXPECT_EQ(ReadFileBytes(extracted + L"\\FW.exe"), ReadFileBytes(FwExe())) << what;
+    EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(FwFolder() + L"\\Data")) << what;
     // Nothing went where the command line's own name would have pointed.
     EXPECT_TRUE(ListTree(elsewhere).empty()) << what;
     fw_e2e::CancelCopy(window);

@@ -149,8 +149,8 @@ TEST(CertificateTable, ClearingTouchesOnlyTheChecksumAndTheSecurityEntry) {
   }
 }
 
-// A file renamed away while the program ran, and another put at its path, is refused unless it
-// carries the certificate table the running image's headers name, ending the file.
+// A file renamed away while the program ran, and another put at its path, is refused unless its
+// headers name the certificate table the running image's headers name.
 TEST(CertificateTable, TheOpenedFileMustCarryTheTableTheRunningImageNames) {
   const Bytes runningSigned = MakeHeaders(kPe32, 0x20000, 0x800);
   const Bytes runningUnsigned = MakeHeaders(kPe32, 0, 0);
@@ -158,24 +158,22 @@ TEST(CertificateTable, TheOpenedFileMustCarryTheTableTheRunningImageNames) {
     const char* name;
     const Bytes& running;
     Bytes file;
-    std::uint64_t fileLength;
     bool carries;
   };
   const Case cases[] = {
-      {"the same table, ending the file", runningSigned, MakeHeaders(kPe32, 0x20000, 0x800), 0x20800, true},
-      {"the same entry, but the file goes on behind it", runningSigned, MakeHeaders(kPe32, 0x20000, 0x800), 0x20808,
-       false},
-      {"the same entry, but the file is shorter", runningSigned, MakeHeaders(kPe32, 0x20000, 0x800), 0x20000, false},
-      {"an unsigned file", runningSigned, MakeHeaders(kPe32, 0, 0), 0x20800, false},
-      {"a table elsewhere", runningSigned, MakeHeaders(kPe32, 0x20008, 0x7F8), 0x20800, false},
-      {"a table of another size", runningSigned, MakeHeaders(kPe32, 0x20000, 0x808), 0x20808, false},
-      {"no program at all", runningSigned, Bytes(0x400, 0), 0x20800, false},
-      {"an unsigned running image asks nothing", runningUnsigned, MakeHeaders(kPe32, 0x20000, 0x800), 0x20800, true},
-      {"nor does one without readable headers", Bytes(0x40, 0), Bytes(0x400, 0), 0x400, true},
+      {"the same table", runningSigned, MakeHeaders(kPe32, 0x20000, 0x800), true},
+      {"the same table in the other header kind", MakeHeaders(kPe32Plus, 0x20000, 0x800),
+       MakeHeaders(kPe32Plus, 0x20000, 0x800), true},
+      {"an unsigned file", runningSigned, MakeHeaders(kPe32, 0, 0), false},
+      {"a table elsewhere", runningSigned, MakeHeaders(kPe32, 0x20008, 0x7F8), false},
+      {"a table of another size", runningSigned, MakeHeaders(kPe32, 0x20000, 0x808), false},
+      {"no program at all", runningSigned, Bytes(0x400, 0), false},
+      {"an unsigned running image asks nothing", runningUnsigned, MakeHeaders(kPe32, 0x20000, 0x800), true},
+      {"nor does one without readable headers", Bytes(0x40, 0), Bytes(0x400, 0), true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(fw::CarriesRunningCertificate(fw::ReadSecurityEntry(c.running.data(), c.running.size()),
-                                            fw::ReadSecurityEntry(c.file.data(), c.file.size()), c.fileLength),
+                                            fw::ReadSecurityEntry(c.file.data(), c.file.size())),
               c.carries)
         << c.name;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <sddl.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "package/self_extract.h"
 #include "extraction_folders.h"
 #include "package/zip_helper.h"
+#include "package/self_extracting_start.h"
 #include "recorded_relaunch.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -311,6 +313,42 @@ TEST(SelfExtractFailures, TheExtractionFolderCannotBeMovedAwayBeforeTheCopyHasSt
   EXPECT_TRUE(fw::test::Exists(folder + L"\\FW.exe"));
   // Once the copy runs, the folder is let go.
   EXPECT_TRUE(MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) << GetLastError();
+}
+
+// The start opens the updater once; when the running program's headers name a certificate table
+// and the opened file carries none there (the signed updater was renamed away and another file put
+// at its path before it was opened), the start is refused: journaled, no copy, exit code 1 (the
+// dispatch's, for a self-extraction that started none). The same table lets it through.
+TEST(SelfExtractFailures, AFileWithoutTheRunningImagesCertificateIsRefused) {
+  ScratchFolder scratch(L"extract-certificate");
+  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
+  const std::uint32_t length = std::uint32_t(ReadFileBytes(updater).size());
+  ScratchFolder temp(L"extract-certificate-temp");
+  ScopedTempFolder useTemp(temp.Path());
+  fw_sim::VirtualClock clock;
+  fw::ScopedClockOverride useClock(clock);
+  struct Case {
+    const char* name;
+    std::optional<fw::CertificateTable> running;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"signed program, unsigned file", fw::CertificateTable{length, 0x400}, true},
+      {"unsigned program", fw::CertificateTable{0, 0}, false},
+      {"headers without the entry", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    RecordedRelaunch relaunch;
+    const fw::test::JournalWatch journal;
+    fw::SelfExtractingStart start;
+    EXPECT_TRUE(fw::OpenSelfExtractingStart(updater, c.running, start)) << c.name;
+    EXPECT_EQ(fw::ExtractStartedUpdater(start, relaunch.Hook()), !c.refused) << c.name;
+    EXPECT_EQ(relaunch.copies.empty(), c.refused) << c.name;
+    if (c.refused)
+      EXPECT_TRUE(journal.HasLineWith({"\tfailure\tsource=self-extract\twhat=the updater's file no longer carries "
+                                       "the certificate table of the running program\t"}))
+          << journal.Added();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "package/self_extract.h"
 #include "package/zip_helper.h"
 #include "extraction_folders.h"
+#include "raw_archive.h"
 #include "recorded_relaunch.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -117,6 +118,38 @@ TEST(ExtractAndRelaunch, AFileNamedLikeTheEarlierFolderStays) {
   RecordedRelaunch relaunch;
   EXPECT_TRUE(fw::ExtractAndRelaunch(shipped, relaunch.Hook()).Relaunched());
   EXPECT_EQ(fw::test::ReadText(temp / L"ZAA_FW"), "in the way");
+}
+
+// A package entry named like the copy (in any case, with a trailing dot or blank) never reaches
+// the file that starts: it is refused, the rest is unpacked, and what starts is the updater's own
+// image. (A check by size alone started the entry: it is a program of the same size.)
+TEST(ExtractAndRelaunch, AnEntryNamedLikeTheCopyNeverReachesIt) {
+  ScratchFolder scratch(L"extract-named-like-copy");
+  const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
+  std::vector<char> other = program;
+  for (std::size_t i = program.size() / 2; i < program.size() / 2 + 64; ++i) other[i] ^= 0x5A;
+  const std::string otherText(other.begin(), other.end());
+  for (const char* name : {"FW.exe", "fw.EXE", "FW.exe.", "FW.exe "}) {
+    const std::wstring archive = scratch / L"package.zip";
+    fw::test::WriteRawArchive(archive, {{"Data/info.ini", "[x]\r\n"}, {name, otherText}});
+    std::vector<char> updater = program;
+    const std::vector<char> package = ReadFileBytes(archive);
+    updater.insert(updater.end(), package.begin(), package.end());
+    ASSERT_TRUE(WriteFileBytes(scratch / L"Updater.exe", updater));
+    ScratchFolder temp(L"extract-named-like-copy-temp");
+    ScopedTempFolder useTemp(temp.Path());
+    fw_sim::VirtualClock clock;
+    fw::ScopedClockOverride useClock(clock);
+    std::vector<char> started;
+    const fw::ExtractionResult result = fw::ExtractAndRelaunch(scratch / L"Updater.exe", [&](const std::wstring& copy) {
+      started = ReadFileBytes(copy);
+      return fw::StepFailure();
+    });
+    EXPECT_TRUE(result.Relaunched()) << name;
+    EXPECT_TRUE(started == program) << name << ": the entry reached the copy";
+    EXPECT_EQ(fw::test::ReadText(fw::test::OnlyExtractionFolderIn(temp.Path()) + L"\\Data\\info.ini"), "[x]\r\n")
+        << name;
+  }
 }
 
 }  // namespace

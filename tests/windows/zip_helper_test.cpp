@@ -22,11 +22,14 @@
 #include "file_failure_sim.h"
 #include "package/folder_packer.h"
 #include "package/zip_helper.h"
+#include "raw_archive.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "win/handles.h"
 
 namespace {
+
+using fw::test::WriteRawArchive;
 
 using fw::test::Exists;
 using fw::test::ListTree;
@@ -51,27 +54,6 @@ std::vector<std::pair<std::string, int>> ReadEntries(const std::wstring& archive
   }
   unzClose(zip);
   return entries;
-}
-
-// Writes an archive whose entries carry exactly the given raw names and texts, deflated or
-// stored (method 0).
-void WriteRawArchive(const std::wstring& path, const std::vector<std::pair<std::string, std::string>>& entries,
-                     int method = Z_DEFLATED) {
-  zlib_filefunc64_def functions{};
-  fill_win32_filefunc64W(&functions);
-  zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& [name, text] : entries) {
-    zip_fileinfo info{};
-    info.tmz_date.tm_year = 2024;
-    info.tmz_date.tm_mday = 1;
-    ASSERT_EQ(
-        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, method == 0 ? 0 : 6),
-        ZIP_OK);
-    zipWriteInFileInZip(zip, text.data(), unsigned(text.size()));
-    zipCloseFileInZip(zip);
-  }
-  zipClose(zip, nullptr);
 }
 
 TEST(ZipFolder, PacksTheSamplePackageDepthFirstWithStoredFolderEntries) {
