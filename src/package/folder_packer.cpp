@@ -146,7 +146,8 @@ StepFailure PackFolderInto(const FileHandle& target, const std::wstring& folder,
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(target.Get(), LARGE_INTEGER{}, &start, FILE_CURRENT))
     return StepFailure(L"starting the archive", ::GetLastError());
-  const std::wstring rootPath = !folder.empty() && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
+  const std::wstring rootPath =
+      !folder.empty() && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
   const std::size_t slash = rootPath.rfind(L'\\');
   const std::wstring rootName = slash == std::wstring::npos ? rootPath : rootPath.substr(slash + 1);
   WindowsTree tree(rootPath);
