@@ -111,11 +111,12 @@ class FileTarget : public ArchiveTarget {
   FileTarget(HANDLE file, std::uint64_t start) : m_file(file), m_nStart(start) {}
 
   std::uint32_t Write(const void* bytes, std::size_t size) override {
-    return size > MAXDWORD ? ERROR_INVALID_PARAMETER : fs::WriteFile(m_file, bytes, DWORD(size));
+    return std::uint64_t(size) > MAXDWORD ? ERROR_INVALID_PARAMETER : fs::WriteFile(m_file, bytes, DWORD(size));
   }
   std::uint32_t Read(void* bytes, std::size_t size, std::size_t& read) override {
     DWORD got = 0;
-    const std::uint32_t error = fs::ReadFile(m_file, bytes, size > MAXDWORD ? MAXDWORD : DWORD(size), got);
+    const std::uint32_t error =
+        fs::ReadFile(m_file, bytes, std::uint64_t(size) > MAXDWORD ? MAXDWORD : DWORD(size), got);
     read = got;
     return error;
   }
