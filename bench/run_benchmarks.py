@@ -621,10 +621,15 @@ def table(r, wall_seconds, load, when):
         f = r["P2f"]
         for who, key in (("FW.exe -zip", "ours_ms"), ("fw-pack", "fw_pack_ms")):
             q = ratio(f[key], f["peer_ms"])
+            remark = ("firmware images of 1 to 8 MiB, half their bytes noise (compressed or encrypted sections), "
+                      "the rest code and padding; noise blocks go stored")
+            if who == "FW.exe -zip" and q > 0.8:
+                start_end = p2["nothing_to_pack_ms"]["median"]
+                remark += (f"; missed by Wine's process start ({start_end:.0f} ms with nothing to pack), which "
+                           f"fw-pack and the peer do not pay: without it "
+                           f"{(f[key]['median'] - start_end) / f['peer_ms']['median']:.2f}x")
             rows.append(row("P2", f"{who} of a firmware-like {mib(f['tree_bytes'])} tree (half noise): time",
-                            ms(f[key]), ms(f["peer_ms"]), q, "≤ 0.8x", q <= 0.8,
-                            "firmware images of 1 to 8 MiB, half their bytes noise (compressed or encrypted "
-                            "sections), the rest code and padding; noise blocks go stored"))
+                            ms(f[key]), ms(f["peer_ms"]), q, "≤ 0.8x", q <= 0.8, remark))
         q = f["ours_archive"] / f["peer_archive"]
         rows.append(row("P2", "firmware-like tree: archive size", f"{f['ours_archive']:,} B",
                         f"{f['peer_archive']:,} B", q, "≤ 1.005x", q <= 1.005,

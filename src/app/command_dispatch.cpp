@@ -39,8 +39,7 @@ void ReadSourceDateEpoch(PackOptions& options) {
   const DWORD length = ::GetEnvironmentVariableW(L"SOURCE_DATE_EPOCH", value, DWORD(std::size(value)));
   if (length == 0) return;  // not set, or set empty: as FW_PACK_THREADS
   std::string digits;
-  for (DWORD i = 0; i < length && i < std::size(value); ++i)
-    digits.push_back(value[i] < 0x80 ? char(value[i]) : '?');
+  for (DWORD i = 0; i < length && i < std::size(value); ++i) digits.push_back(value[i] < 0x80 ? char(value[i]) : '?');
   const std::optional<std::int64_t> seconds =
       length < std::size(value) ? ParseSourceDateEpoch(digits) : std::optional<std::int64_t>();
   if (seconds)

@@ -110,8 +110,7 @@ PosixBuildResult BuildUpdater(const std::string& program, const std::string& dat
   std::uint32_t error = 0;
   std::optional<std::vector<std::uint8_t>> image = ReadAll(program, error);
   if (!image) return Failed(StepFailure(L"reading the program " + Wide(program), error));
-  if (!CutToProgramImage(*image))
-    return Failed(StepFailure(L"finding the program image of " + Wide(program), ENOEXEC));
+  if (!CutToProgramImage(*image)) return Failed(StepFailure(L"finding the program image of " + Wide(program), ENOEXEC));
   // The model's icon, by the same rule as the Windows builder: a failure is reported, the
   // build goes on with the tool's own icon.
   const std::string icon = data + "/FW/" + OutputFolderName(output) + "/exe.ico";

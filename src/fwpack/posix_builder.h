@@ -10,7 +10,7 @@
 namespace fw {
 
 struct PosixBuildResult {
-  StepFailure failure;                // empty when the output was written
+  StepFailure failure;                 // empty when the output was written
   std::vector<std::wstring> warnings;  // what FW.exe would journal while still building
 };
 

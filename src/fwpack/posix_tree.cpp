@@ -96,7 +96,8 @@ class PosixTree : public PackSource {
   StepFailure FolderClock(const std::string& relative, EntryClock& clock) override {
     const std::string folder = FullPath(relative);
     struct stat about {};
-    if (::stat(folder.c_str(), &about) != 0) return StepFailure(L"reading the time of " + Wide(folder), std::uint32_t(errno));
+    if (::stat(folder.c_str(), &about) != 0)
+      return StepFailure(L"reading the time of " + Wide(folder), std::uint32_t(errno));
     clock = LocalClock(about.st_mtim).value_or(EntryClock{});
     return {};
   }

@@ -6,8 +6,8 @@ namespace fw {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kEarliest = 315532800;   // 1980-01-01 00:00:00 UTC
-constexpr std::int64_t kLatest = 4354819198;    // 2107-12-31 23:59:58 UTC
+constexpr std::int64_t kEarliest = 315532800;  // 1980-01-01 00:00:00 UTC
+constexpr std::int64_t kLatest = 4354819198;   // 2107-12-31 23:59:58 UTC
 
 // Year, month and day of a day count since 1970-01-01 (the proleptic Gregorian calendar).
 void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {

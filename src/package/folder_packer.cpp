@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "text/utf_text.h"
 #include "win/file_system.h"
 #include "win/folder_entries.h"
@@ -30,7 +32,7 @@ class WindowsFile : public PackFile {
   WindowsFile(FileHandle file, std::wstring path) : m_file(std::move(file)), m_strPath(std::move(path)) {}
   StepFailure Read(std::uint8_t* buffer, std::size_t size, std::size_t& read) override {
     DWORD got = 0;
-    const DWORD asked = size > 0x10000000 ? 0x10000000 : DWORD(size);
+    const DWORD asked = DWORD(std::min<std::size_t>(size, 0x10000000));
     if (const std::uint32_t error = fs::ReadFile(m_file.Get(), buffer, asked, got))
       return StepFailure(L"reading " + m_strPath, error);
     read = got;
@@ -108,14 +110,24 @@ class WindowsTree : public PackSource {
 // The open file from the position the archive starts at, which the archive sees as offset 0.
 class FileTarget : public ArchiveTarget {
  public:
+  static constexpr std::size_t kLargestPiece = 1u << 30;
+
   FileTarget(HANDLE file, std::uint64_t start) : m_file(file), m_nStart(start) {}
 
+  // In pieces a DWORD can count, whatever the platform's size_t.
   std::uint32_t Write(const void* bytes, std::size_t size) override {
-    return size > MAXDWORD ? ERROR_INVALID_PARAMETER : fs::WriteFile(m_file, bytes, DWORD(size));
+    const auto* next = static_cast<const std::uint8_t*>(bytes);
+    while (size > 0) {
+      const DWORD piece = DWORD(std::min<std::size_t>(size, kLargestPiece));
+      if (const std::uint32_t error = fs::WriteFile(m_file, next, piece)) return error;
+      next += piece;
+      size -= piece;
+    }
+    return 0;
   }
   std::uint32_t Read(void* bytes, std::size_t size, std::size_t& read) override {
     DWORD got = 0;
-    const std::uint32_t error = fs::ReadFile(m_file, bytes, size > MAXDWORD ? MAXDWORD : DWORD(size), got);
+    const std::uint32_t error = fs::ReadFile(m_file, bytes, DWORD(std::min<std::size_t>(size, kLargestPiece)), got);
     read = got;
     return error;
   }
@@ -146,7 +158,8 @@ StepFailure PackFolderInto(const FileHandle& target, const std::wstring& folder,
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(target.Get(), LARGE_INTEGER{}, &start, FILE_CURRENT))
     return StepFailure(L"starting the archive", ::GetLastError());
-  const std::wstring rootPath = !folder.empty() && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
+  const std::wstring rootPath =
+      !folder.empty() && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
   const std::size_t slash = rootPath.rfind(L'\\');
   const std::wstring rootName = slash == std::wstring::npos ? rootPath : rootPath.substr(slash + 1);
   WindowsTree tree(rootPath);

@@ -48,10 +48,10 @@ void ApplyModelIcon(std::vector<std::uint8_t>& image, const std::wstring& icon) 
   const ModelIconResult result =
       bytes ? GiveModelIcon(image, bytes->data(), bytes->size()) : ModelIconResult::kIconDamaged;
   if (result != ModelIconResult::kGiven)
-    JournalFailure(kJournalSourcePackageBuilder,
-                   StepFailure(L"giving the updater the icon " + icon, result == ModelIconResult::kNoIconsToReplace
-                                                                            ? ERROR_RESOURCE_DATA_NOT_FOUND
-                                                                            : ERROR_INVALID_DATA));
+    JournalFailure(
+        kJournalSourcePackageBuilder,
+        StepFailure(L"giving the updater the icon " + icon,
+                    result == ModelIconResult::kNoIconsToReplace ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_INVALID_DATA));
 }
 
 PackageBuildResult Failed(StepFailure failure) {

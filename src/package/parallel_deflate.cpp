@@ -106,8 +106,8 @@ DeflatedBlock ParallelDeflater::Compress(const Job& job) const {
   // No exception may leave a worker (it would end the process): a block that could not be
   // compressed comes back failed, and the packing fails with it.
   try {
-    DeflatedBlock block = m_compressor(job.dictionary.data(), job.dictionary.size(), job.data.data(),
-                                       job.data.size(), job.last, m_nLevel);
+    DeflatedBlock block = m_compressor(job.dictionary.data(), job.dictionary.size(), job.data.data(), job.data.size(),
+                                       job.last, m_nLevel);
     block.streamTag = job.streamTag;
     block.lastOfStream = job.last;
     return block;

@@ -70,9 +70,12 @@ ZPOS64_T ZCALLBACK SinkTell(voidpf, voidpf stream) { return SinkOf(stream).posit
 long ZCALLBACK SinkSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   TargetSink& sink = SinkOf(stream);
   ArchiveTarget::Origin from = ArchiveTarget::Origin::kStart;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) from = ArchiveTarget::Origin::kCurrent;
-  else if (origin == ZLIB_FILEFUNC_SEEK_END) from = ArchiveTarget::Origin::kEnd;
-  else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+    from = ArchiveTarget::Origin::kCurrent;
+  else if (origin == ZLIB_FILEFUNC_SEEK_END)
+    from = ArchiveTarget::Origin::kEnd;
+  else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+    return -1;
   std::uint32_t error = sink.target->Seek(std::int64_t(offset), from);
   if (error == 0) error = sink.target->Tell(sink.position);
   if (error == 0) return 0;
@@ -170,8 +173,7 @@ class Packer {
               [](const SortedItem& a, const SortedItem& b) { return NameComesBefore(a.key, b.key); });
     for (const SortedItem& entry : sorted) {
       const std::string relative = Join(folder, entry.item.name);
-      const bool added =
-          entry.item.isFolder ? AddFolder(relative) && AddFolderContents(relative) : AddFile(relative);
+      const bool added = entry.item.isFolder ? AddFolder(relative) && AddFolderContents(relative) : AddFile(relative);
       if (!added) return false;
     }
     return true;
@@ -199,7 +201,6 @@ class Packer {
   }
 
   std::string EntryName(const std::string& relative) const { return m_strRootName + '/' + relative; }
-
 
   bool AddFolder(const std::string& relative) {
     PendingEntry entry;
@@ -341,7 +342,8 @@ StepFailure PackTreeOrThrow(ArchiveTarget& target, PackSource& source, const std
   const int closed = zipClose(zip.zip, nullptr);
   zip.zip = nullptr;
   if (closed != ZIP_OK)
-    return StepFailure(NamingTheLimit(sink, L"writing the archive's directory"), sink.error ? sink.error : errors.writeFault);
+    return StepFailure(NamingTheLimit(sink, L"writing the archive's directory"),
+                       sink.error ? sink.error : errors.writeFault);
   return {};
 }
 

@@ -121,8 +121,8 @@ char16_t UpperForNameOrder(char16_t u) {
   }
   if (u >= 0x3B1 && u <= 0x3CB && u != 0x3C2) return char16_t(u - 0x20);  // Greek α-ϋ, not final ς
   if (u == 0x3C2) return 0x3A3;
-  if (u >= 0x430 && u <= 0x44F) return char16_t(u - 0x20);  // Cyrillic а-я
-  if (u >= 0x450 && u <= 0x45F) return char16_t(u - 0x50);  // ѐ-џ
+  if (u >= 0x430 && u <= 0x44F) return char16_t(u - 0x20);    // Cyrillic а-я
+  if (u >= 0x450 && u <= 0x45F) return char16_t(u - 0x50);    // ѐ-џ
   if (u >= 0xFF41 && u <= 0xFF5A) return char16_t(u - 0x20);  // full-width a-z
   return u;
 }

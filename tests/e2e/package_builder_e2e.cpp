@@ -106,8 +106,7 @@ class PackageBuilderCycle : public ::testing::Test {
     ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
     EXPECT_NE(copyProcess.id, extractor->Id());
     CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
-    fw_e2e::SaveWindowScreenshot(window,
-                                 fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + screenshot);
+    fw_e2e::SaveWindowScreenshot(window, fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + screenshot);
 
     // The copy is the updater's program part, with the model's icon; the Data tree beside it.
     const Chars built = ReadFileBytes(updater);
@@ -214,8 +213,8 @@ TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxKeepsTheOldO
 TEST_F(PackageBuilderCycle, PackingVariablesNeverChangeTheBytesAndUnusableValuesAreJournaled) {
   Chars text;
   for (int line = 0; text.size() < 300 * 1024; ++line) {
-    const std::string row = "row " + std::to_string(line) + " of a scanner's release notes, " +
-                            std::to_string(line * 7919 % 1000) + "\r\n";
+    const std::string row =
+        "row " + std::to_string(line) + " of a scanner's release notes, " + std::to_string(line * 7919 % 1000) + "\r\n";
     text.insert(text.end(), row.begin(), row.end());
   }
   const std::wstring data = work_ + L"\\threads data";

@@ -96,10 +96,12 @@ TEST(BlockChoice, NoiseIsStoredTextDeflatedAndZlibInflatesEveryStreamAlike) {
   const Case cases[] = {
       {"noise", Noise(2 * kDeflateBlockSize + 333, 1), {true, true, true}},
       {"text", Text(2 * kDeflateBlockSize), {false, false}},
-      {"text, noise, text", Join({Text(kDeflateBlockSize), Noise(kDeflateBlockSize, 2), Text(1000)}),
+      {"text, noise, text",
+       Join({Text(kDeflateBlockSize), Noise(kDeflateBlockSize, 2), Text(1000)}),
        {false, true, false}},
       // Half noise, half padding: deflate still halves it.
-      {"noise and padding in one block", Join({Noise(kDeflateBlockSize / 2, 3), Bytes(kDeflateBlockSize / 2, 0xFF)}),
+      {"noise and padding in one block",
+       Join({Noise(kDeflateBlockSize / 2, 3), Bytes(kDeflateBlockSize / 2, 0xFF)}),
        {false}},
       // Too short for the noise test: deflated, then stored because that came out larger.
       {"a little noise", Noise(1000, 4), {true}},

@@ -40,10 +40,10 @@ TEST(EntryTime, TheMomentInUtcClampedToTheDosRange) {
   };
   const Case cases[] = {
       {1700000000, {2023, 11, 14, 22, 13, 20}},
-      {951782400, {2000, 2, 29, 0, 0, 0}},       // a leap day
-      {4107542399, {2100, 2, 28, 23, 59, 59}},   // 2100 has no leap day
-      {315532800, {1980, 1, 1, 0, 0, 0}},        // the earliest DOS time
-      {315532799, {1980, 1, 1, 0, 0, 0}},        // before: clamped
+      {951782400, {2000, 2, 29, 0, 0, 0}},      // a leap day
+      {4107542399, {2100, 2, 28, 23, 59, 59}},  // 2100 has no leap day
+      {315532800, {1980, 1, 1, 0, 0, 0}},       // the earliest DOS time
+      {315532799, {1980, 1, 1, 0, 0, 0}},       // before: clamped
       {0, {1980, 1, 1, 0, 0, 0}},
       {4354819198, {2107, 12, 31, 23, 59, 58}},  // the latest DOS time
       {4354819199, {2107, 12, 31, 23, 59, 58}},  // after: clamped

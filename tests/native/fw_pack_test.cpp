@@ -52,7 +52,8 @@ void RemoveTree(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Bytes ReadFile(const std::string& path) {
@@ -82,14 +83,15 @@ struct TreeFile {
   std::string path;  // below Data
   Bytes bytes;
 };
-const std::vector<std::string> kFolders = {"FW", "FW/Quorvel KX-310", "FW/quorvel kx-410", "FW/Quorvel KX-310/Sub",
-                                           "empty", "Été"};
+const std::vector<std::string> kFolders = {
+    "FW", "FW/Quorvel KX-310", "FW/quorvel kx-410", "FW/Quorvel KX-310/Sub", "empty", "Été"};
 std::vector<TreeFile> TreeFiles() {
   return {{"info.ini", Text(40000)},
           {"Additional.ini", Text(200)},
           {"a_b.txt", {}},
           {"AB.txt", Text(10)},
-          {"FW/Quorvel KX-310/firmware.bin", [] {
+          {"FW/Quorvel KX-310/firmware.bin",
+           [] {
              Bytes b = Noise(300000, 1);
              const Bytes t = Text(200000);
              b.insert(b.end(), t.begin(), t.end());

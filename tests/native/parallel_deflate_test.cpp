@@ -127,9 +127,11 @@ TEST(ParallelDeflate, EveryThreadCountGivesTheSameBytes) {
   Bytes mixed = RepeatingText(2 * kDeflateBlockSize);
   const Bytes noise = RandomBytes(3 * kDeflateBlockSize + 5, 4);
   mixed.insert(mixed.end(), noise.begin(), noise.end());
-  for (const Bytes& input : {Bytes{}, RepeatingText(5 * kDeflateBlockSize + 3), RandomBytes(kDeflateBlockSize, 4), mixed}) {
+  for (const Bytes& input :
+       {Bytes{}, RepeatingText(5 * kDeflateBlockSize + 3), RandomBytes(kDeflateBlockSize, 4), mixed}) {
     const Bytes one = Deflate({input}, 1, kDeflateBlockSize).at(0).bytes;
-    for (unsigned threads : {2u, 8u, 64u}) EXPECT_EQ(Deflate({input}, threads, kDeflateBlockSize).at(0).bytes, one) << threads;
+    for (unsigned threads : {2u, 8u, 64u})
+      EXPECT_EQ(Deflate({input}, threads, kDeflateBlockSize).at(0).bytes, one) << threads;
   }
 }
 

@@ -408,22 +408,23 @@ namespace {
 // A tree with nested folders, mixed-case names, empty files and folders and a non-ASCII name,
 // made in the given order or the reverse one.
 void MakeVariedTree(const std::wstring& data, bool reverse) {
-  const std::vector<std::wstring> folders = {L"", L"\\FW", L"\\FW\\Quorvel KX-310", L"\\FW\\quorvel kx-410",
-                                             L"\\empty", L"\\\u00c9t\u00e9"};
-  std::vector<std::pair<std::wstring, Chars>> files = {
-      {L"\\info.ini", Chars(30000, 'i')},
-      {L"\\Additional.ini", Chars{'[', 'a', ']'}},
-      {L"\\a_b.txt", {}},
-      {L"\\AB.txt", Chars(10, 'x')},
-      {L"\\FW\\Quorvel KX-310\\firmware.bin", [] {
-         Chars bytes(400000);
-         unsigned seed = 7;
-         for (char& c : bytes) c = char((seed = seed * 1103515245u + 12345u) >> 16);
-         return bytes;
-       }()},
-      {L"\\FW\\Quorvel KX-310\\ver.txt", Chars{'0', '.', '4', '0'}},
-      {L"\\FW\\quorvel kx-410\\Empty.dat", {}},
-      {L"\\\u00c9t\u00e9\\\u65e5\u672c \u00f1.txt", Chars(5000, 'n')}};
+  const std::vector<std::wstring> folders = {
+      L"", L"\\FW", L"\\FW\\Quorvel KX-310", L"\\FW\\quorvel kx-410", L"\\empty", L"\\\u00c9t\u00e9"};
+  std::vector<std::pair<std::wstring, Chars>> files = {{L"\\info.ini", Chars(30000, 'i')},
+                                                       {L"\\Additional.ini", Chars{'[', 'a', ']'}},
+                                                       {L"\\a_b.txt", {}},
+                                                       {L"\\AB.txt", Chars(10, 'x')},
+                                                       {L"\\FW\\Quorvel KX-310\\firmware.bin",
+                                                        [] {
+                                                          Chars bytes(400000);
+                                                          unsigned seed = 7;
+                                                          for (char& c : bytes)
+                                                            c = char((seed = seed * 1103515245u + 12345u) >> 16);
+                                                          return bytes;
+                                                        }()},
+                                                       {L"\\FW\\Quorvel KX-310\\ver.txt", Chars{'0', '.', '4', '0'}},
+                                                       {L"\\FW\\quorvel kx-410\\Empty.dat", {}},
+                                                       {L"\\\u00c9t\u00e9\\\u65e5\u672c \u00f1.txt", Chars(5000, 'n')}};
   for (const std::wstring& folder : folders) CreateDirectoryW((data + folder).c_str(), nullptr);
   if (reverse) std::reverse(files.begin(), files.end());
   for (const auto& [path, bytes] : files) WriteFileBytes(data + path, bytes);
@@ -457,15 +458,15 @@ TEST(PackageBuilder, TheSameInputsGiveTheSameBytesWhateverTheThreadsTimesPlaceAn
     unsigned threads;
   };
   std::vector<Chars> built;
-  for (const Variant& v : {Variant{L"one", 1}, Variant{L"one", 2}, Variant{L"one", 8}, Variant{L"two", 1},
-                           Variant{L"two", 8}}) {
+  for (const Variant& v :
+       {Variant{L"one", 1}, Variant{L"one", 2}, Variant{L"one", 8}, Variant{L"two", 1}, Variant{L"two", 8}}) {
     fw::PackOptions options;
     options.threads = v.threads;
     options.fixedClock = fw::ClockFromEpoch(1700000000);
     const std::wstring output = scratch / L"Updater.exe";
-    ASSERT_TRUE(fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / (std::wstring(v.tree) + L"\\Data"),
-                                           output, options)
-                    .bOutputWritten)
+    ASSERT_TRUE(
+        fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / (std::wstring(v.tree) + L"\\Data"), output, options)
+            .bOutputWritten)
         << v.tree << v.threads;
     built.push_back(ReadFileBytes(output));
     EXPECT_TRUE(built.back() == built.front()) << v.tree << " on " << v.threads << " threads";
@@ -490,8 +491,7 @@ TEST(PackageBuilder, AThrowingPackingThreadOrAnUpdaterPastTheLimitFailsTheBuild)
 
   std::atomic<int> calls{0};
   const fw::BlockCompressor throwsOnThird = [&calls](const std::uint8_t* dictionary, std::size_t dictionarySize,
-                                                     const std::uint8_t* data, std::size_t size, bool last,
-                                                     int level) {
+                                                     const std::uint8_t* data, std::size_t size, bool last, int level) {
     if (++calls == 3) throw std::bad_alloc();
     return fw::DeflateBlock(dictionary, dictionarySize, data, size, last, level);
   };
