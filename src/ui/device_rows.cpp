@@ -1,7 +1,6 @@
 #include "ui/device_rows.h"
 
 #include "discovery/version_compare.h"
-#include "text/wide_text.h"
 #include "ui/resources/resource.h"
 
 namespace fw {
@@ -58,18 +57,6 @@ int DeviceListIconId(const DEVICEINFO& device) {
     default:
       return IDI_BATTERY_FULL;
   }
-}
-
-std::wstring ModelFromLabel(const std::wstring& label) {
-  const size_t bracket = label.find(L'(');
-  if (bracket == std::wstring::npos) return label;
-  return TrimWide(label.substr(0, bracket));
-}
-
-int FindDeviceByModel(const std::vector<DEVICEINFO>& devices, const std::wstring& model) {
-  for (size_t i = 0; i < devices.size(); ++i)
-    if (devices[i].strModel == model) return static_cast<int>(i);
-  return -1;
 }
 
 }  // namespace fw

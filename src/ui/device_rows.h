@@ -3,7 +3,6 @@
 // icon), and how a device list label leads back to an inventory entry. Pure code.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "discovery/device_info.h"
 
@@ -45,10 +44,5 @@ bool IsListedInDeviceList(const DEVICEINFO& device);
 std::wstring DeviceListEntryText(const DEVICEINFO& device);
 // Icon resource of the entry: battery low for level 1, half for 2, full for any other level.
 int DeviceListIconId(const DEVICEINFO& device);
-
-// The model name a device list label stands for: the part before the first "(", trimmed.
-std::wstring ModelFromLabel(const std::wstring& label);
-// The first entry whose model equals `model` exactly, or -1.
-int FindDeviceByModel(const std::vector<DEVICEINFO>& devices, const std::wstring& model);
 
 }  // namespace fw

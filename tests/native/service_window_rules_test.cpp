@@ -83,22 +83,6 @@ TEST(DeviceListEntry, TextIconAndListing) {
   }
 }
 
-TEST(DeviceListEntry, LabelLeadsToTheFirstEntryOfExactlyThatModel) {
-  EXPECT_EQ(fw::ModelFromLabel(L"Quorvel KX-310 (0.38 --> 0.40)"), L"Quorvel KX-310");
-  EXPECT_EQ(fw::ModelFromLabel(L"  A B \t(x"), L"A B");
-  EXPECT_EQ(fw::ModelFromLabel(L" no bracket "), L" no bracket ");  // kept as it is
-
-  std::vector<fw::DEVICEINFO> devices(4);
-  devices[0].strModel = L"Quorvel KX-3";
-  devices[1].strModel = L"Quorvel KX-310";
-  devices[2].strModel = L"Quorvel KX-310";
-  devices[3].strModel = L"KX (Pro)";
-  EXPECT_EQ(fw::FindDeviceByModel(devices, L"Quorvel KX-310"), 1);   // the first of two
-  EXPECT_EQ(fw::FindDeviceByModel(devices, L"quorvel kx-310"), -1);  // case counts
-  // A model holding "(" never finds its own entry through its label.
-  EXPECT_EQ(fw::FindDeviceByModel(devices, fw::ModelFromLabel(L"KX (Pro) (0.40 --> 0.40)")), -1);
-}
-
 TEST(ExtItemLayout, LooksByActionAndState) {
   struct Case {
     unsigned action, state;
