@@ -9,7 +9,7 @@
 #   storage-failed  the transfer fails: MSG12
 #   driver      a scanner behind its driver: MSG7, the wait window, MSG9, MSG10, MSG11
 #   driver-refused  its battery is too low: MSG8
-# Uses the same build as the demo (64-bit where this machine runs no 32-bit code natively).
+# Uses the same build as the demo: the shipped 32-bit one (FW_PRESET=win64 for its 64-bit twin).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"

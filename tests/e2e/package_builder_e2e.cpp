@@ -112,10 +112,6 @@ TEST_F(PackageBuilderCycle, TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLangua
   CreateDirectoryW(peerCopy.c_str(), nullptr);
   EXPECT_TRUE(WriteFileBytes(peerCopy + L"\\Updater.exe", ReadFileBytes(updater)));
 
-  // The smoke set of the shipped file stops here: its signed-updater case starts an updater of the
-  // same 32-bit program and sees the copy's language window, two more emulated starts saved.
-  if (fw_e2e::ShortSmokeRun()) return;
-
   // The updater, started without arguments, with a %TEMP% of its own.
   const std::wstring temp = work_ + L"\\temp \u00e9";
   CreateDirectoryW(temp.c_str(), nullptr);
