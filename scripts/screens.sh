@@ -46,7 +46,9 @@ run_screens() {
   printf '[drive.Q]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct="KX-310"\r\n' > "$work/storage-drives.ini"
   printf '[drive.C]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct="KX-310"\r\n' > "$work/driver-drives.ini"
   printf '[scanner]\r\ndrive=Q\r\nbusy_before_chunk=2,2,2,2,2,2,2,2,2,2,2\r\n' > "$work/storage.ini"
-  printf '[scanner]\r\ndrive=Q\r\nbusy_before_chunk=2,2,2\r\nfault=write,3,command\r\n' > "$work/storage-failed.ini"
+  # Busy answers enough that the wait window lives until fwwalk has read it (else the walk's next
+  # answer goes to the failure box and its OK to nothing; seen with the emulated 32-bit fwwalk).
+  printf '[scanner]\r\ndrive=Q\r\nbusy_before_chunk=5,5,5\r\nfault=write,3,command\r\n' > "$work/storage-failed.ini"
   twain=$WINEPREFIX/drive_c/windows/twain_32/quorvel
 
   # scene, destination, language index, app folder, drives, storage scenario, fwwalk actions...
