@@ -1,4 +1,6 @@
-# Windows i686 build: FW.exe, its test binaries (run under Wine through the cross-compiling emulator).
+# Windows builds, i686 (the shipped FW.exe) and x86_64 (its twin): the program, the simulator build
+# and every test binary, the same tests in both (run under Wine through CTest's cross-compiling
+# emulator, scripts/wine-run).
 set(FW_COMMON_DEFINES UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_definitions(fw_core PUBLIC ${FW_COMMON_DEFINES})
 
@@ -161,10 +163,8 @@ add_test(NAME fw_exe_peers
 add_custom_command(TARGET FW POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/Data $<TARGET_FILE_DIR:FW>/Data)
 
-# The 64-bit test build also checks the shipped 32-bit files, built beforehand in the win32 build.
+# The benchmarks (scripts/bench.sh) measure the 64-bit build under 64-bit Wine; the shipped
+# 32-bit build has none of them.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/shipped32 ${CMAKE_BINARY_DIR}/shipped32)
-  # The benchmarks (scripts/bench.sh) measure the 64-bit build under 64-bit Wine; the shipped
-  # 32-bit build has none of them.
   add_subdirectory(${CMAKE_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)
 endif()

@@ -15,11 +15,7 @@ bash scripts/setup.sh
 
 source scripts/wine-env.sh
 preset=$(program_preset)
-if [ "$preset" = win64 ]; then
-  echo "demo: this machine runs no 32-bit code natively: using the 64-bit build (build/win64)"
-else
-  echo "demo: using the shipped 32-bit build (build/win32)"
-fi
+if [ "$preset" = win32 ]; then echo "demo: using the shipped 32-bit build (build/win32)"; else echo "demo: using build/$preset"; fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j2 --target FW_sim fwwalk fw_test_drivers
 

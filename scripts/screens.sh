@@ -13,7 +13,7 @@
 # Wine prefix), with both service windows, in out/screens/1033-high-contrast/; the text-fit and
 # drawn-contrast checks run under that scheme too.
 #   scripts/screens.sh [--high-contrast-only]
-# Uses the same build as the demo (64-bit where this machine runs no 32-bit code natively).
+# Uses the same build as the demo: the shipped 32-bit one (FW_PRESET=win64 for its 64-bit twin).
 set -euo pipefail
 high_contrast_only=$([ "${1:-}" = --high-contrast-only ] && echo 1 || true)
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,7 +52,9 @@ run_screens() {
   printf '[drive.Q]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct="KX-310"\r\n' > "$work/storage-drives.ini"
   printf '[drive.C]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct="KX-310"\r\n' > "$work/driver-drives.ini"
   printf '[scanner]\r\ndrive=Q\r\nbusy_before_chunk=2,2,2,2,2,2,2,2,2,2,2\r\n' > "$work/storage.ini"
-  printf '[scanner]\r\ndrive=Q\r\nbusy_before_chunk=2,2,2\r\nfault=write,3,command\r\n' > "$work/storage-failed.ini"
+  # Busy answers enough that the wait window lives until fwwalk has read it (else the walk's next
+  # answer goes to the failure box and its OK to nothing; seen with the emulated 32-bit fwwalk).
+  printf '[scanner]\r\ndrive=Q\r\nbusy_before_chunk=5,5,5\r\nfault=write,3,command\r\n' > "$work/storage-failed.ini"
   twain=$WINEPREFIX/drive_c/windows/twain_32/quorvel
 
   # scene, destination, language index, app folder, drives, storage scenario, fwwalk actions...

@@ -3,13 +3,15 @@
 # through: the main window's table, its update result boxes, and the device list window with its
 # owner-drawn entries. They come from the end-to-end tests of both windows (FW_sim.exe, the
 # product built with the simulated device port, under Wine and Xvfb) and land in
-# out/service-windows/.
+# out/service-windows/. Uses the same build as the demo: the shipped 32-bit one (FW_PRESET=win64
+# for its 64-bit twin).
 #   scripts/service-window-screenshots.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh >/dev/null
-preset=${FW_PRESET:-win64}
+source scripts/wine-env.sh
+preset=$(program_preset)
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j2 --target FW FW_sim e2e_tests fw_test_drivers

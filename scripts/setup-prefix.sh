@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# The test Wine prefix, made once and cached (part of scripts/setup.sh, which installs Wine first;
-# the test command runs it on its own, beside the builds, which need no Wine).
+# The test Wine prefix, made once and cached (the last step of scripts/setup.sh, which installs
+# Wine and, where needed, the emulator first).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/wine-env.sh"
 mkdir -p "$cache"
 
 # The Wine prefix of builds, tests and the demo: win64, with its 32-bit half (syswow64) for the
-# shipped 32-bit program. wine64 alone would make a prefix without that half in seconds; the
-# 32-bit loader makes both, which takes minutes where it runs emulated. Made once and cached;
-# sessions copy it.
+# shipped 32-bit program. wine64 alone would make a prefix without that half; the 32-bit loader
+# makes both (about 25 s where it runs in Debian 13's qemu, minutes in Debian 12's). Made once
+# and cached; sessions copy it.
 export WINEPREFIX=$cache/wineprefix64
 if [ ! -f "$WINEPREFIX/.fw-ready" ]; then
   rm -rf "$WINEPREFIX"

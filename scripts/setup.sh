@@ -2,7 +2,6 @@
 # One-time, idempotent set-up of a fresh Debian 12 machine: the i686 and x86_64 MinGW toolchains,
 # 64-bit and 32-bit Wine, Xvfb, a CJK font, peer tools, the minizip sources and the test Wine
 # prefix (win64, with its 32-bit half for the shipped program; scripts/setup-prefix.sh).
-#   scripts/setup.sh [--without-prefix]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # The cache lives outside the checkout so later clones on this machine reuse the Wine prefix.
@@ -94,6 +93,6 @@ if [ ! -f "$cache/minizip/zip.c" ]; then
   rm -rf "$work"
 fi
 
-# The Wine prefix last: the test command makes it beside its builds (--without-prefix here).
-if [ "${1:-}" != --without-prefix ]; then bash "$here/scripts/setup-prefix.sh"; fi
+# The Wine prefix last, once Wine and the emulator are in place.
+bash "$here/scripts/setup-prefix.sh"
 echo "setup: ready (cache $cache)"

@@ -1,26 +1,36 @@
 #!/usr/bin/env bash
-# The Windows tests of the 64-bit test build, in two private Wine sessions at once:
-# - the 64-bit tests, one at a time (nearly all show windows, and two Wine programs that start a
-#   session's desktop at the same moment can leave a window on a desktop that goes away);
-# - the checks of the shipped 32-bit files (build/win64/shipped32, label shipped32), whose program
-#   starts take about a minute each where 32-bit Wine runs in qemu's emulator. Each of its tests
-#   (one a case) gets up to two more tries when it fails: the emulator now and then dies or hangs
-#   of a fault of its own, mostly in a process with two busy threads (a worker behind the
-#   animated wait window), and one case failed so twice in a row. The log keeps the failed tries.
-# Each session has its own prefix copy, display and wineserver; each ctest its own log.
+# Every Windows test on both builds: the shipped 32-bit one (build/win32, under 32-bit Wine, in
+# qemu's emulator where the machine runs no 32-bit x86 code) and its 64-bit twin (build/win64),
+# the same CTest entries in each. Three private Wine sessions run side by side, one ctest each:
+#   - the 64-bit build, every test;
+#   - the 32-bit build's in-process tests (tests/windows, label in_process);
+#   - the 32-bit build's other tests (the end-to-end tests, the harness, the peers).
+# The 32-bit build is split because the emulator makes it the long one, and two sessions keep
+# both cores busy after the 64-bit tests end. Within a session the tests run one at a time: nearly
+# all show windows and hold the display lock. Each session has its own prefix copy, display and
+# wineserver; each ctest its own build folder for its logs. No test is tried twice.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-shipped_log=build/win64/shipped32/ctest-output.log
-mkdir -p build/win64/shipped32
-scripts/with-wine-session.sh ctest --test-dir build/win64/shipped32 --output-on-failure --timeout 1500 \
-  --repeat until-pass:3 >"$shipped_log" 2>&1 &
-shipped_pid=$!
-scripts/with-wine-session.sh ctest --preset win64 -LE shipped32
-status64=$?
-wait "$shipped_pid"
-status32=$?
-echo
-echo "== the shipped 32-bit set (its own Wine session, beside the 64-bit tests):"
-cat "$shipped_log"
-[ "$status64" = 0 ] && [ "$status32" = 0 ]
+
+names=() pids=() logs=()
+session() {  # session NAME LOG CTEST-ARGUMENTS...: one ctest in a Wine session of its own, in the background
+  names+=("$1") logs+=("$2")
+  scripts/with-wine-session.sh ctest "${@:3}" >"$2" 2>&1 &
+  pids+=($!)
+}
+session "64-bit build" build/win64/ctest-windows.log --preset win64
+session "32-bit build, in-process tests" build/win32/tests/windows/ctest-windows.log \
+  --test-dir build/win32/tests/windows --output-on-failure --timeout 120
+session "32-bit build, other tests" build/win32/ctest-windows.log --preset win32 -LE in_process
+
+status=0
+for i in "${!pids[@]}"; do
+  result=0
+  wait "${pids[$i]}" || result=$?
+  [ "$result" = 0 ] || status=1
+  echo
+  echo "== ${names[$i]} ($([ "$result" = 0 ] && echo passed || echo FAILED); ${logs[$i]}):"
+  cat "${logs[$i]}"
+done
+exit $status

@@ -18,7 +18,6 @@ pe_machine() {
 # True where 32-bit x86 programs run through qemu's user-mode emulator.
 i386_emulated() { grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; }
 
-# The build whose programs the demo and the screenshot commands run: the shipped 32-bit one where
-# this machine runs 32-bit x86 code itself, else (32-bit Wine under qemu, a minute per program
-# start) its 64-bit twin, built from the same sources.
-program_preset() { if i386_emulated; then echo win64; else echo win32; fi; }
+# The build whose programs the demo and the screenshot commands run: the shipped 32-bit one
+# (FW_PRESET=win64 picks its 64-bit twin).
+program_preset() { echo "${FW_PRESET:-win32}"; }

@@ -154,10 +154,6 @@ TEST_F(PackageBuilderCycle, TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLangua
   CreateDirectoryW(peerCopy.c_str(), nullptr);
   EXPECT_TRUE(WriteFileBytes(peerCopy + L"\\Updater.exe", ReadFileBytes(updater)));
 
-  // The smoke set of the shipped file stops here: its signed-updater case starts an updater of the
-  // same 32-bit program and sees the copy's language window, two more emulated starts saved.
-  if (fw_e2e::ShortSmokeRun()) return;
-
   ExpectUnpacksItselfAndItsCopyShowsTheLanguageWindow(updater, L"built-updater-language.png");
 }
 

@@ -17,10 +17,6 @@ inline std::wstring FwFolder() { return FwExe().substr(0, FwExe().find_last_of(L
 // FW.exe's folder with a final backslash.
 inline std::wstring ProductFolder() { return FwFolder() + L"\\"; }
 
-// Set by the smoke set of the shipped 32-bit build, where every program start may cost a minute
-// of emulation: a test then leaves out the starts that another case of the set already makes.
-inline bool ShortSmokeRun() { return GetEnvironmentVariableW(L"FW_E2E_SMOKE", nullptr, 0) > 0; }
-
 inline std::wstring SimulatorExe() {
   const std::wstring given = PathFromEnvironment(L"FW_SIM_EXE");
   return given.empty() ? ProductFolder() + L"FW_sim.exe" : given;

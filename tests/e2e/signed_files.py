@@ -1,15 +1,12 @@
 #!/usr/bin/python3
 """Signed programs for the end-to-end tests, made on the host with real tools.
 
-  signed_files.py OUT_DIR FW_EXE DATA_DIR [--with-signed-builder] [--join-on-host]
+  signed_files.py OUT_DIR FW_EXE DATA_DIR [--with-signed-builder]
 
 Makes a throwaway code-signing certificate with openssl and, in OUT_DIR:
   tool/FW.exe              FW_EXE signed by osslsigncode, with a copy of DATA_DIR beside it
   updater/Updater.exe      FW_EXE -zip DATA_DIR (run under Wine), then signed
   signed-builder/Updater.exe  (with --with-signed-builder) the signed tool's -zip, then signed
-With --join-on-host the unsigned updater is FW_EXE followed by Info-ZIP's archive of DATA_DIR,
-joined here instead of by FW_EXE -zip: where FW_EXE runs emulated that saves a program start,
-and the builder is tested on its own elsewhere.
 Each signed file must pass `osslsigncode verify` against the certificate, and each updater's
 archive must still be read by Info-ZIP's `unzip -t`; any failure ends this script with 1.
 """
@@ -63,21 +60,6 @@ def build_updater(tool, data, output):
         sys.exit("the builder wrote no " + output)
 
 
-def join_on_host(tool, data, output):
-    os.makedirs(os.path.dirname(output), exist_ok=True)
-    archive = output + ".zip"
-    for stale in (output, archive):
-        if os.path.exists(stale):
-            os.remove(stale)
-    parent, name = os.path.split(os.path.abspath(data))
-    subprocess.run(["zip", "-q", "-r", "-6", archive, name], cwd=parent, check=True)
-    with open(output, "wb") as joined:
-        for part in (tool, archive):
-            with open(part, "rb") as piece:
-                shutil.copyfileobj(piece, joined)
-    os.remove(archive)
-
-
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     if len(args) != 3:
@@ -96,10 +78,7 @@ def main():
         builds.append((tool, "signed-builder"))
     for builder, name in builds:
         unsigned = os.path.join(out, name, "unsigned", "Updater.exe")
-        if "--join-on-host" in sys.argv and builder == fw_exe:
-            join_on_host(builder, data, unsigned)
-        else:
-            build_updater(builder, data, unsigned)
+        build_updater(builder, data, unsigned)
         signed = os.path.join(out, name, "Updater.exe")
         sign(key, cert, unsigned, signed)
         # 1 is Info-ZIP's warning that the archive's offsets count from behind the program.
