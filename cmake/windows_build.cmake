@@ -11,15 +11,7 @@ find_package(ZLIB REQUIRED)
 target_link_libraries(fw_core PUBLIC ZLIB::ZLIB)
 
 # minizip from the zlib source package, fetched into the build cache by scripts/setup.sh.
-if(DEFINED ENV{FW_CACHE})
-  set(FW_BUILD_CACHE "$ENV{FW_CACHE}")
-else()
-  set(FW_BUILD_CACHE "$ENV{HOME}/.cache/quorvel-fw")
-endif()
-set(FW_MINIZIP_DIR "${FW_BUILD_CACHE}/minizip" CACHE PATH "minizip sources (contrib/minizip of zlib)")
-if(NOT EXISTS "${FW_MINIZIP_DIR}/zip.c")
-  message(FATAL_ERROR "minizip sources missing in ${FW_MINIZIP_DIR}: run scripts/setup.sh")
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/minizip_sources.cmake)
 add_library(minizip STATIC
   ${FW_MINIZIP_DIR}/zip.c ${FW_MINIZIP_DIR}/unzip.c ${FW_MINIZIP_DIR}/ioapi.c ${FW_MINIZIP_DIR}/iowin32.c)
 target_include_directories(minizip SYSTEM PUBLIC ${FW_MINIZIP_DIR})

@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "package/parallel_deflate.h"
+#include "random_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using fw::kDeflateBlockSize;
-
-Bytes Noise(std::size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  Bytes bytes(size);
-  for (auto& b : bytes) b = std::uint8_t(rng());
-  return bytes;
-}
 
 Bytes Text(std::size_t size) {
   static const char kWords[] = "firmware image version model Quorvel scanner card battery ";
@@ -94,17 +88,17 @@ TEST(BlockChoice, NoiseIsStoredTextDeflatedAndZlibInflatesEveryStreamAlike) {
     std::vector<bool> stored;  // per block
   };
   const Case cases[] = {
-      {"noise", Noise(2 * kDeflateBlockSize + 333, 1), {true, true, true}},
+      {"noise", fw::test::RandomBytes(2 * kDeflateBlockSize + 333, 1), {true, true, true}},
       {"text", Text(2 * kDeflateBlockSize), {false, false}},
       {"text, noise, text",
-       Join({Text(kDeflateBlockSize), Noise(kDeflateBlockSize, 2), Text(1000)}),
+       Join({Text(kDeflateBlockSize), fw::test::RandomBytes(kDeflateBlockSize, 2), Text(1000)}),
        {false, true, false}},
       // Half noise, half padding: deflate still halves it.
       {"noise and padding in one block",
-       Join({Noise(kDeflateBlockSize / 2, 3), Bytes(kDeflateBlockSize / 2, 0xFF)}),
+       Join({fw::test::RandomBytes(kDeflateBlockSize / 2, 3), Bytes(kDeflateBlockSize / 2, 0xFF)}),
        {false}},
       // Too short for the noise test: deflated, then stored because that came out larger.
-      {"a little noise", Noise(1000, 4), {true}},
+      {"a little noise", fw::test::RandomBytes(1000, 4), {true}},
       {"empty", {}, {false}},
   };
   for (const Case& c : cases) {
@@ -123,7 +117,7 @@ TEST(BlockChoice, NoiseIsStoredTextDeflatedAndZlibInflatesEveryStreamAlike) {
 }
 
 TEST(BlockChoice, StoredBlocksSplitAt65535BytesAndOnlyTheStreamsLastIsFinal) {
-  const Bytes data = Noise(140000, 5);
+  const Bytes data = fw::test::RandomBytes(140000, 5);
   Bytes notLast;
   fw::AppendStoredBlocks(data.data(), data.size(), false, notLast);
   ASSERT_EQ(notLast.size(), fw::StoredBlocksSize(data.size()));
@@ -141,12 +135,12 @@ TEST(BlockChoice, StoredBlocksSplitAt65535BytesAndOnlyTheStreamsLastIsFinal) {
 }
 
 TEST(BlockChoice, TheNoiseTestReadsTheSpreadOfTheBytes) {
-  EXPECT_TRUE(fw::LooksIncompressible(Noise(kDeflateBlockSize, 6).data(), kDeflateBlockSize));
-  EXPECT_TRUE(fw::LooksIncompressible(Noise(fw::kSmallestNoiseTest, 7).data(), fw::kSmallestNoiseTest));
-  EXPECT_FALSE(fw::LooksIncompressible(Noise(fw::kSmallestNoiseTest - 1, 7).data(), fw::kSmallestNoiseTest - 1));
+  EXPECT_TRUE(fw::LooksIncompressible(fw::test::RandomBytes(kDeflateBlockSize, 6).data(), kDeflateBlockSize));
+  EXPECT_TRUE(fw::LooksIncompressible(fw::test::RandomBytes(fw::kSmallestNoiseTest, 7).data(), fw::kSmallestNoiseTest));
+  EXPECT_FALSE(fw::LooksIncompressible(fw::test::RandomBytes(fw::kSmallestNoiseTest - 1, 7).data(), fw::kSmallestNoiseTest - 1));
   EXPECT_FALSE(fw::LooksIncompressible(Text(kDeflateBlockSize).data(), kDeflateBlockSize));
   // Noise with every tenth byte a zero: structure deflate can use.
-  Bytes skewed = Noise(kDeflateBlockSize, 8);
+  Bytes skewed = fw::test::RandomBytes(kDeflateBlockSize, 8);
   for (std::size_t i = 0; i < skewed.size(); i += 10) skewed[i] = 0;
   EXPECT_FALSE(fw::LooksIncompressible(skewed.data(), skewed.size()));
   // Every byte value equally often, but repeating: runs, and a table counting 0 to 255 over and
@@ -160,7 +154,7 @@ TEST(BlockChoice, TheNoiseTestReadsTheSpreadOfTheBytes) {
   EXPECT_FALSE(fw::LooksIncompressible(runs.data(), runs.size()));
   EXPECT_FALSE(fw::LooksIncompressible(counting.data(), counting.size()));
   // Noise repeated within deflate's window: evenly spread, and every position repeats.
-  const Bytes piece = Noise(16 * 1024, 9);
+  const Bytes piece = fw::test::RandomBytes(16 * 1024, 9);
   const Bytes twice = Join({piece, piece, piece, piece});
   EXPECT_FALSE(fw::LooksIncompressible(twice.data(), twice.size()));
 }

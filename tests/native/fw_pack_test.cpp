@@ -26,6 +26,7 @@
 #include "fwpack/posix_tree.h"
 #include "icon_bytes.h"
 #include "text/utf_text.h"
+#include "random_bytes.h"
 
 namespace {
 
@@ -61,13 +62,6 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes Noise(std::size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  Bytes bytes(size);
-  for (auto& b : bytes) b = std::uint8_t(rng());
-  return bytes;
-}
-
 Bytes Text(std::size_t size) {
   Bytes bytes;
   for (int line = 0; bytes.size() < size; ++line) {
@@ -92,7 +86,7 @@ std::vector<TreeFile> TreeFiles() {
           {"AB.txt", Text(10)},
           {"FW/Quorvel KX-310/firmware.bin",
            [] {
-             Bytes b = Noise(300000, 1);
+             Bytes b = fw::test::RandomBytes(300000, 1);
              const Bytes t = Text(200000);
              b.insert(b.end(), t.begin(), t.end());
              return b;
@@ -277,7 +271,7 @@ TEST_F(FwPack, ABuildThatFailsKeepsTheOldOutputLeavesNothingBehindAndSaysWhy) {
   const std::string program = WriteProgram(scratch_);
   const std::string data = scratch_ + "/Data";
   ::mkdir(data.c_str(), 0755);
-  WriteFile(data + "/firmware.bin", Noise(600000, 2));
+  WriteFile(data + "/firmware.bin", fw::test::RandomBytes(600000, 2));
   const std::string out = scratch_ + "/out";
   ::mkdir(out.c_str(), 0755);
   WriteFile(out + "/Updater.exe", {'o', 'l', 'd'});

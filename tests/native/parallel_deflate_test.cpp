@@ -1,6 +1,7 @@
 // The parallel deflate: blocks compressed apart and joined must inflate as one raw stream to the
 // input, on any number of threads, and give the same bytes on every thread count.
 #include "package/parallel_deflate.h"
+#include "random_bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -14,17 +15,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  Bytes bytes(size);
-  for (auto& b : bytes) b = std::uint8_t(rng());
-  return bytes;
-}
-
 // Text-like bytes whose repeats lie tens of KiB apart: across block boundaries, so a block
 // compressed without the previous 32 KiB loses them.
 Bytes RepeatingText(std::size_t size) {
-  const Bytes phrase = RandomBytes(20000, 7);
+  const Bytes phrase = fw::test::RandomBytes(20000, 7);
   Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = "abcdefghijklmnop"[phrase[i % phrase.size()] & 15];
   return bytes;
@@ -106,7 +100,7 @@ TEST(ParallelDeflate, EveryThreadCountGivesOneStreamThatInflatesToTheInput) {
       {"exactly one block", RepeatingText(kDeflateBlockSize)},
       {"one block and one byte", RepeatingText(kDeflateBlockSize + 1)},
       {"several blocks, ragged end", RepeatingText(3 * kDeflateBlockSize + 17)},
-      {"incompressible", RandomBytes(2 * kDeflateBlockSize + 999, 3)},
+      {"incompressible", fw::test::RandomBytes(2 * kDeflateBlockSize + 999, 3)},
   };
   for (unsigned threads : {1u, 2u, 8u}) {
     for (const Case& c : cases) {
@@ -125,10 +119,10 @@ TEST(ParallelDeflate, EveryThreadCountGivesTheSameBytes) {
   // One thread compresses the same blocks one after another: a build's bytes never depend on
   // the machine's cores.
   Bytes mixed = RepeatingText(2 * kDeflateBlockSize);
-  const Bytes noise = RandomBytes(3 * kDeflateBlockSize + 5, 4);
+  const Bytes noise = fw::test::RandomBytes(3 * kDeflateBlockSize + 5, 4);
   mixed.insert(mixed.end(), noise.begin(), noise.end());
   for (const Bytes& input :
-       {Bytes{}, RepeatingText(5 * kDeflateBlockSize + 3), RandomBytes(kDeflateBlockSize, 4), mixed}) {
+       {Bytes{}, RepeatingText(5 * kDeflateBlockSize + 3), fw::test::RandomBytes(kDeflateBlockSize, 4), mixed}) {
     const Bytes one = Deflate({input}, 1, kDeflateBlockSize).at(0).bytes;
     for (unsigned threads : {2u, 8u, 64u})
       EXPECT_EQ(Deflate({input}, threads, kDeflateBlockSize).at(0).bytes, one) << threads;
@@ -147,7 +141,7 @@ TEST(ParallelDeflate, BlocksUseThePreviousBlocksAsDictionarySoTheSizeStaysThatOf
 TEST(ParallelDeflate, StreamsBackToBackStayApartAndInOrder) {
   // A later stream must not lean on an earlier one's bytes as its dictionary.
   const Bytes text = RepeatingText(kDeflateBlockSize + 5000);
-  const std::vector<Bytes> inputs = {text, Bytes{}, text, Bytes{'a', 'b'}, RandomBytes(70000, 9)};
+  const std::vector<Bytes> inputs = {text, Bytes{}, text, Bytes{'a', 'b'}, fw::test::RandomBytes(70000, 9)};
   for (unsigned threads : {1u, 3u}) {
     const std::vector<Stream> streams = Deflate(inputs, threads, 40000);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -161,7 +155,7 @@ TEST(ParallelDeflate, StreamsBackToBackStayApartAndInOrder) {
 TEST(ParallelDeflate, TheFirstBlockTellsTextFromBinaryAsAStreamingDeflateDoes) {
   for (unsigned threads : {1u, 2u}) {
     const std::vector<Stream> streams =
-        Deflate({RepeatingText(3 * kDeflateBlockSize), RandomBytes(3 * kDeflateBlockSize, 5), Bytes{}}, threads,
+        Deflate({RepeatingText(3 * kDeflateBlockSize), fw::test::RandomBytes(3 * kDeflateBlockSize, 5), Bytes{}}, threads,
                 kDeflateBlockSize);
     EXPECT_EQ(streams[0].firstDataType, Z_TEXT);
     EXPECT_EQ(streams[1].firstDataType, Z_BINARY);

@@ -198,16 +198,8 @@ TEST_F(AccessibilityWalk, TheWaitBarReadsAsAProgressBarWhoseValueRises) {
   EXPECT_GE(rises, 2) << values[0] << " " << values[1] << " " << values[2] << " " << values[3];
 }
 
-class ServiceWindowWalk : public fw::test::ServiceWindowTest {
+class ServiceWindowWalk : public fw::test::JournaledServiceWindowTest {
  protected:
-  void SetUp() override {
-    ServiceWindowTest::SetUp();
-    fw::InstallWindowFailureJournal();
-  }
-  void TearDown() override {
-    fw::InstallWindowFailureReporter(nullptr);
-    ServiceWindowTest::TearDown();
-  }
   void AddTwoScanners() {
     AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\nbattery=0,2,1\r\n");
     AddDriver(L"b-kx410d", L"kx410d_storage", "version=0.41\r\n");  // no battery report

@@ -73,17 +73,7 @@ void WaitForRefresh(HWND dialog) {
   EXPECT_TRUE(fw::test::PumpUntil([dialog] { return ButtonsEnabled(dialog); }, 30000)) << "the refresh never ended";
 }
 
-class DeviceListWindowTest : public fw::test::ServiceWindowTest {
- protected:
-  void SetUp() override {
-    ServiceWindowTest::SetUp();
-    fw::InstallWindowFailureJournal();
-  }
-  void TearDown() override {
-    fw::InstallWindowFailureReporter(nullptr);
-    ServiceWindowTest::TearDown();
-  }
-};
+class DeviceListWindowTest : public fw::test::JournaledServiceWindowTest {};
 
 TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIconsAndSelectsTheFirst) {
   AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\nbattery=0,1,1\r\n");

@@ -103,16 +103,8 @@ TEST_F(KeyboardOnly, MessageWindowsAnswerEnterEscapeAndSpaceOnConfirmed) {
   }
 }
 
-class KeyboardOnlyServiceWindows : public fw::test::ServiceWindowTest {
+class KeyboardOnlyServiceWindows : public fw::test::JournaledServiceWindowTest {
  protected:
-  void SetUp() override {
-    ServiceWindowTest::SetUp();
-    fw::InstallWindowFailureJournal();
-  }
-  void TearDown() override {
-    fw::InstallWindowFailureReporter(nullptr);
-    ServiceWindowTest::TearDown();
-  }
   // One scanner behind its driver whose card takes the model's files.
   std::wstring AddUpdatableScanner(fw_sim::StorageCard& card) {
     const std::wstring folder = AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\nbattery=0,2,1\r\n");

@@ -117,17 +117,7 @@ int ProcessThreads() {
   return count;
 }
 
-class MainWindowTest : public fw::test::ServiceWindowTest {
- protected:
-  void SetUp() override {
-    ServiceWindowTest::SetUp();
-    fw::InstallWindowFailureJournal();
-  }
-  void TearDown() override {
-    fw::InstallWindowFailureReporter(nullptr);
-    ServiceWindowTest::TearDown();
-  }
-};
+class MainWindowTest : public fw::test::JournaledServiceWindowTest {};
 
 TEST_F(MainWindowTest, TableShowsEveryScannerWithItsCellsImageAndButtonState) {
   AddDriver(L"a-kx310", L"kx310_storage", "version=0.40\r\nbattery=0,2,1\r\n");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_failure_journal.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_map.h"
 #include "catalogue_state.h"
@@ -19,6 +20,7 @@
 #include "model_folder.h"
 #include "package/app_folder.h"
 #include "win/win_app.h"
+#include "win/window_failure.h"
 
 namespace fw::test {
 
@@ -106,5 +108,18 @@ class ServiceWindowTest : public ::testing::Test {
 };
 
 constexpr char kPrepareUpdate[] = "GeneralOperation 2 16426";
+
+// A service window's test with window failures journaled, as the product does.
+class JournaledServiceWindowTest : public ServiceWindowTest {
+ protected:
+  void SetUp() override {
+    ServiceWindowTest::SetUp();
+    fw::InstallWindowFailureJournal();
+  }
+  void TearDown() override {
+    fw::InstallWindowFailureReporter(nullptr);
+    ServiceWindowTest::TearDown();
+  }
+};
 
 }  // namespace fw::test
