@@ -170,7 +170,8 @@ TEST(QuietUpdate, EachOutcomeEndsWithItsExitCodeAndNoWindow) {
        [](QuietRun&, const fw::test::JournalWatch& journal) {
          EXPECT_TRUE(journal.HasLineWith(
              {"\tmode=quiet\tpath=driver\t",
-              "\tresult=8 card copy failed\tstep=replace " + Narrow(CardImage()) + " with its new copy\terror="}))
+              "\tresult=8 card copy failed\tstep=replace " + Narrow(CardImage()) + " with its new copy",
+              "\terror=5 "}))
              << journal.Added();
        }},
   };

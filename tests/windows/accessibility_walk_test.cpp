@@ -216,6 +216,7 @@ TEST_F(ServiceWindowWalk, TheDeviceListsEntriesReadModelVersionsAndBatteryInWord
   fw::CSimpleDlg window;
   std::optional<AccessibleReading> list;
   DialogDriver driver([&](HWND dialog) {
+    fw::test::WaitForDeviceListRefresh(dialog);
     ExpectEveryControlNamed(dialog);
     list = ReadAccessible(::GetDlgItem(dialog, IDC_LIST));
     ::EndDialog(dialog, IDOK);

@@ -62,17 +62,6 @@ void PostClick(HWND dialog, int id) {
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
-bool ButtonsEnabled(HWND dialog) {
-  for (int id : {IDOK, IDC_REFRESH, IDC_UPDATE_FW})
-    if (!::IsWindowEnabled(::GetDlgItem(dialog, id))) return false;
-  return true;
-}
-
-// The refresh runs on a worker: the list is filled, and the buttons enabled, when it has ended.
-void WaitForRefresh(HWND dialog) {
-  EXPECT_TRUE(fw::test::PumpUntil([dialog] { return ButtonsEnabled(dialog); }, 30000)) << "the refresh never ended";
-}
-
 class DeviceListWindowTest : public fw::test::JournaledServiceWindowTest {};
 
 TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIconsAndSelectsTheFirst) {
@@ -88,7 +77,7 @@ TEST_F(DeviceListWindowTest, ListsScannersWithAKnownVersionWithTheirBatteryIcons
   int selection = -2;
   size_t records = 0;
   DialogDriver driver([&](HWND dialog) {
-    WaitForRefresh(dialog);
+    fw::test::WaitForDeviceListRefresh(dialog);
     entries = Entries(::GetDlgItem(dialog, IDC_LIST));
     selection = static_cast<int>(::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETCURSEL, 0, 0));
     caption = fw::test::WindowText(dialog);
@@ -127,7 +116,7 @@ TEST_F(DeviceListWindowTest, EntriesAreDrawnByTheProgram) {
   DeviceListWindow window;
   const COLORREF windowColour = ::GetSysColor(COLOR_WINDOW);
   DialogDriver driver([&](HWND dialog) {
-    WaitForRefresh(dialog);
+    fw::test::WaitForDeviceListRefresh(dialog);
     HWND list = ::GetDlgItem(dialog, IDC_LIST);
     ::SetForegroundWindow(dialog);
     ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -191,11 +180,11 @@ TEST_F(DeviceListWindowTest, RefreshRebuildsTheListAndKeepsEveryRecordUntilTheEn
   std::wstring longLabel, missingLabel = L"?";
   DialogDriver driver([&](HWND dialog) {
     HWND list = ::GetDlgItem(dialog, IDC_LIST);
-    WaitForRefresh(dialog);
+    fw::test::WaitForDeviceListRefresh(dialog);
     before = Entries(list);
     fw::test::WriteDriverScenario(folder, "version=0.39\r\nbattery=0,2,1\r\n");
     Click(dialog, IDC_REFRESH);
-    WaitForRefresh(dialog);
+    fw::test::WaitForDeviceListRefresh(dialog);
     after = Entries(list);
     recordsAfter = window.List().GetRecordCount();
     // A text longer than a record holds is cut at 255 characters; no entry, no label.
@@ -236,7 +225,7 @@ class DeviceListUpdateTest : public DeviceListWindowTest {
       return chosen;
     });
     DialogDriver driver([&](HWND dialog) {
-      WaitForRefresh(dialog);
+      fw::test::WaitForDeviceListRefresh(dialog);
       ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, entry, 0);
       ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_UPDATE_FW, BN_CLICKED),
                      reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_UPDATE_FW)));
@@ -364,7 +353,7 @@ TEST_F(DeviceListUpdateTest, TheWindowAnswersThroughoutAnUpdateHeldInTheDriver) 
   bool buttonsEnabled[3] = {true, true, true};
   DialogDriver driver(
       [&](HWND dialog) {
-        WaitForRefresh(dialog);
+        fw::test::WaitForDeviceListRefresh(dialog);
         fw::test::WriteDriverScenario(folder, "version=0.38\r\nready=0\r\nhold=1\r\n");
         ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
         PostClick(dialog, IDC_UPDATE_FW);
@@ -434,7 +423,7 @@ TEST_F(DeviceListUpdateTest, AWorkerThatThrowsOrLosesItsFinishMessageStillEndsIn
     MessageBoxAnswerer boxes;
     DialogDriver driver(
         [&](HWND dialog) {
-          WaitForRefresh(dialog);
+          fw::test::WaitForDeviceListRefresh(dialog);
           ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
           PostClick(dialog, IDC_UPDATE_FW);
         },
@@ -470,7 +459,7 @@ TEST_F(DeviceListUpdateTest, AnUpdateClickWhileTheEndedWorkerIsJoinedStartsNothi
   MessageBoxAnswerer boxes;
   DialogDriver driver(
       [&](HWND dialog) {
-        WaitForRefresh(dialog);
+        fw::test::WaitForDeviceListRefresh(dialog);
         ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
         PostClick(dialog, IDC_UPDATE_FW);
       },
@@ -504,7 +493,7 @@ class DeviceListRefreshTest : public DeviceListWindowTest {
     DialogDriver driver(
         [&](HWND dialog) {
           if (onRefresh) {
-            WaitForRefresh(dialog);
+            fw::test::WaitForDeviceListRefresh(dialog);
             fw::test::WriteDriverScenario(folder, "version=0.38\r\nhold=1\r\n");
             PostClick(dialog, IDC_REFRESH);
           }
@@ -567,7 +556,7 @@ TEST_F(DeviceListUpdateTest, MissingCatalogueTextsLeaveTheTemplateCaptionsAndThe
       quit = fw::test::WindowText(::GetDlgItem(dialog, IDOK));
       refresh = fw::test::WindowText(::GetDlgItem(dialog, IDC_REFRESH));
       update = fw::test::WindowText(::GetDlgItem(dialog, IDC_UPDATE_FW));
-      WaitForRefresh(dialog);
+      fw::test::WaitForDeviceListRefresh(dialog);
       ::SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
       PostClick(dialog, IDC_UPDATE_FW);
     });

@@ -18,7 +18,9 @@
 #include "discovery_fixture.h"
 #include "drive_sim.h"
 #include "model_folder.h"
+#include "window_pump.h"
 #include "package/app_folder.h"
+#include "ui/resources/resource.h"
 #include "win/win_app.h"
 #include "win/window_failure.h"
 
@@ -121,5 +123,18 @@ class JournaledServiceWindowTest : public ServiceWindowTest {
     ServiceWindowTest::TearDown();
   }
 };
+
+// The device list window's buttons: all enabled once no worker (refresh or update) runs.
+inline bool DeviceListButtonsEnabled(HWND dialog) {
+  for (int id : {IDOK, IDC_REFRESH, IDC_UPDATE_FW})
+    if (!::IsWindowEnabled(::GetDlgItem(dialog, id))) return false;
+  return true;
+}
+
+// The device list's refresh runs on a worker: the list is filled, and the buttons enabled, when it
+// has ended.
+inline void WaitForDeviceListRefresh(HWND dialog) {
+  EXPECT_TRUE(PumpUntil([dialog] { return DeviceListButtonsEnabled(dialog); }, 30000)) << "the refresh never ended";
+}
 
 }  // namespace fw::test
