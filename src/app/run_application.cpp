@@ -2,11 +2,13 @@
 
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
+#include "win/accessibility_functions.h"
 #include "win/window_failure.h"
 
 namespace fw {
 
 int RunApplication(CKX_FWApp& app) {
+  const AccessibleObjectsApartment apartment;  // the windows of every mode run on this thread
   try {
     app.InitInstance();
   } catch (...) {

@@ -4,6 +4,7 @@
 #include "ui/resources/resource.h"
 #include "ui/window_caption.h"
 #include "ui/window_placement.h"
+#include "win/accessibility_functions.h"
 #include "win/finish_message.h"
 
 namespace fw {
@@ -93,6 +94,7 @@ bool CWaitDlg::PostCloseRequest(HWND window) { return PostFinishMessage(window, 
 
 unsigned long RunWaitWindow(void* pParam) {
   if (!pParam || g_pWaitDlg.load()) return 0;
+  const AccessibleObjectsApartment apartment;  // the bar's accessible object lives on this thread
   auto* dialog = new CWaitDlg;
   dialog->m_bInModalRun = true;
   CWaitDlg* none = nullptr;

@@ -28,14 +28,12 @@ struct LoadedAccessibility {
   }
 };
 
-// Balances a successful CoInitializeEx when the thread ends.
+// The calling thread's apartment scopes, and whether COM was started here for them.
 struct ThreadCom {
-  bool initialised = false;
-  bool usable = false;
-  ~ThreadCom() {
-    if (initialised) Accessibility().coUninitialize();
-  }
+  int scopes = 0;
+  bool started = false;
 };
+thread_local ThreadCom t_com;
 
 }  // namespace
 
@@ -45,18 +43,29 @@ const AccessibilityFunctions& Accessibility() {
 }
 
 bool EnsureComOnThisThread() {
-  thread_local ThreadCom com;
-  if (com.initialised || com.usable) return true;
+  if (t_com.started) return true;
   const AccessibilityFunctions& functions = Accessibility();
   if (!functions.Usable()) return false;
   const HRESULT result = functions.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (SUCCEEDED(result)) {
-    com.initialised = true;  // S_OK or S_FALSE: both are balanced
+  if (result == S_OK) {
+    if (t_com.scopes > 0) return t_com.started = true;
+    functions.coUninitialize();  // nothing on this thread would end it
+    return false;
+  }
+  if (result == S_FALSE) {
+    functions.coUninitialize();  // the thread's owner keeps COM; this call is balanced
     return true;
   }
-  // Already in another apartment: objects can be handed out all the same.
-  com.usable = result == RPC_E_CHANGED_MODE;
-  return com.usable;
+  // Kept by the thread's owner in another apartment: objects can be handed out all the same.
+  return result == RPC_E_CHANGED_MODE;
+}
+
+AccessibleObjectsApartment::AccessibleObjectsApartment() { ++t_com.scopes; }
+
+AccessibleObjectsApartment::~AccessibleObjectsApartment() {
+  if (--t_com.scopes > 0 || !t_com.started) return;
+  t_com.started = false;
+  Accessibility().coUninitialize();
 }
 
 }  // namespace fw

@@ -29,7 +29,22 @@ struct AccessibilityFunctions {
 const AccessibilityFunctions& Accessibility();
 
 // COM on the calling thread (a single-threaded apartment), which handing an object to a client
-// needs; kept until the thread ends. False when COM cannot be had here.
+// needs: either kept by the thread's owner already, or started here and ended by the thread's
+// AccessibleObjectsApartment. False when COM cannot be had here, or when the thread has no such
+// scope to end what would be started.
 bool EnsureComOnThisThread();
+
+// Scope of a window thread that hands accessible objects to clients. COM started on the thread
+// for them is ended by the outermost scope, on the thread itself once its windows are gone: a
+// client still holding an object then gets "disconnected" at once. (Ended from a thread-exit
+// destructor instead, it would run under the loader lock, and a client's next call waited on
+// an apartment whose thread had gone.)
+class AccessibleObjectsApartment {
+ public:
+  AccessibleObjectsApartment();
+  ~AccessibleObjectsApartment();
+  AccessibleObjectsApartment(const AccessibleObjectsApartment&) = delete;
+  AccessibleObjectsApartment& operator=(const AccessibleObjectsApartment&) = delete;
+};
 
 }  // namespace fw
