@@ -16,6 +16,8 @@ endif()
 if(CMAKE_CROSSCOMPILING)
   # The 32-bit build: googletest from Debian's sources, built for the target.
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  target_compile_options(gtest PRIVATE -O0)
+  target_compile_options(gtest_main PRIVATE -O0)
 else()
   find_package(GTest REQUIRED)
 endif()
@@ -47,7 +49,13 @@ file(GLOB FW_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_t
 add_executable(native_tests ${FW_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/sim/storage_scanner.cpp)
 target_include_directories(native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/sim)
 target_link_libraries(native_tests PRIVATE fw_core fw_pack_posix GTest::gtest_main)
-target_compile_options(native_tests PRIVATE -Wall -Wextra)
+# The tests' own code unoptimized in every preset (the 32-bit one builds the core optimized):
+# it is most of the compile time and none of the shipped code.
+target_compile_options(native_tests PRIVATE -Wall -Wextra -O0)
+target_precompile_headers(native_tests PRIVATE <gtest/gtest.h> <cstdint> <string> <vector>)
+# The simulated scanner moves whole firmware images byte by byte: it keeps the build's flags.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/sim/storage_scanner.cpp PROPERTIES
+  COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O2>" SKIP_PRECOMPILE_HEADERS ON)
 if(FW_SANITIZE_THREAD)
   # The image transfer runs on one thread and is slow under ThreadSanitizer: it stays in the
   # default build's run.

@@ -25,6 +25,8 @@ target_link_libraries(fw_core PUBLIC minizip)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# Test framework code: built unoptimized, as the tests' own code is (fw_test_code below).
+target_compile_options(gtest PRIVATE -O0)
 
 set(FW_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
@@ -134,6 +136,18 @@ target_link_libraries(FW PRIVATE fw_win fw_device_port ${FW_DELAYED_IMPORTS})
 # -s: no symbol table after the last section, so the file ends exactly at its computed image size.
 target_link_options(FW PRIVATE -municode -mwindows -s ${FW_STATIC_LINK} -Wl,--no-insert-timestamp)
 fw_fill_load_config_directory(FW)
+
+# The test programs' own code (assertions, fixtures, the window harness) is built unoptimized
+# over one precompiled header of the system and test framework headers: it is most of each
+# build's compile time and none of the shipped code. The product's code that the tests link
+# (fw_win, fw_core, the simulator's port) keeps the build's own flags, as in FW.exe.
+function(fw_test_code target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+  if(ARGN)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+set(FW_TEST_PRECOMPILED_HEADERS <windows.h> <gtest/gtest.h> <algorithm> <functional> <string> <vector>)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sim ${CMAKE_BINARY_DIR}/tests/sim)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
