@@ -103,10 +103,12 @@ run_screens() {
       > "$work/service-drives.ini"
     local name args
     for name in device-list main-window; do
+      # Both windows list their scanners from a worker after they are shown: the picture waits
+      # five seconds for the rows (--settle).
       args=(); [ "$name" = device-list ] && args=(-run)
       rm -rf "$shots"
       FW_SIM_DRIVES=$(win "$work/service-drives.ini") \
-        "$here/scripts/wine-run" "$build/tests/e2e/bin/fwwalk.exe" --out-dir "$(win "$shots")" --timeout 120 \
+        "$here/scripts/wine-run" "$build/tests/e2e/bin/fwwalk.exe" --out-dir "$(win "$shots")" --timeout 120 --settle 5000 \
         --action "$caption=ok" -- "$(win "$work/app/FW_sim.exe")" "${args[@]}" >/dev/null || echo "screens: $name ended with $?"
       mkdir -p "$dest"
       for f in "$shots"/*.png; do [ -e "$f" ] && mv "$f" "$dest/$name-$(basename "$f")"; done
@@ -115,7 +117,12 @@ run_screens() {
   }
   # A dark high-contrast scheme (the system's "High Contrast Black" colours) in this session's
   # prefix: programs started from now on read it. The flag is set too, though Wine reports it off.
+  # Windows draws the standard controls without their visual style while a high-contrast scheme
+  # is on; Wine keeps drawing its own "Light" style over the scheme (white column headers with
+  # the scheme's white text) unless the style is switched off as well.
   high_contrast_scheme() {
+    "$here/scripts/wine-run" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' \
+      /v ThemeActive /t REG_SZ /d 0 /f >/dev/null 2>&1
     local pair
     for pair in "Background=0 0 0" "Window=0 0 0" "WindowText=255 255 255" "WindowFrame=255 255 255" \
       "Hilight=26 235 255" "HilightText=0 0 0" "ButtonFace=0 0 0" "ButtonText=255 255 255" \

@@ -35,7 +35,7 @@ layer "Windows tests (win32 + win64)" bash scripts/windows-tests.sh
 
 # A CI log shows only the head and the end of a long run: repeat the end of each failed test.
 if [ "$status" != 0 ]; then
-  for build in build/native build/native-tsan build/native-i686 build/win32 build/win32/tests/windows build/win64; do python3 scripts/failed_test_tails.py "$build" 40; done
+  for build in build/native build/native-tsan build/native-i686 build/win32 build/win32/tests/windows build/win32/tests/e2e build/win64; do python3 scripts/failed_test_tails.py "$build" 40; done
 fi
 echo
 echo "time of each layer:"

@@ -25,10 +25,7 @@ constexpr DWORD kStartTimeoutMs = 240000;
 
 using fw_e2e::FwExe;
 
-std::wstring ScreenshotPath(const wchar_t* name) {
-  CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
-  return fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + name + L".png";
-}
+using fw_e2e::ScreenshotPath;
 
 // Nothing when FW.exe cannot be started; the failure is then already recorded.
 std::optional<fw_e2e::Process> Start(const std::vector<std::wstring>& arguments) {

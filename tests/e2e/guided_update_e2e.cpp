@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,11 @@ using fw::test::WriteText;
 std::vector<char> ReadBytes(const std::wstring& path) { return fw::test::ReadFileBytes(path); }
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-// A catalogue text of the package's English section, line feeds for its "\n" pairs.
-std::wstring CatalogueText(const std::wstring& infoIni, const wchar_t* key) {
+// A catalogue text of the package (its English section unless named), line feeds for its "\n"
+// pairs.
+std::wstring CatalogueText(const std::wstring& infoIni, const wchar_t* key, const std::wstring& section = L"1033") {
   wchar_t buffer[520] = {};
-  ::GetPrivateProfileStringW(L"1033", key, L"", buffer, 520, infoIni.c_str());
+  ::GetPrivateProfileStringW(section.c_str(), key, L"", buffer, 520, infoIni.c_str());
   std::wstring text = buffer;
   for (size_t at = 0; (at = text.find(L"\\n", at)) != std::wstring::npos;) text.replace(at, 2, L"\n"), ++at;
   return text;
@@ -55,7 +57,9 @@ std::wstring CatalogueText(const std::wstring& infoIni, const wchar_t* key) {
 int Dpi() { return ::GetDeviceCaps(fw::WindowDc(nullptr).Get(), LOGPIXELSY); }
 int Scale(int value) { return ::MulDiv(value, Dpi(), 96); }
 
-enum class Kind { kLanguage, kMessage, kWait, kMessageBox, kOther };
+// kGone: a window that was gone before it could be read, as the wait window of an update that
+// ends at once can be.
+enum class Kind { kLanguage, kMessage, kWait, kMessageBox, kOther, kGone };
 
 // One window the run showed, as found.
 struct Shown {
@@ -70,7 +74,7 @@ struct Shown {
   bool cancelVisible = false;
   bool confirmVisible = false;
   std::string Describe() const {
-    const char* names[] = {"language", "message", "wait", "message box", "other"};
+    const char* names[] = {"language", "message", "wait", "message box", "other", "gone"};
     return std::string(names[int(kind)]) + ": " + Narrow(text.substr(0, 40));
   }
 };
@@ -79,7 +83,10 @@ Shown Read(HWND window) {
   Shown shown;
   shown.handle = window;
   auto info = fw_e2e::DescribeWindow(window);
-  if (!info) return shown;
+  if (!info) {
+    shown.kind = ::IsWindow(window) ? Kind::kOther : Kind::kGone;
+    return shown;
+  }
   shown.caption = info->caption;
   if (fw_e2e::FindControl(*info, kIdProgress)) {
     shown.kind = Kind::kWait;
@@ -158,7 +165,7 @@ constexpr char kModelListWithoutKx310[] =
 
 // A user's answers: OK everywhere (language English), the wait window left alone.
 void AnswerOk(const Shown& shown) {
-  if (shown.kind == Kind::kWait) return;
+  if (shown.kind == Kind::kWait || shown.kind == Kind::kGone) return;
   fw_e2e::ClickButton(shown.handle, IDOK);
 }
 
@@ -167,12 +174,12 @@ std::vector<Kind> Kinds(const std::vector<Shown>& shown) {
   for (const Shown& s : shown) kinds.push_back(s.kind);
   return kinds;
 }
-// An update that ends at once may end before its wait window was ever shown: the window is then
-// closed as it is created and nobody sees it.
+// An update that ends at once may end before its wait window was ever shown or read: the window
+// is then closed as it is created and nobody sees it.
 std::vector<Kind> KindsBesidesWait(const std::vector<Shown>& shown) {
   std::vector<Kind> kinds;
   for (const Shown& s : shown)
-    if (s.kind != Kind::kWait) kinds.push_back(s.kind);
+    if (s.kind != Kind::kWait && s.kind != Kind::kGone) kinds.push_back(s.kind);
   return kinds;
 }
 std::string Sequence(const std::vector<Shown>& shown) {
@@ -487,8 +494,8 @@ TEST(GuidedUpdate, TwoScannersOnlyTheFirstReadyOneIsUpdated) {
   run.AddStorageScanner();
   run.AddDriverScanner();
   const auto shown = run.Run(AnswerOk);
-  ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kWait, Kind::kMessageBox})) << Sequence(shown);
-  EXPECT_EQ(shown[2].text, CatalogueText(run.InfoIni(), L"MSG13"));
+  ASSERT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessageBox})) << Sequence(shown);
+  EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG13"));
   EXPECT_NE(run.Requests().find("c6 len=4"), std::string::npos);
   EXPECT_FALSE(run.PrepareUpdateSent());
   EXPECT_TRUE(run.NewCardFiles().empty());
@@ -516,12 +523,14 @@ void ExpectReadable(const Shown& s) {
       EXPECT_EQ(reading.role, ROLE_SYSTEM_LIST);
       EXPECT_EQ(reading.rows.size(), 11u);
     }
-    if (reading.controlId == kIdMsgText) EXPECT_EQ(reading.name, s.text) << s.Describe();
+    if (reading.controlId == kIdMsgText) {
+      EXPECT_EQ(reading.name, s.text) << s.Describe();
+    }
   }
 }
 
 // Presses `keys` once the window is in the foreground, as a keyboard-only user would.
-void PressWhenForeground(const Shown& s, std::initializer_list<WORD> keys) {
+void PressWhenForeground(const Shown& s, const std::vector<WORD>& keys) {
   const DWORD deadline = ::GetTickCount() + 10000;
   while (::GetForegroundWindow() != s.handle && ::GetTickCount() < deadline) ::Sleep(20);
   EXPECT_EQ(::GetForegroundWindow(), s.handle) << s.Describe();
@@ -533,7 +542,7 @@ void PressWhenForeground(const Shown& s, std::initializer_list<WORD> keys) {
 
 // Enter through every notice and box; Space ticks "Confirmed" after Enter was refused.
 void AnswerByKeyboard(const Shown& s) {
-  if (s.kind == Kind::kWait || s.kind == Kind::kOther) return;
+  if (s.kind == Kind::kWait || s.kind == Kind::kOther || s.kind == Kind::kGone) return;
   ExpectReadable(s);
   if (s.kind == Kind::kMessage && s.confirmVisible)
     PressWhenForeground(s, {VK_RETURN, VK_SPACE, VK_RETURN});
@@ -541,31 +550,57 @@ void AnswerByKeyboard(const Shown& s) {
     PressWhenForeground(s, {VK_RETURN});
 }
 
-TEST(GuidedUpdate, KeyboardOnlyBothPathsReadableToAScreenReader) {
-  {
-    GuidedRun run(L"keyboard-storage");
-    run.AddStorageScanner("busy_before_chunk=3,3,3,3,3,3,3,3,3,3,3\r\n");
-    const auto shown = run.Run([](const Shown& s) {
+// The language list's rows, top to bottom, as catalogue sections.
+const wchar_t* const kLanguageSections[] = {L"1033", L"1041", L"1036", L"1031", L"1040", L"3082",
+                                            L"1043", L"2070", L"2068", L"1053", L"1030"};
+
+// The language window answered by the keyboard: Down to the row of `language`, then Enter.
+void ChooseLanguageByKeyboard(const Shown& s, size_t language) {
+  ExpectReadable(s);
+  std::vector<WORD> keys(language, WORD(VK_DOWN));
+  keys.push_back(VK_RETURN);
+  PressWhenForeground(s, keys);
+}
+
+// Both paths in each of the eleven languages, each language chosen with the arrows: every
+// window of the run is read as a screen reader reads it and answered with keys alone.
+TEST(GuidedUpdate, KeyboardOnlyBothPathsInEveryLanguageReadableToAScreenReader) {
+  for (size_t language = 0; language < std::size(kLanguageSections); ++language) {
+    const std::wstring section = kLanguageSections[language];
+    SCOPED_TRACE(Narrow(section));
+    auto answer = [language](const Shown& s) {
+      if (s.kind == Kind::kLanguage) return ChooseLanguageByKeyboard(s, language);
       if (s.kind == Kind::kWait) ExpectReadable(s);
       AnswerByKeyboard(s);
-    });
-    ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kWait, Kind::kMessageBox})) << Sequence(shown);
-    EXPECT_EQ(shown[2].text, CatalogueText(run.InfoIni(), L"MSG13"));
+    };
+    {
+      GuidedRun run(L"keyboard-storage-" + section);
+      // The English run holds the scanner busy, so that its wait window is seen and read too.
+      run.AddStorageScanner(language == 0 ? "busy_before_chunk=3,3,3,3,3,3,3,3,3,3,3\r\n" : "");
+      const auto shown = run.Run(answer);
+      if (language == 0) {
+        ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kWait, Kind::kMessageBox}))
+            << Sequence(shown);
+      }
+      ASSERT_EQ(KindsBesidesWait(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessageBox})) << Sequence(shown);
+      EXPECT_EQ(shown.back().text, CatalogueText(run.InfoIni(), L"MSG13", section));
+      EXPECT_EQ(run.ExitCode(), 0u);
+    }
+    GuidedRun run(L"keyboard-driver-" + section);
+    run.SetModelList(kModelListWithoutKx310);
+    run.AddDriverScanner();
+    const auto shown = run.Run(answer);
+    ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kWait, Kind::kMessage,
+                                               Kind::kMessage, Kind::kMessage}))
+        << Sequence(shown);
+    const wchar_t* notices[] = {L"MSG7", L"MSG9", L"MSG10", L"MSG11"};
+    const size_t at[] = {1, 3, 4, 5};
+    for (size_t i = 0; i < std::size(notices); ++i)
+      EXPECT_EQ(shown[at[i]].text, CatalogueText(run.InfoIni(), notices[i], section)) << Narrow(notices[i]);
+    EXPECT_EQ(run.ExitCode(), 0u);
+    EXPECT_TRUE(run.PrepareUpdateSent());
+    EXPECT_EQ(run.NewCardFiles(), (std::vector<std::wstring>{kImageName, L"exe.ico"}));
   }
-  GuidedRun run(L"keyboard-driver");
-  run.SetModelList(kModelListWithoutKx310);
-  run.AddDriverScanner();
-  const auto shown = run.Run([](const Shown& s) {
-    if (s.kind == Kind::kWait) ExpectReadable(s);
-    AnswerByKeyboard(s);
-  });
-  ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kWait, Kind::kMessage,
-                                             Kind::kMessage, Kind::kMessage}))
-      << Sequence(shown);
-  EXPECT_EQ(shown[5].text, CatalogueText(run.InfoIni(), L"MSG11"));
-  EXPECT_EQ(run.ExitCode(), 0u);
-  EXPECT_TRUE(run.PrepareUpdateSent());
-  EXPECT_EQ(run.NewCardFiles(), (std::vector<std::wstring>{kImageName, L"exe.ico"}));
 }
 
 TEST(GuidedUpdate, EscapeAtEachQuestionEndsTheRunWithoutAnUpdate) {

@@ -21,8 +21,8 @@
 #include "package/package_test.h"
 #include "process.h"
 #include "product_files.h"
-#include "system_section_text.h"
 #include "screenshot.h"
+#include "updater_start.h"
 #include "window_finder.h"
 
 namespace {
@@ -55,7 +55,6 @@ DWORD RunBuilder(const std::wstring& data, const std::wstring& output, std::vect
   return builder->ExitCode().value_or(999);
 }
 
-using fw_e2e::SystemSectionText;
 
 using fw::test::ResourceIcons;
 
@@ -96,17 +95,11 @@ class PackageBuilderCycle : public ::testing::Test {
     ASSERT_FALSE(extractor->IsRunning());
 
     const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
-    const std::wstring caption = SystemSectionText(data_ + L"\\info.ini", L"IDS35");
-    ASSERT_FALSE(caption.empty());
-    fw_e2e::WindowQuery query;
-    query.className = L"#32770";
-    query.captionEquals = caption;
-    HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
+    HWND window = fw_e2e::WaitForCopysLanguageWindow(data_ + L"\\info.ini");
     StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
     ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
     EXPECT_NE(copyProcess.id, extractor->Id());
-    CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
-    fw_e2e::SaveWindowScreenshot(window, fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + screenshot);
+    fw_e2e::SaveWindowScreenshot(window, fw_e2e::ScreenshotPath(screenshot));
 
     // The copy is the updater's program part, with the model's icon; the Data tree beside it.
     const Chars built = ReadFileBytes(updater);
@@ -154,7 +147,7 @@ TEST_F(PackageBuilderCycle, TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLangua
   CreateDirectoryW(peerCopy.c_str(), nullptr);
   EXPECT_TRUE(WriteFileBytes(peerCopy + L"\\Updater.exe", ReadFileBytes(updater)));
 
-  ExpectUnpacksItselfAndItsCopyShowsTheLanguageWindow(updater, L"built-updater-language.png");
+  ExpectUnpacksItselfAndItsCopyShowsTheLanguageWindow(updater, L"built-updater-language");
 }
 
 // An updater fw-pack built on the host (the test reproducible_builds writes it and names it in
@@ -167,7 +160,7 @@ TEST_F(PackageBuilderCycle, AnUpdaterBuiltByFwPackUnpacksItselfAndItsCopyShowsTh
   CreateDirectoryW((work_ + L"\\Quorvel KX-310").c_str(), nullptr);
   const std::wstring updater = work_ + L"\\Quorvel KX-310\\Updater.exe";
   ASSERT_TRUE(WriteFileBytes(updater, ReadFileBytes(built)));
-  ExpectUnpacksItselfAndItsCopyShowsTheLanguageWindow(updater, L"fw-pack-updater-language.png");
+  ExpectUnpacksItselfAndItsCopyShowsTheLanguageWindow(updater, L"fw-pack-updater-language");
 }
 
 TEST_F(PackageBuilderCycle, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) {

@@ -238,7 +238,9 @@ TEST(QuietUpdate, TheShippedUpdaterEndsWithItsCopysExitCode) {
     const fw::test::ScopedTempFolder useTemp(temp);
 
     EXPECT_EQ(RunWithoutWindows({updater, L"-quiet"}), c.exitCode);
-    if (c.storageScanner) EXPECT_TRUE(run.ImageReceivedWhole());
+    if (c.storageScanner) {
+      EXPECT_TRUE(run.ImageReceivedWhole());
+    }
     EXPECT_TRUE(CopyUnpackedBelow(temp)) << "the updater did not unpack itself";
 
     const std::wstring script = run.Folder() + L"\\deploy.cmd";

@@ -19,8 +19,8 @@
 #include "package/zip_helper.h"
 #include "process.h"
 #include "product_files.h"
-#include "system_section_text.h"
 #include "screenshot.h"
+#include "updater_start.h"
 #include "window_finder.h"
 
 namespace {
@@ -36,9 +36,8 @@ using fw::test::WriteText;
 using fw_e2e::FwExe;
 using fw_e2e::FwFolder;
 
-std::wstring SystemSectionText(const wchar_t* key) {
-  return fw_e2e::SystemSectionText(FwFolder() + L"\\Data\\info.ini", key);
-}
+// The catalogue of the package the updater carries.
+std::wstring PackageCatalogue() { return FwFolder() + L"\\Data\\info.ini"; }
 
 using fw_e2e::StrayProcessGuard;
 
@@ -76,17 +75,11 @@ TEST(SelfExtract, TheShippedUpdaterUnpacksItselfAndTheCopyShowsTheLanguageWindow
   EXPECT_EQ(extractor->ExitCode(), std::optional<DWORD>(0));  // the copy was started
 
   // The relaunched copy: a dialog of another process, captioned with the language window's text.
-  const std::wstring caption = SystemSectionText(L"IDS35");
-  ASSERT_FALSE(caption.empty());
-  fw_e2e::WindowQuery query;
-  query.className = L"#32770";
-  query.captionEquals = caption;
-  HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
+  HWND window = fw_e2e::WaitForCopysLanguageWindow(PackageCatalogue());
   StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the relaunched copy showed no language window";
   EXPECT_NE(copyProcess.id, extractor->Id());
-  CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
-  fw_e2e::SaveWindowScreenshot(window, fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\self-extract-language.png");
+  fw_e2e::SaveWindowScreenshot(window, fw_e2e::ScreenshotPath(L"self-extract-language"));
 
   // The extraction folder: the program image alone, the Data tree beside it, nothing old.
   const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
@@ -141,10 +134,7 @@ TEST(SelfExtract, AnEarlierFolderWithALinkIsLeftAloneAndNothingBehindItsLinkIsTo
   EXPECT_EQ(fw::test::ReadText(earlier + L"\\FW.exe"), "old program");
   // No archive was split off; the copy that started is closed again.
   for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(L"ZAA_FW", 0), 0u) << fw::test::Narrow(path);
-  fw_e2e::WindowQuery query;
-  query.className = L"#32770";
-  query.captionEquals = SystemSectionText(L"IDS35");
-  HWND window = fw_e2e::WaitForWindow(query, kStartTimeoutMs);
+  HWND window = fw_e2e::WaitForCopysLanguageWindow(PackageCatalogue());
   StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the relaunched copy showed no language window";
   ASSERT_TRUE(fw_e2e::PressEscape(window));

@@ -47,10 +47,7 @@ constexpr wchar_t kUpdateSucceeded[] =
 using fw_e2e::ProductFolder;
 using fw_e2e::SimulatorExe;
 
-std::wstring ScreenshotPath(const wchar_t* name) {
-  CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
-  return fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + name + L".png";
-}
+using fw_e2e::ScreenshotPath;
 
 using fw::test::ReadText;
 using fw::test::WriteText;

@@ -110,8 +110,7 @@ void ExpectSignedUpdaterUnpacks(const std::wstring& signedUpdater, const std::ws
   fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
   EXPECT_NE(copy.id, extractor->Id());
-  ::CreateDirectoryW((fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots").c_str(), nullptr);
-  fw_e2e::SaveWindowScreenshot(window, fw_e2e::ExecutableDirectory() + L"\\e2e-screenshots\\" + name + L".png");
+  fw_e2e::SaveWindowScreenshot(window, fw_e2e::ScreenshotPath(name));
 
   // The copy is the image without the certificate's claim; the archive was the package alone.
   EXPECT_EQ(ReadFileBytes(extracted + L"\\FW.exe"), UnsignedImageOf(updater));

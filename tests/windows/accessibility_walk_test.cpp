@@ -57,6 +57,24 @@ std::vector<std::wstring> RowNames(const AccessibleReading& reading) {
   return names;
 }
 
+// A message window's text and "Confirmed" as a client reads them, every control walked first.
+struct NoticeReading {
+  bool shown = false;
+  std::optional<AccessibleReading> text, confirmed;
+};
+NoticeReading WalkNotice(fw::CMsgDlg& box) {
+  NoticeReading reading;
+  DialogDriver driver([&](HWND dialog) {
+    ExpectEveryControlNamed(dialog);
+    reading.text = ReadAccessible(::GetDlgItem(dialog, IDC_MSG_TEXT));
+    reading.confirmed = ReadAccessible(::GetDlgItem(dialog, IDC_CONFIRMED));
+    ::EndDialog(dialog, IDCANCEL);
+  });
+  box.DoModal();
+  reading.shown = driver.Ran();
+  return reading;
+}
+
 class AccessibilityWalk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,20 +125,13 @@ TEST_F(AccessibilityWalk, EveryNoticeAndQuestionReadsItsTextAndButtons) {
     box.m_nIconId = c.icon;
     box.m_nTextWidth = 300;
     box.m_nTextHeight = 60;
-    std::optional<AccessibleReading> text, confirmed;
-    DialogDriver driver([&](HWND dialog) {
-      ExpectEveryControlNamed(dialog);
-      text = ReadAccessible(::GetDlgItem(dialog, IDC_MSG_TEXT));
-      confirmed = ReadAccessible(::GetDlgItem(dialog, IDC_CONFIRMED));
-      ::EndDialog(dialog, IDCANCEL);
-    });
-    box.DoModal();
-    ASSERT_TRUE(driver.Ran());
-    ASSERT_TRUE(text.has_value());
-    EXPECT_NE(text->name.find(L"Connect the scanner."), std::wstring::npos) << text->name;
+    const NoticeReading reading = WalkNotice(box);
+    ASSERT_TRUE(reading.shown);
+    ASSERT_TRUE(reading.text.has_value());
+    EXPECT_NE(reading.text->name.find(L"Connect the scanner."), std::wstring::npos) << reading.text->name;
     if (c.confirm) {
-      ASSERT_TRUE(confirmed.has_value());
-      EXPECT_EQ(confirmed->name, fw::GetCatalogueText(L"IDS36"));
+      ASSERT_TRUE(reading.confirmed.has_value());
+      EXPECT_EQ(reading.confirmed->name, fw::GetCatalogueText(L"IDS36"));
     }
   }
 }
@@ -148,17 +159,10 @@ TEST_F(AccessibilityWalk, InEveryLanguageTheLanguageListAndAConfirmNoticeReadThe
     box.m_nIconId = 32515;
     box.m_nTextWidth = 430;
     box.m_nTextHeight = 110;
-    std::optional<AccessibleReading> text, confirmed;
-    DialogDriver notice([&](HWND dialog) {
-      ExpectEveryControlNamed(dialog);
-      text = ReadAccessible(::GetDlgItem(dialog, IDC_MSG_TEXT));
-      confirmed = ReadAccessible(::GetDlgItem(dialog, IDC_CONFIRMED));
-      ::EndDialog(dialog, IDCANCEL);
-    });
-    box.DoModal();
-    ASSERT_TRUE(text.has_value() && confirmed.has_value());
-    EXPECT_EQ(text->name, box.m_strMessage);
-    EXPECT_EQ(confirmed->name, fw::GetCatalogueText(L"IDS36"));
+    const NoticeReading reading = WalkNotice(box);
+    ASSERT_TRUE(reading.text.has_value() && reading.confirmed.has_value());
+    EXPECT_EQ(reading.text->name, box.m_strMessage);
+    EXPECT_EQ(reading.confirmed->name, fw::GetCatalogueText(L"IDS36"));
   }
 }
 
@@ -181,7 +185,7 @@ TEST_F(AccessibilityWalk, TheWaitBarReadsAsAProgressBarWhoseValueRises) {
     reading = ReadAccessible(bar);
     if (!reading) break;
     values.push_back(_wtoi(reading->value.c_str()));
-    EXPECT_EQ(reading->value.back(), L'%');
+    EXPECT_EQ(reading->value.empty() ? L'?' : reading->value.back(), L'%');
     ::Sleep(120);
   }
   fw::CloseWaitWindow();

@@ -163,22 +163,26 @@ TEST(DrawnContrast, AShownWaitBarFollowsASchemeChange) {
   HWND window = WaitForWaitWindow();
   ASSERT_NE(window, nullptr);
   HWND bar = ::GetDlgItem(window, IDC_PROGRESS);
-  const COLORREF normalGround = ::GetSysColor(COLOR_WINDOW);
+  // The scheme changes to a ground the shown one is not: black in the normal scheme, white in a
+  // dark one (the screenshot pass runs this under its high-contrast scheme).
+  const COLORREF shownGround = ::GetSysColor(COLOR_WINDOW);
+  const bool dark = shownGround == RGB(0, 0, 0);
+  const COLORREF newGround = dark ? RGB(255, 255, 255) : RGB(0, 0, 0);
+  const COLORREF newText = dark ? RGB(0, 0, 0) : RGB(255, 255, 255);
   // The streak never covers the whole bar: some of its ground shows in every picture.
   const std::vector<COLORREF> before = BarRow(bar);
   std::vector<COLORREF> after;
   {
-    const ScopedSystemColours dark({{COLOR_WINDOW, RGB(0, 0, 0)}, {COLOR_WINDOWTEXT, RGB(255, 255, 255)}});
+    const ScopedSystemColours changed({{COLOR_WINDOW, newGround}, {COLOR_WINDOWTEXT, newText}});
     ::SendMessageW(window, WM_NULL, 0, 0);  // the change has reached the window's thread
     after = BarRow(bar);
   }
   fw::CloseWaitWindow();
   EXPECT_TRUE(thread.Join(20000));
   fw::DeleteWaitWindow();
-  ASSERT_NE(normalGround, RGB(0, 0, 0));
-  EXPECT_TRUE(Shows(before, normalGround));
-  EXPECT_TRUE(Shows(after, RGB(0, 0, 0)));
-  EXPECT_FALSE(Shows(after, normalGround));
+  EXPECT_TRUE(Shows(before, shownGround));
+  EXPECT_TRUE(Shows(after, newGround));
+  EXPECT_FALSE(Shows(after, shownGround));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "screenshot.h"
 
+#include "process.h"
+
 #include "win/handles.h"
 #include "png_writer.h"
 
@@ -65,6 +67,12 @@ std::optional<Image> CaptureWindow(HWND window) {
 bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath) {
   auto image = CaptureWindow(window);
   return image && WritePngFile(*image, pngPath);
+}
+
+std::wstring ScreenshotPath(const std::wstring& name) {
+  const std::wstring folder = ExecutableDirectory() + L"\\e2e-screenshots";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  return folder + L"\\" + name + L".png";
 }
 
 }  // namespace fw_e2e

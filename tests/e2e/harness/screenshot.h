@@ -19,4 +19,8 @@ std::optional<Image> CaptureWindow(HWND window);
 // Captures and writes a PNG; false on any failure.
 bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath);
 
+// The path of screenshot `name` (without ".png") in the e2e-screenshots folder beside the test
+// binary, which it makes when missing.
+std::wstring ScreenshotPath(const std::wstring& name);
+
 }  // namespace fw_e2e
