@@ -141,10 +141,23 @@ fw_fill_load_config_directory(FW)
 # over one precompiled header of the system and test framework headers: it is most of each
 # build's compile time and none of the shipped code. The product's code that the tests link
 # (fw_win, fw_core, the simulator's port) keeps the build's own flags, as in FW.exe.
+# OPTIMIZED_WHEN_EMULATED keeps the build's optimization in the 32-bit build, whose programs run
+# in qemu's emulator: the in-process tests loop over whole programs and archives, and unoptimized
+# they took four times as long there (the self-extraction injection test: 32 s, then 129 s).
 function(fw_test_code target)
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
-  if(ARGN)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
+  set(headers ${ARGN})
+  set(unoptimized TRUE)
+  if("OPTIMIZED_WHEN_EMULATED" IN_LIST headers)
+    list(REMOVE_ITEM headers OPTIMIZED_WHEN_EMULATED)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(unoptimized FALSE)
+    endif()
+  endif()
+  if(unoptimized)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+  endif()
+  if(headers)
+    target_precompile_headers(${target} PRIVATE ${headers})
   endif()
 endfunction()
 set(FW_TEST_PRECOMPILED_HEADERS <windows.h> <gtest/gtest.h> <algorithm> <functional> <string> <vector>)
@@ -159,6 +172,10 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
 set(FW_FILE_FAILURE_SIM ${CMAKE_SOURCE_DIR}/tests/sim/file_failure_sim.cpp ${CMAKE_SOURCE_DIR}/tests/sim/file_rules_sim.cpp)
 target_sources(FW_sim PRIVATE ${FW_FILE_FAILURE_SIM})
 target_sources(windows_tests PRIVATE ${FW_FILE_FAILURE_SIM})
+# The seam runs at every file-system call of the code it serves: it keeps the build's
+# optimization in the unoptimized test programs too (and so skips their precompiled header).
+set_source_files_properties(${FW_FILE_FAILURE_SIM} TARGET_DIRECTORY windows_tests PROPERTIES
+  COMPILE_OPTIONS "$<$<CONFIG:Release>:-O3>" SKIP_PRECOMPILE_HEADERS ON)
 
 # Peers: the built executable read back by pefile and icoutils (Debian's python3, where pefile lives).
 add_test(NAME fw_exe_peers
