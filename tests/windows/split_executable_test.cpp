@@ -200,8 +200,11 @@ TEST(SplitMemoryChild, SplitAndUnpackOfTheLargeUpdater) {
                               own.layout.lengthWithoutCertificate - own.layout.imageSize, folder + L"\\unpacked"),
             fw::UnpackOutcome::kFailed);
   const MemoryPeaks after = Peaks();
-  const std::string text =
-      std::to_string(after.pagefile - before.pagefile) + " " + std::to_string(after.workingSet - before.workingSet);
+  // A peak that reads lower than before is no growth: under the emulator, Wine's peaks of a 32-bit
+  // process were seen to fall by under 1 MiB between two readings (and wrap here as unsigned).
+  auto growth = [](std::uint64_t from, std::uint64_t to) { return to > from ? to - from : 0; };
+  const std::string text = std::to_string(growth(before.pagefile, after.pagefile)) + " " +
+                           std::to_string(growth(before.workingSet, after.workingSet));
   ASSERT_TRUE(fw::test::WriteText(report, text));
 }
 
