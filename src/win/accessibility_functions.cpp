@@ -65,6 +65,10 @@ AccessibleObjectsApartment::AccessibleObjectsApartment() { ++t_com.scopes; }
 AccessibleObjectsApartment::~AccessibleObjectsApartment() {
   if (--t_com.scopes > 0 || !t_com.started) return;
   t_com.started = false;
+  // A client's call that reached the apartment as its windows closed waits in the thread's
+  // queue: answered here (the objects say "disconnected"), it is not left waiting for ever.
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
   Accessibility().coUninitialize();
 }
 

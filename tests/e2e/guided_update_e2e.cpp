@@ -568,16 +568,19 @@ TEST(GuidedUpdate, KeyboardOnlyBothPathsInEveryLanguageReadableToAScreenReader) 
   for (size_t language = 0; language < std::size(kLanguageSections); ++language) {
     const std::wstring section = kLanguageSections[language];
     SCOPED_TRACE(Narrow(section));
-    auto answer = [language](const Shown& s) {
+    // The wait window is read where it stays up: on the driver path (the card is polled for
+    // seconds) and in the English storage run (a busy scanner). A storage run that ends at once
+    // closes it while it is being read.
+    auto answer = [language](const Shown& s, bool readWait) {
       if (s.kind == Kind::kLanguage) return ChooseLanguageByKeyboard(s, language);
-      if (s.kind == Kind::kWait) ExpectReadable(s);
+      if (s.kind == Kind::kWait && readWait) ExpectReadable(s);
       AnswerByKeyboard(s);
     };
     {
       GuidedRun run(L"keyboard-storage-" + section);
       // The English run holds the scanner busy, so that its wait window is seen and read too.
       run.AddStorageScanner(language == 0 ? "busy_before_chunk=3,3,3,3,3,3,3,3,3,3,3\r\n" : "");
-      const auto shown = run.Run(answer);
+      const auto shown = run.Run([&](const Shown& s) { answer(s, language == 0); });
       if (language == 0) {
         ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kWait, Kind::kMessageBox}))
             << Sequence(shown);
@@ -589,7 +592,7 @@ TEST(GuidedUpdate, KeyboardOnlyBothPathsInEveryLanguageReadableToAScreenReader) 
     GuidedRun run(L"keyboard-driver-" + section);
     run.SetModelList(kModelListWithoutKx310);
     run.AddDriverScanner();
-    const auto shown = run.Run(answer);
+    const auto shown = run.Run([&](const Shown& s) { answer(s, true); });
     ASSERT_EQ(Kinds(shown), (std::vector<Kind>{Kind::kLanguage, Kind::kMessage, Kind::kWait, Kind::kMessage,
                                                Kind::kMessage, Kind::kMessage}))
         << Sequence(shown);
