@@ -172,10 +172,6 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
 set(FW_FILE_FAILURE_SIM ${CMAKE_SOURCE_DIR}/tests/sim/file_failure_sim.cpp ${CMAKE_SOURCE_DIR}/tests/sim/file_rules_sim.cpp)
 target_sources(FW_sim PRIVATE ${FW_FILE_FAILURE_SIM})
 target_sources(windows_tests PRIVATE ${FW_FILE_FAILURE_SIM})
-# The seam runs at every file-system call of the code it serves: it keeps the build's
-# optimization in the unoptimized test programs too (and so skips their precompiled header).
-set_source_files_properties(${FW_FILE_FAILURE_SIM} TARGET_DIRECTORY windows_tests PROPERTIES
-  COMPILE_OPTIONS "$<$<CONFIG:Release>:-O3>" SKIP_PRECOMPILE_HEADERS ON)
 
 # Peers: the built executable read back by pefile and icoutils (Debian's python3, where pefile lives).
 add_test(NAME fw_exe_peers
