@@ -3,11 +3,13 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/app/inventory_report.cpp
   ${CMAKE_SOURCE_DIR}/src/app/quiet_exit_code.cpp
   ${CMAKE_SOURCE_DIR}/src/app/run_mode.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/usage_text.cpp
   ${CMAKE_SOURCE_DIR}/src/catalogue/language_map.cpp
   ${CMAKE_SOURCE_DIR}/src/catalogue/catalogue_text.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/device_info.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/drive_identity.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/driver_cycles.cpp
+  ${CMAKE_SOURCE_DIR}/src/discovery/quiet_action.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/ready_devices.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/version_compare.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_line.cpp

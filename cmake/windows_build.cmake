@@ -59,7 +59,8 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I ${FW_GENERATED_RESOURCES}")
 
 set(FW_RESOURCE_FILE ${CMAKE_SOURCE_DIR}/src/ui/resources/fw.rc)
 set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/ui/resources/resource.h ${FW_GENERATED_RESOURCES}/fw.manifest)
+  ${CMAKE_SOURCE_DIR}/src/ui/resources/resource.h ${CMAKE_SOURCE_DIR}/src/base/product_version.h
+  ${FW_GENERATED_RESOURCES}/fw.manifest)
 file(GLOB FW_ICONS ${CMAKE_SOURCE_DIR}/src/ui/resources/icons/*.ico)
 set_property(SOURCE ${FW_RESOURCE_FILE} APPEND PROPERTY OBJECT_DEPENDS ${FW_ICONS})
 

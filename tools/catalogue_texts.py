@@ -556,8 +556,7 @@ DANISH = {
     "IDS6": "OK",
     "IDS7": "Annuller",
     "IDS35": "Vælg sprog",
-    # Stored with a trailing line break, as the Danish check box text ships.
-    "IDS36": "Bekræftet\n",
+    "IDS36": "Bekræftet",
 }
 
 

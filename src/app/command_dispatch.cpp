@@ -14,6 +14,8 @@
 #include "app/quiet_exit_code.h"
 #include "app/quiet_update.h"
 #include "app/run_mode.h"
+#include "app/start_text_output.h"
+#include "app/usage_text.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "package/app_folder.h"
@@ -135,6 +137,7 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
     if (!ExtractStartedUpdater(*start, relaunch)) return int(kQuietFailed);
     return static_cast<int>(copy.exitCode);
   };
+  entries.showStartText = [](const std::wstring& text) { ShowStartText(text); };
   return entries;
 }
 
@@ -169,9 +172,14 @@ bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeE
       // A packaging script learns from the exit code whether the updater was written.
       if (!entries.buildPackageExecutable(entries.ownProgramPath(), argv[2], argv[3])) app.SetExitCode(1);
       return true;
-    case RunMode::kQuietUpdate:
-      app.SetExitCode(entries.runQuietUpdate());
+    case RunMode::kQuietUpdate: {
+      // A shipped updater runs its unpacked copy quietly, as for -quiet; FW.exe itself (and that
+      // copy) runs the update.
+      const std::wstring self = entries.ownProgramPath();
+      app.SetExitCode(entries.hasAppendedPackage(self) ? entries.extractAndRunCopy(self, {L"-quorvel", L"-quiet"})
+                                                       : entries.runQuietUpdate());
       return true;
+    }
     case RunMode::kQuietExtraction: {
       const std::wstring self = entries.ownProgramPath();
       if (!entries.hasAppendedPackage(self)) {
@@ -194,7 +202,16 @@ bool DispatchCommandLine(CKX_FWApp& app, const wchar_t* commandLine, const ModeE
       app.SetExitCode(report.empty() ? int(kQuietFailed) : entries.extractAndRunCopy(self, {L"-report", report}));
       return true;
     }
-    case RunMode::kNone:
+    case RunMode::kUsage:
+      entries.showStartText(UsageText());
+      return true;
+    case RunMode::kVersion:
+      entries.showStartText(VersionText());
+      return true;
+    case RunMode::kNotUnderstood:
+      // Still no window, but a deployment tool must not read a mistyped switch as done.
+      JournalFailure(kJournalSourceStartUp, L"command line not understood: " + DescribeNotUnderstood(argv), 0);
+      app.SetExitCode(kNotUnderstoodExitCode);
       return true;
   }
   return true;

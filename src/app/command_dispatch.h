@@ -27,6 +27,8 @@ struct ModeEntries {
   // Unpacks the updater, starts its copy with `arguments` and waits for it: the copy's exit
   // code, or 1 when no copy started.
   std::function<int(const std::wstring& exe, const std::vector<std::wstring>& arguments)> extractAndRunCopy;
+  // The usage or the version, to the starter's console or in a message box (ShowStartText).
+  std::function<void(const std::wstring& text)> showStartText;
 };
 ModeEntries ProductModeEntries(CKX_FWApp& app);
 

@@ -31,13 +31,21 @@ CKX_FWApp::~CKX_FWApp() = default;
 
 BOOL CKX_FWApp::InitInstance() {
   InstallWindowFailureJournal();
+  const RunMode mode = ChooseRunMode(SplitCommandLine(::GetCommandLineW()));
+  // The usage, the version and a command line not understood touch no scanner and no package:
+  // they are told whether or not another instance runs.
+  if (RunsWithoutInstanceGuard(mode)) {
+    RunCommandLineMode(*this);
+    return FALSE;
+  }
   switch (AcquireInstanceGuard(kInstanceGuardName, m_hInstanceGuard)) {
     case InstanceGuard::kAcquired:
       break;
     case InstanceGuard::kOtherInstance:
       // A second instance ends silently, but a deployment tool learns that it should try again.
-      if (IsUnattendedMode(ChooseRunMode(SplitCommandLine(::GetCommandLineW())))) {
-        JournalFailure(kJournalSourceStartUp, L"another instance of the tool is running", ERROR_ALREADY_EXISTS);
+      // Finding the guard is no failure of a system call: the line carries no system error.
+      if (IsUnattendedMode(mode)) {
+        JournalFailure(kJournalSourceStartUp, L"another instance is running", 0);
         SetExitCode(kQuietOtherInstance);
       }
       return FALSE;

@@ -24,8 +24,9 @@ class CKX_FWApp : public CWinApp {
   CKX_FWApp();
   ~CKX_FWApp() override;
   // Always false: the process ends when the chosen mode's windows have closed. A second
-  // instance ends at once without a window; in an unattended mode (run_mode.h) with exit code 6
-  // and a journal line, so that a deployment tool tries again later. Without a
+  // instance ends at once without a window; in an unattended mode (run_mode.h) with exit code
+  // 1618 and a journal line, so that a deployment tool tries again later. The usage, the version
+  // and a command line not understood need no guard. Without a
   // single-instance guard it ends at once, as a second instance does, with exit code 1 and a
   // journal line: two instances could update one scanner at the same time.
   BOOL InitInstance() override;

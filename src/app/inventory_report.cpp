@@ -1,5 +1,7 @@
 #include "app/inventory_report.h"
 
+#include "base/product_version.h"
+#include "discovery/quiet_action.h"
 #include "discovery/ready_devices.h"
 #include "text/json_text.h"
 #include "ui/device_rows.h"
@@ -38,7 +40,7 @@ std::string PackageModels(const ReportWriter& w, const std::vector<DEVICEINFO>& 
   return out.empty() ? "[]" : "[" + out + "\n    ]";
 }
 
-std::string Scanner(const ReportWriter& w, const DEVICEINFO& d, bool picked) {
+std::string Scanner(const ReportWriter& w, const DEVICEINFO& d, bool picked, QuietAction quietAction) {
   std::string out = "    {\n";
   out += "      \"model\": " + w.Text(d.strModel) + ",\n";
   out += "      \"company\": " + w.Text(d.strCompany) + ",\n";
@@ -49,6 +51,7 @@ std::string Scanner(const ReportWriter& w, const DEVICEINFO& d, bool picked) {
   out += "      \"battery\": " + Battery(d) + ",\n";
   out += std::string("      \"ready\": ") + Bool(IsReadyDevice(d)) + ",\n";
   out += std::string("      \"update_available\": ") + Bool(CanEnableUpdate(d)) + ",\n";
+  out += std::string("      \"quiet_action\": \"") + QuietActionName(quietAction) + "\",\n";
   out += std::string("      \"picked\": ") + Bool(picked) + "\n";
   return out + "    }";
 }
@@ -61,10 +64,11 @@ std::string FormatInventoryReport(const InventoryReport& report, Utf8Converter t
   std::string scanners;
   for (std::size_t i = 0; i < report.devices.size(); ++i) {
     scanners += scanners.empty() ? "\n" : ",\n";
-    scanners += Scanner(w, report.devices[i], static_cast<int>(i) == picked);
+    const int index = static_cast<int>(i);
+    scanners += Scanner(w, report.devices[i], index == picked, DecideQuietAction(report.devices, index));
   }
   std::string out = "{\n";
-  out += "  \"tool\": " + w.Text(report.strToolVersion) + ",\n";
+  out += "  \"tool\": " + JsonString(FW_PRODUCT_VERSION_TEXT) + ",\n";
   out += "  \"package\": {\n";
   out += "    \"update_mode\": " + std::to_string(report.nUpdateMode) + ",\n";
   out += "    \"models\": " + PackageModels(w, report.devices) + "\n";

@@ -11,7 +11,6 @@
 namespace fw {
 
 struct InventoryReport {
-  std::wstring strToolVersion;      // the FileVersion of the program that writes the report
   int nUpdateMode = 0;              // the model list's [attribute] UpdateMode
   std::vector<DEVICEINFO> devices;  // the inventory, in its order
 };
@@ -19,7 +18,8 @@ struct InventoryReport {
 // Wide text to UTF-8 (the product passes WideToUtf8).
 using Utf8Converter = std::string (*)(std::wstring_view);
 
-// The report as UTF-8 JSON, ending with a line feed. The package's models are the inventory's
+// The report as UTF-8 JSON, ending with a line feed. Its "tool" is the tool's version
+// (base/product_version.h), the one its version resource carries. The package's models are the inventory's
 // model-list entries; an empty text (no drive, no version) is null.
 std::string FormatInventoryReport(const InventoryReport& report, Utf8Converter toUtf8);
 

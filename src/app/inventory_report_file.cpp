@@ -5,7 +5,6 @@
 #include "app/inventory_report.h"
 #include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
-#include "discovery/file_version_info.h"
 #include "discovery/refresh.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
@@ -17,24 +16,13 @@
 namespace fw {
 namespace {
 
-constexpr int kFileVersionKey = 3;  // "FileVersion" in CFileVersionInfo::kKeys
-
 std::string Utf8(std::wstring_view text) { return WideToUtf8(text); }
-
-// The version of the program that writes the report, read from its own file's version block.
-std::wstring OwnFileVersion() {
-  const OwnProgramPath own = GetOwnProgramPath();
-  CFileVersionInfo info;
-  if (own.strPath.empty() || !info.Open(own.strPath)) return L"";
-  return info.GetValue(kFileVersionKey);
-}
 
 InventoryReport BuildReport() {
   LoadCatalogue();  // the package paths, the model list's among them
   ClearDevices();
   RefreshDevices();
   InventoryReport report;
-  report.strToolVersion = OwnFileVersion();
   report.nUpdateMode =
       static_cast<int>(::GetPrivateProfileIntW(L"attribute", L"UpdateMode", 0, g_strAdditionalIniPath.c_str()));
   report.devices = g_arrDevices.GetAll();

@@ -12,7 +12,9 @@ enum QuietExitCode : int {
   kQuietFilesOnCard = 3,       // driver path: the files are on the card, the user's Wi-Fi switch is pending
   kQuietBatteryLow = 4,        // refused: battery below its minimum
   kQuietCardNotReady = 5,      // refused: the card was not ready or did not become writable
-  kQuietOtherInstance = 6,     // another instance runs: try again later
+  // Another instance runs: try again later. Windows names it ERROR_INSTALL_ALREADY_RUNNING, and
+  // deployment tools retry on it without being told.
+  kQuietOtherInstance = 1618,
 };
 
 // What an update attempt's result means to a deployment tool. `throughDriver`: the update went

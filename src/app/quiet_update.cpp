@@ -5,6 +5,7 @@
 #include "app/quiet_exit_code.h"
 #include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
+#include "discovery/quiet_action.h"
 #include "discovery/ready_devices.h"
 #include "discovery/refresh.h"
 #include "journal/journal_sources.h"
@@ -19,13 +20,15 @@ int RunQuietUpdate() {
   RefreshDevices();
   const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
   const int index = GuidedRunPick(devices);
-  if (index < 0) {
-    JournalFailure(kJournalSourceQuietRun, L"no scanner that this package supports is connected", 0);
-    return kQuietNoScanner;
-  }
-  if (HasPackageVersionAlready(devices, index)) {
-    ClearDevices();
-    return kQuietUpdatedOrCurrent;
+  switch (DecideQuietAction(devices, index)) {
+    case QuietAction::kNone:
+      JournalFailure(kJournalSourceQuietRun, L"no scanner that this package supports is connected", 0);
+      return kQuietNoScanner;
+    case QuietAction::kCurrent:
+      ClearDevices();
+      return kQuietUpdatedOrCurrent;
+    case QuietAction::kUpdate:
+      break;
   }
   const bool throughDriver = devices[static_cast<std::size_t>(index)].bStorageMode != 1;
   const UpdateResult result =

@@ -5,8 +5,9 @@
 
 namespace fw {
 
-// Runs the update and returns its exit code. A scanner whose driver reports a version not older
-// than the package's is left alone (0): a package run again must not flash again.
+// Runs the update and returns its exit code. What it does to its pick is DecideQuietAction's: a
+// scanner whose driver reports a version not older than the package's is left alone (0), so a
+// package run again does not flash it again; a scanner in storage mode is flashed.
 int RunQuietUpdate();
 
 }  // namespace fw

@@ -1,6 +1,5 @@
 #include "discovery/ready_devices.h"
 
-#include "discovery/version_compare.h"
 #include "text/wide_text.h"
 
 namespace fw {
@@ -46,13 +45,6 @@ std::wstring ReportedInstalledVersion(const std::vector<DEVICEINFO>& devices, in
       return d.strFwVersion;
   }
   return L"";
-}
-
-bool HasPackageVersionAlready(const std::vector<DEVICEINFO>& devices, int index) {
-  const std::wstring installed = ReportedInstalledVersion(devices, index);
-  if (installed.empty()) return false;
-  const std::wstring& package = devices[static_cast<std::size_t>(index)].strNewFwVersion;
-  return !package.empty() && IsNotOlder(installed, package);
 }
 
 int CountReadyDevices() { return CountReadyDevices(g_arrDevices.GetAll()); }

@@ -25,9 +25,6 @@ int GuidedRunPick(const std::vector<DEVICEINFO>& devices);
 // (the same scanner, reached both ways). Empty when no driver reports one or the index is
 // outside `devices`.
 std::wstring ReportedInstalledVersion(const std::vector<DEVICEINFO>& devices, int index);
-// True when entry `index` has a package version and its scanner reports a version that is not
-// older (IsNotOlder): an unattended run leaves such a scanner alone.
-bool HasPackageVersionAlready(const std::vector<DEVICEINFO>& devices, int index);
 
 // The same over g_arrDevices.
 int CountReadyDevices();

@@ -27,6 +27,13 @@ std::string FormatJournalLine(std::string_view stamp, std::string_view kind, con
   return line;
 }
 
+std::string FormatSystemErrorField(std::uint32_t error, std::string_view systemMessage) {
+  if (error == 0) return "0 no system error";
+  std::string field = std::to_string(error);
+  if (!systemMessage.empty()) field += " " + std::string(systemMessage);
+  return field;
+}
+
 std::string_view JournalKeptTail(std::string_view content, std::size_t incoming, std::size_t cap) {
   if (content.size() + incoming <= cap) return content;
   const std::size_t keep = cap / 2;

@@ -20,14 +20,12 @@ constexpr int kOpenAttempts = 20;  // another instance may be writing its line r
 constexpr std::uint32_t kOpenRetryMs = 10;
 
 std::string SystemErrorText(std::uint32_t error) {
-  std::string text = std::to_string(error);
   wchar_t* message = nullptr;
   const DWORD length =
       ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   LocalMemory owner(message);
-  if (length > 0) text += " " + WideToUtf8(TrimWide(std::wstring_view(message, length)));
-  return text;
+  return FormatSystemErrorField(error, length > 0 ? WideToUtf8(TrimWide(std::wstring_view(message, length))) : "");
 }
 
 std::string LocalStamp() {

@@ -5,10 +5,11 @@
 
 namespace fw {
 
-std::wstring UpdatableText(const DEVICEINFO& device) {
-  const bool updatable = !device.strFwVersion.empty() && IsUpdatable(device.strFwVersion, device.strNewFwVersion);
-  return updatable ? L"可更新" : L"N/A";
+bool IsMarkedUpdatable(const DEVICEINFO& device) {
+  return !device.strFwVersion.empty() && IsUpdatable(device.strFwVersion, device.strNewFwVersion);
 }
+
+std::wstring UpdatableText(const DEVICEINFO& device) { return IsMarkedUpdatable(device) ? L"可更新" : L"N/A"; }
 
 std::wstring DeviceColumnText(const DEVICEINFO& device, int column) {
   switch (column) {
@@ -37,10 +38,7 @@ int DeviceRowImageIndex(const DEVICEINFO& device) {
   return image <= kImageBatteryFull ? image : kImageNone;
 }
 
-bool CanEnableUpdate(const DEVICEINFO& device) {
-  if (!IsUpdatable(device.strFwVersion, device.strNewFwVersion)) return false;
-  return !device.strFwVersion.empty() && !device.strNewFwVersion.empty();
-}
+bool CanEnableUpdate(const DEVICEINFO& device) { return IsMarkedUpdatable(device) && !device.strNewFwVersion.empty(); }
 
 bool IsListedInDeviceList(const DEVICEINFO& device) { return !device.strFwVersion.empty(); }
 

@@ -29,13 +29,17 @@ enum DeviceRowImage {
   kImageNone = -1,  // a battery level outside the list: the row shows no image
 };
 
-// "可更新" when the installed version is known and not above the package's, else "N/A".
+// The windows' one version rule: the installed version is known and IsUpdatable holds (the
+// numbers with a fraction; equal versions count). The unattended run decides by its own
+// reading (quiet_action.h).
+bool IsMarkedUpdatable(const DEVICEINFO& device);
+// "可更新" when IsMarkedUpdatable, else "N/A".
 std::wstring UpdatableText(const DEVICEINFO& device);
 std::wstring DeviceColumnText(const DEVICEINFO& device, int column);
 // The battery level when the scanner reports its battery, else the memory card.
 int DeviceRowImageIndex(const DEVICEINFO& device);
-// "Update FW" of the main window for this entry: both versions known and the package's not
-// older than the installed one.
+// "Update FW" of the main window for this entry: IsMarkedUpdatable and a package version known.
+// The inventory report's update_available.
 bool CanEnableUpdate(const DEVICEINFO& device);
 
 // The device list window lists only entries with a known installed version.

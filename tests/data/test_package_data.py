@@ -3,6 +3,7 @@ the generators that produce them (tools/generate_all.sh)."""
 
 import os
 import re
+import unicodedata
 import shutil
 import struct
 import subprocess
@@ -187,10 +188,20 @@ class InfoIniTest(unittest.TestCase):
             with self.subTest(section=lcid):
                 self.assertEqual({k: values[k] for k in LANGUAGE_NAMES}, LANGUAGE_NAMES)
 
-    def test_only_danish_confirmed_ends_with_line_break(self):
-        ending = [(lcid, key) for lcid, values in self.values.items()
-                  for key, value in values.items() if value.endswith("\\n")]
-        self.assertEqual(ending, [(1030, "IDS36")])
+    def test_no_text_carries_a_control_character(self):
+        """As the catalogue reads them (its one escape, backslash-n, a line feed): no control
+        character anywhere, but the line feeds inside a message text. A one-line control's text
+        (IDS: captions, buttons, the check box) has none, and no text starts or ends with one:
+        it shows as a box after the word."""
+        for lcid, values in self.values.items():
+            for key, value in values.items():
+                with self.subTest(section=lcid, key=key):
+                    text = value.replace("\\n", "\n")
+                    controls = [c for c in text if unicodedata.category(c) == "Cc" and c != "\n"]
+                    self.assertEqual(controls, [])
+                    self.assertEqual(text, text.strip("\n"))
+                    if key.upper().startswith("IDS"):
+                        self.assertNotIn("\n", text)
 
     def test_values_survive_the_profile_reader(self):
         for lcid, values in self.values.items():

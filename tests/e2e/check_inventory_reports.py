@@ -2,6 +2,8 @@
 """Checks the inventory reports the unattended tests left (quiet_update_e2e.cpp) with tools
 other than ours: each must be strict UTF-8 JSON, valid against the report's JSON Schema
 (python3-jsonschema), and name the version that the program's own version block holds (pefile).
+Where the unattended tests know what the quiet run does with the picked scanner (PICKED_ACTION),
+the report must say so.
 
 usage: check_inventory_reports.py SCHEMA PROGRAM REPORT_FOLDER NAME...
 Every NAME.json must be in REPORT_FOLDER; any other report there is checked too."""
@@ -24,6 +26,11 @@ def file_version(program):
     raise SystemExit(f"{program}: no FileVersion in its version block")
 
 
+# The picked entry's quiet_action in the reports of quiet_update_e2e.cpp: a scanner in storage
+# mode reports no version and is flashed; a driver at the package's version is left alone.
+PICKED_ACTION = {"driver": "update", "storage": "update", "updater": "update", "driver_current": "current"}
+
+
 def schema_refuses_faults(validator, document):
     """A schema that takes any object proves nothing: faults planted in a good report must fail."""
     import copy
@@ -38,9 +45,25 @@ def schema_refuses_faults(validator, document):
         camel = copy.deepcopy(document)
         camel["scanners"][0]["updateAvailable"] = camel["scanners"][0].pop("update_available")
         faults.append(("a name not in lower case with underscores", camel))
+        no_action = copy.deepcopy(document)
+        del no_action["scanners"][0]["quiet_action"]
+        faults.append(("no quiet action", no_action))
+        bad_action = copy.deepcopy(document)
+        bad_action["scanners"][0]["quiet_action"] = "flash"
+        faults.append(("an unknown quiet action", bad_action))
+        acting_unpicked = copy.deepcopy(document)
+        acting_unpicked["scanners"][0].update(picked=False, quiet_action="update")
+        faults.append(("a quiet action on an entry not picked", acting_unpicked))
+        idle_pick = copy.deepcopy(document)
+        idle_pick["scanners"][0].update(picked=True, quiet_action="none")
+        idle_pick["scanners"][1:] = [dict(s, picked=False, quiet_action="none") for s in idle_pick["scanners"][1:]]
+        faults.append(("a picked entry the quiet run would leave without a word", idle_pick))
         bad_path = copy.deepcopy(document)
         bad_path["scanners"][0]["path"] = "usb"
         faults.append(("an unknown update path", bad_path))
+    four_part = copy.deepcopy(document)
+    four_part["tool"] = "1.0.0.0"
+    faults.append(("a tool version of four parts", four_part))
     no_tool = copy.deepcopy(document)
     del no_tool["tool"]
     faults.append(("no tool version", no_tool))
@@ -70,6 +93,10 @@ def main():
         accepted = schema_refuses_faults(validator, document)
         if accepted:
             failures.append(f"{report.name}: the schema accepts {', '.join(accepted)}")
+        expected = PICKED_ACTION.get(report.stem)
+        picked = [s for s in document.get("scanners", []) if s.get("picked")]
+        if expected and [s.get("quiet_action") for s in picked] != [expected]:
+            failures.append(f"{report.name}: the picked scanner's quiet_action is not {expected!r}: {picked}")
         if document.get("tool") != version:
             failures.append(f"{report.name}: tool {document.get('tool')!r}, the program's FileVersion is {version!r}")
         print(f"{report.name}: {len(document.get('scanners', []))} scanner(s) checked")

@@ -170,8 +170,7 @@ TEST(QuietUpdate, EachOutcomeEndsWithItsExitCodeAndNoWindow) {
        [](QuietRun&, const fw::test::JournalWatch& journal) {
          EXPECT_TRUE(journal.HasLineWith(
              {"\tmode=quiet\tpath=driver\t",
-              "\tresult=8 card copy failed\tstep=replace " + Narrow(CardImage()) + " with its new copy",
-              "\terror=5 "}))
+              "\tresult=8 card copy failed\tstep=replace " + Narrow(CardImage()) + " with its new copy", "\terror=5 "}))
              << journal.Added();
        }},
   };
@@ -186,9 +185,9 @@ TEST(QuietUpdate, EachOutcomeEndsWithItsExitCodeAndNoWindow) {
   }
 }
 
-// A quiet run that meets another instance never ends silently: 6, try again later. The first run
-// is held inside its driver's initialisation while the second starts.
-TEST(QuietUpdate, ASecondInstanceDuringARunEndsWithSix) {
+// A quiet run that meets another instance never ends silently: 1618, which deployment tools
+// retry on. The first run is held inside its driver's initialisation while the second starts.
+TEST(QuietUpdate, ASecondInstanceDuringARunEndsWith1618) {
   QuietRun run(L"second-instance");
   run.SetModelList(kModelListWithoutKx310);
   run.AddDriverScanner("hold=1\r\n");
@@ -203,11 +202,12 @@ TEST(QuietUpdate, ASecondInstanceDuringARunEndsWithSix) {
   const fw::test::JournalWatch journal;
   for (const std::vector<std::wstring>& arguments :
        {std::vector<std::wstring>{L"-quorvel", L"-quiet"}, {L"-report", run.Folder() + L"\\second.json"}})
-    EXPECT_EQ(run.Run(arguments), 6u) << Narrow(arguments[0]);
+    EXPECT_EQ(run.Run(arguments), 1618u) << Narrow(arguments[0]);
   // The guided run's second instance keeps its meaning: it ends silently, as before.
   EXPECT_EQ(run.Run({L"-quorvel"}), 0u);
   EXPECT_FALSE(fw::test::Exists(run.Folder() + L"\\second.json"));
-  EXPECT_TRUE(journal.HasLineWith({"\tsource=start-up\t", "another instance"})) << journal.Added();
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=start-up\twhat=another instance is running\terror=0 no system error\r"}))
+      << journal.Added();
   hold.Release();
   ASSERT_TRUE(first->WaitForExit(kRunTimeoutMs));
   EXPECT_EQ(first->ExitCode(), 3u);  // the first run went on undisturbed
@@ -243,9 +243,13 @@ TEST(QuietUpdate, TheShippedUpdaterEndsWithItsCopysExitCode) {
     }
     EXPECT_TRUE(CopyUnpackedBelow(temp)) << "the updater did not unpack itself";
 
+    // The guided run's own switch before -quiet, as for FW.exe: the same unpacking and the same code.
     const std::wstring script = run.Folder() + L"\\deploy.cmd";
-    fw::test::WriteText(script, "@echo off\r\nstart \"\" /wait \"%~1\" -quiet\r\nexit /b %ERRORLEVEL%\r\n");
-    EXPECT_EQ(RunWithoutWindows({L"cmd.exe", L"/c", script, updater}), c.exitCode) << "through start /wait";
+    fw::test::WriteText(script, "@echo off\r\nstart \"\" /wait \"%~1\" -quorvel -quiet\r\nexit /b %ERRORLEVEL%\r\n");
+    EXPECT_EQ(RunWithoutWindows({L"cmd.exe", L"/c", script, updater}), c.exitCode) << "-quorvel -quiet, start /wait";
+    if (c.storageScanner) {
+      EXPECT_TRUE(run.ImageReceivedWhole()) << "-quorvel -quiet";
+    }
   }
 }
 
@@ -269,13 +273,22 @@ TEST(QuietReport, ReportsOfEachKindOfInventoryAreWrittenWhole) {
        },
        {"\"path\": \"driver\",\n      \"drive\": \"C:\",\n      \"installed\": \"0.30\",\n      \"package\": \"0.40\"",
         "\"battery\": {\"level\": 3, \"minimum\": 2},\n      \"ready\": true,\n      \"update_available\": true,\n"
-        "      \"picked\": true",
+        "      \"quiet_action\": \"update\",\n      \"picked\": true",
         "\"update_mode\": 1"}},
       {L"storage",
        [](QuietRun& run) { run.AddStorageScanner(); },
        {"\"model\": \"Quorvel KX-310\",\n      \"company\": \"Quorvel Inc.\",\n      \"path\": \"storage\",\n"
         "      \"drive\": \"Q:\",\n      \"installed\": null,\n      \"package\": \"0.40\",\n      \"battery\": null,\n"
-        "      \"ready\": true,\n      \"update_available\": false,\n      \"picked\": true"}},
+        "      \"ready\": true,\n      \"update_available\": false,\n      \"quiet_action\": \"update\",\n"
+        "      \"picked\": true"}},
+      // The windows offer the same version again; the quiet run leaves it (storage-current above).
+      {L"driver_current",
+       [](QuietRun& run) {
+         run.SetModelList(kModelListWithoutKx310);
+         run.AddDriverScanner("version=0.40\r\n");
+       },
+       {"\"installed\": \"0.40\",\n      \"package\": \"0.40\"",
+        "\"update_available\": true,\n      \"quiet_action\": \"current\",\n      \"picked\": true"}},
       {L"empty",
        [](QuietRun& run) { run.SetModelList("[attribute]\r\nUpdateMode = 0\r\n"); },
        {"\"models\": []", "\"scanners\": []", "\"update_mode\": 0"}},

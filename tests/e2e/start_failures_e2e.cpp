@@ -1,6 +1,7 @@
 // FW.exe as a process where its start cannot go on: the single-instance guard cannot be made, or
-// the shipped updater's %TEMP% does not expand to a usable path. Each ends without a window, with
-// exit code 1 and a line in the update journal.
+// the shipped updater's %TEMP% does not expand to a usable path (each ends without a window, with
+// exit code 1 and a line in the update journal), or the command line is not understood; and the
+// usage and the version, which are no failure.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "../windows/journal_watch.h"
+#include "base/product_version.h"
 #include "../windows/scoped_variable.h"
 #include "../windows/test_files.h"
 #include "package/zip_helper.h"
@@ -73,6 +75,81 @@ TEST(StartFailures, AShippedUpdaterWithAnUnusableTempEndsWithExitCodeOne) {
   EXPECT_TRUE(journal.HasLineWith(
       {"\tfailure\tsource=self-extract\twhat=the temporary folder does not expand to a usable path\terror=203 "}))
       << journal.Added();
+}
+
+// What a deployment script sees of a mistyped command line: no window, its own exit code through
+// %ERRORLEVEL%, and a journal line naming what was not understood. "/quiet" is -quiet: on FW.exe,
+// which carries no package, that is 1.
+TEST(StartFailures, ACommandLineNotUnderstoodEndsWithItsCodeThroughABatchFile) {
+  const fw::test::JournalWatch journal;
+  const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\not-understood";
+  CreateDirectoryW(work.c_str(), nullptr);
+  const std::wstring codes = work + L"\\codes.txt";
+  DeleteFileW(codes.c_str());
+  const struct {
+    const char* name;
+    const char* arguments;
+    const char* code;
+  } cases[] = {
+      {"slash-s", "/S", "1639"},
+      {"quiet-report", "-quiet -report r.json", "1639"},
+      {"quiet-extra", "-quiet extra", "1639"},
+      {"report-alone", "-report", "1639"},
+      {"zip-alone", "-zip", "1639"},
+      {"slash-quiet", "/quiet", "1"},
+  };
+  std::string script = "@echo off\r\n";
+  std::string expected;
+  for (const auto& c : cases) {
+    script += std::string("start \"\" /wait \"%~1\" ") + c.arguments + "\r\n";
+    script += std::string("echo ") + c.name + " [%ERRORLEVEL%]>>\"%~2\"\r\n";
+    expected += std::string(c.name) + " [" + c.code + "]\r\n";
+  }
+  script += "exit /b 0\r\n";
+  const std::wstring batch = work + L"\\codes.cmd";
+  ASSERT_TRUE(fw::test::WriteText(batch, script));
+  EXPECT_EQ(RunWithoutWindow(fw_e2e::JoinCommandLine({L"cmd.exe", L"/c", batch, FwExe(), codes})),
+            std::optional<DWORD>(0));
+  EXPECT_EQ(fw::test::ReadText(codes), expected);
+  for (const char* words : {"the switch is not known (see --help) (arguments: /S)",
+                            "-quiet takes no further argument (arguments: -quiet -report r.json)",
+                            "-quiet takes no further argument (arguments: -quiet extra)",
+                            "-report takes one file name (arguments: -report)",
+                            "-zip takes a Data folder and an output file (arguments: -zip)"})
+    EXPECT_TRUE(journal.HasLineWith({std::string("\tfailure\tsource=start-up\twhat=command line not understood: ") +
+                                     words + "\terror=0 no system error\r"}))
+        << words << "\n"
+        << journal.Added();
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=quiet run\t", "-quiet needs a shipped updater"})) << journal.Added();
+}
+
+// Help and version to a standard output the starter redirected (as "FW.exe /? > usage.txt" does),
+// without a window, ending with 0.
+TEST(StartFailures, HelpAndVersionGoToTheRedirectedOutput) {
+  const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\help-output";
+  CreateDirectoryW(work.c_str(), nullptr);
+  const struct {
+    const wchar_t* argument;
+    const wchar_t* file;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {L"/?",
+       L"usage.txt",
+       {"Quorvel Firmware Tool " FW_PRODUCT_VERSION_TEXT "\r\n", "FW.exe -quorvel -quiet", "-report FILE",
+        "\r\n  1618  another instance is running", "\r\n  1639  the command line is not understood"}},
+      {L"--version", L"version.txt", {"Quorvel Firmware Tool " FW_PRODUCT_VERSION_TEXT}},
+  };
+  for (const auto& c : cases) {
+    fw_e2e::StartOptions options;
+    options.outputFile = work + L"\\" + c.file;
+    auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine({FwExe(), c.argument}), options);
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(process->WaitForExit(kStartTimeoutMs));
+    EXPECT_TRUE(fw_e2e::TopLevelWindows(process->Id()).empty());
+    EXPECT_EQ(process->ExitCode(), std::optional<DWORD>(0));
+    const std::string text = fw::test::ReadText(options.outputFile);
+    for (const std::string& part : c.parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
 }
 
 }  // namespace

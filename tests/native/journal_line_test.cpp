@@ -18,6 +18,14 @@ TEST(JournalLine, OneLineOfTabSeparatedFieldsWhateverTheValuesHold) {
             "t\tfailure\twhat=\xE6\x9B\xB4\xE6\x96\xB0\r\n");
 }
 
+TEST(JournalLine, TheErrorFieldSaysWhenNoSystemCallFailed) {
+  // Error 0 is no failure of a system call, whatever the system's words for it ("Success.").
+  EXPECT_EQ(fw::FormatSystemErrorField(0, "Success."), "0 no system error");
+  EXPECT_EQ(fw::FormatSystemErrorField(0, ""), "0 no system error");
+  EXPECT_EQ(fw::FormatSystemErrorField(5, "Access is denied."), "5 Access is denied.");
+  EXPECT_EQ(fw::FormatSystemErrorField(0xE0000001u, ""), "3758096385");  // no words for it
+}
+
 TEST(JournalLine, CapKeepsTheNewestHalfFromALineStart) {
   const std::string line(9, 'x');  // 10 bytes with its line end
   std::string content;

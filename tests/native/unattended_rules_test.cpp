@@ -6,7 +6,8 @@
 
 #include "app/inventory_report.h"
 #include "discovery/ready_devices.h"
-#include "discovery/version_compare.h"
+#include "base/product_version.h"
+#include "discovery/quiet_action.h"
 
 namespace fw {
 namespace {
@@ -23,61 +24,73 @@ DEVICEINFO Scanner(int storageMode, const wchar_t* model, const wchar_t* drive, 
   return device;
 }
 
-TEST(IsNotOlder, TheSameReadingAsIsUpdatableEqualCountingAsCurrent) {
-  EXPECT_TRUE(IsNotOlder(L"0.40", L"0.40"));
-  EXPECT_TRUE(IsNotOlder(L"0.41", L"0.40"));
-  EXPECT_FALSE(IsNotOlder(L"0.30", L"0.40"));
-  EXPECT_FALSE(IsNotOlder(L"1.10", L"1.9"));         // numbers: 1.1 < 1.9
-  EXPECT_TRUE(IsNotOlder(L"0.1000000001", L"0.1"));  // equal in single precision
-}
-
-TEST(HasPackageVersionAlready, OnlyAVersionADriverReportsForThatScanner) {
+// The version a driver reports for a scanner, and what the quiet run does with its pick: the
+// one decision, which the report shows too.
+TEST(DecideQuietAction, OnlyThePickAndOnlyAVersionADriverReportsForThatScanner) {
   const wchar_t* kx = L"Quorvel KX-310";
+  constexpr QuietAction kNone = QuietAction::kNone, kCurrent = QuietAction::kCurrent, kUpdate = QuietAction::kUpdate;
   struct Case {
     const char* what;
     std::vector<DEVICEINFO> devices;
     int index;
     std::wstring installed;
-    bool current;
+    QuietAction action;
   };
   const Case cases[] = {
-      {"driver entry at the package's version", {Scanner(0, kx, L"E:", L"0.40", L"0.40")}, 0, L"0.40", true},
-      {"driver entry newer than the package", {Scanner(0, kx, L"E:", L"0.50", L"0.40")}, 0, L"0.50", true},
-      {"driver entry older than the package", {Scanner(0, kx, L"E:", L"0.30", L"0.40")}, 0, L"0.30", false},
-      {"driver entry without a package version", {Scanner(0, kx, L"E:", L"0.40", L"")}, 0, L"0.40", false},
-      {"storage entry alone: no driver reports", {Scanner(1, kx, L"Q:", L"", L"0.40")}, 0, L"", false},
+      {"driver entry at the package's version", {Scanner(0, kx, L"E:", L"0.40", L"0.40")}, 0, L"0.40", kCurrent},
+      {"driver entry newer than the package", {Scanner(0, kx, L"E:", L"0.50", L"0.40")}, 0, L"0.50", kCurrent},
+      {"driver entry older than the package", {Scanner(0, kx, L"E:", L"0.30", L"0.40")}, 0, L"0.30", kUpdate},
+      // Part by part as whole numbers: a fraction would take 1.10 for 1.1 and skip the update.
+      {"1.9 installed, package 1.10", {Scanner(0, kx, L"E:", L"1.9", L"1.10")}, 0, L"1.9", kUpdate},
+      {"1.10 installed, package 1.9: no downgrade", {Scanner(0, kx, L"E:", L"1.10", L"1.9")}, 0, L"1.10", kCurrent},
+      {"the same text that is no version", {Scanner(0, kx, L"E:", L"beta", L"beta ")}, 0, L"beta", kCurrent},
+      {"another text that is no version", {Scanner(0, kx, L"E:", L"beta", L"0.40")}, 0, L"beta", kUpdate},
+      {"storage entry alone: no driver reports, so it is flashed",
+       {Scanner(1, kx, L"Q:", L"", L"0.40")},
+       0,
+       L"",
+       kUpdate},
       {"storage entry and its scanner's driver on the same drive",
        {Scanner(1, kx, L"Q:", L"", L"0.40"), Scanner(0, L"quorvel kx-310 ", L"Q:", L"0.40", L"0.40")},
        0,
        L"0.40",
-       true},
+       kCurrent},
+      {"that driver entry is not the pick",
+       {Scanner(1, kx, L"Q:", L"", L"0.40"), Scanner(0, L"quorvel kx-310 ", L"Q:", L"0.40", L"0.40")},
+       1,
+       L"0.40",
+       kNone},
       {"storage entry, the driver's scanner older",
        {Scanner(1, kx, L"Q:", L"", L"0.40"), Scanner(0, kx, L"Q:", L"0.30", L"0.40")},
        0,
        L"0.30",
-       false},
+       kUpdate},
       {"storage entry, a driver on another drive",
        {Scanner(1, kx, L"Q:", L"", L"0.40"), Scanner(0, kx, L"C:", L"0.40", L"0.40")},
        0,
        L"",
-       false},
+       kUpdate},
       {"storage entry, another model's driver on the same drive",
        {Scanner(1, kx, L"Q:", L"", L"0.40"), Scanner(0, L"Quorvel KX-410D", L"Q:", L"0.40", L"0.40")},
        0,
        L"",
-       false},
-      {"storage entry without a drive never borrows a version",
+       kUpdate},
+      {"storage entry without a drive is not picked and never borrows a version",
        {Scanner(1, kx, L"", L"", L"0.40"), Scanner(0, kx, L"", L"0.40", L"0.40")},
        0,
        L"",
-       false},
-      {"index outside", {Scanner(0, kx, L"E:", L"0.40", L"0.40")}, 1, L"", false},
-      {"index -1", {Scanner(0, kx, L"E:", L"0.40", L"0.40")}, -1, L"", false},
+       kNone},
+      {"nothing ready: no pick", {Scanner(0, kx, L"E:", L"0.40", L"")}, 0, L"0.40", kNone},
+      {"index outside", {Scanner(0, kx, L"E:", L"0.40", L"0.40")}, 1, L"", kNone},
+      {"index -1", {Scanner(0, kx, L"E:", L"0.40", L"0.40")}, -1, L"", kNone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReportedInstalledVersion(c.devices, c.index), c.installed) << c.what;
-    EXPECT_EQ(HasPackageVersionAlready(c.devices, c.index), c.current) << c.what;
+    EXPECT_EQ(DecideQuietAction(c.devices, c.index), c.action) << c.what;
   }
+  EXPECT_STREQ(QuietActionName(kNone), "none");
+  EXPECT_STREQ(QuietActionName(kCurrent), "current");
+  EXPECT_STREQ(QuietActionName(kUpdate), "update");
 }
 
 std::string Ascii(std::wstring_view text) {
@@ -88,7 +101,6 @@ std::string Ascii(std::wstring_view text) {
 
 TEST(InventoryReport, EveryEntryInOrderWithNullsForWhatIsUnknown) {
   InventoryReport report;
-  report.strToolVersion = L"1.0.0.0";
   report.nUpdateMode = 1;
   DEVICEINFO listed = Scanner(1, L"Quorvel KX-410D", L"", L"", L"0.20");
   listed.strNewWifiFwVersion = L"1.5";
@@ -99,7 +111,8 @@ TEST(InventoryReport, EveryEntryInOrderWithNullsForWhatIsUnknown) {
   report.devices = {listed, driver};
   EXPECT_EQ(FormatInventoryReport(report, Ascii),
             "{\n"
-            "  \"tool\": \"1.0.0.0\",\n"
+            "  \"tool\": \"" FW_PRODUCT_VERSION_TEXT
+            "\",\n"
             "  \"package\": {\n"
             "    \"update_mode\": 1,\n"
             "    \"models\": [\n"
@@ -118,6 +131,7 @@ TEST(InventoryReport, EveryEntryInOrderWithNullsForWhatIsUnknown) {
             "      \"battery\": null,\n"
             "      \"ready\": false,\n"
             "      \"update_available\": false,\n"
+            "      \"quiet_action\": \"none\",\n"
             "      \"picked\": false\n"
             "    },\n"
             "    {\n"
@@ -130,10 +144,37 @@ TEST(InventoryReport, EveryEntryInOrderWithNullsForWhatIsUnknown) {
             "      \"battery\": {\"level\": 3, \"minimum\": 2},\n"
             "      \"ready\": true,\n"
             "      \"update_available\": true,\n"
+            "      \"quiet_action\": \"update\",\n"
             "      \"picked\": true\n"
             "    }\n"
             "  ]\n"
             "}\n");
+}
+
+// update_available keeps the windows' rule; quiet_action says what the quiet run does, and the
+// two differ exactly where the windows' reading is not the quiet run's.
+TEST(InventoryReport, QuietActionIsTheQuietRunsDecisionBesideTheWindowsRule) {
+  struct Case {
+    const char* what;
+    DEVICEINFO scanner;
+    const char* fields;
+  };
+  const Case cases[] = {
+      {"driver scanner at the package's version: the windows offer it, the quiet run leaves it",
+       Scanner(0, L"a", L"E:", L"0.40", L"0.40"), "\"update_available\": true,\n      \"quiet_action\": \"current\""},
+      {"storage scanner: no version to compare in the windows, flashed by the quiet run",
+       Scanner(1, L"a", L"Q:", L"", L"0.40"), "\"update_available\": false,\n      \"quiet_action\": \"update\""},
+      {"1.10 installed, package 1.9: the windows' fraction offers it, the quiet run does not downgrade",
+       Scanner(0, L"a", L"E:", L"1.10", L"1.9"), "\"update_available\": true,\n      \"quiet_action\": \"current\""},
+      {"1.9 installed, package 1.10: flashed, though the windows' fraction refuses",
+       Scanner(0, L"a", L"E:", L"1.9", L"1.10"), "\"update_available\": false,\n      \"quiet_action\": \"update\""},
+  };
+  for (const Case& c : cases) {
+    InventoryReport report;
+    report.devices = {c.scanner};
+    const std::string json = FormatInventoryReport(report, Ascii);
+    EXPECT_NE(json.find(c.fields), std::string::npos) << c.what << "\n" << json;
+  }
 }
 
 TEST(InventoryReport, PickedFollowsTheGuidedRunsPick) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "discovery/version_compare.h"
 
 namespace fw {
@@ -29,6 +31,39 @@ TEST(IsUpdatable, LessOrEqualInSinglePrecision) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsUpdatable(c.installed, c.package), c.updatable) << "'" << c.installed << "' vs '" << c.package << "'";
+}
+
+TEST(CompareVersionParts, WholeNumbersPartByPart) {
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    std::optional<int> order;
+  };
+  const Case cases[] = {
+      {L"0.40", L"0.40", 0},
+      {L"1.10", L"1.9", 1},  // 10 > 9, where a fraction reads 1.1 < 1.9
+      {L"1.9", L"1.10", -1},
+      {L"0.41", L"0.40", 1},
+      {L"0.4", L"0.40", -1},  // whole numbers: 4 < 40
+      {L"1.2", L"1.2.0", 0},  // a missing part counts as 0
+      {L"1.2", L"1.2.1", -1},
+      {L"2", L"1.99", 1},
+      {L"007.1", L"7.1", 0},                                      // leading zeros do not count
+      {L"12345678901234567890.1", L"12345678901234567889.9", 1},  // no overflow
+      {L" 0.50 beta", L"0.50", 0},  // leading blanks skipped, the rest after the version ignored
+      {L"1.2.", L"1.2", 0},         // a point without a number after it ends the version
+      {L"1..2", L"1", 0},
+      {L"abc", L"0.40", std::nullopt},  // no version at all
+      {L"0.40", L"", std::nullopt},
+      {L"V1.2", L"1.2", std::nullopt},
+      {L"-1", L"1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareVersionParts(c.a, c.b), c.order) << "'" << c.a << "' vs '" << c.b << "'";
+    // The same order read the other way round.
+    const std::optional<int> reverse = c.order ? std::optional<int>(-*c.order) : std::nullopt;
+    EXPECT_EQ(CompareVersionParts(c.b, c.a), reverse) << "'" << c.b << "' vs '" << c.a << "'";
+  }
 }
 
 TEST(LeadingDecimal, ReadsOnlyTheDecimalForm) {

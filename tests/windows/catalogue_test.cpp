@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cwchar>
+#include <iterator>
+#include <vector>
+
 #include "catalogue_state.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_map.h"
@@ -72,13 +76,45 @@ TEST_F(PackageCatalogueTest, ChosenSectionRulesEveryLookup) {
   EXPECT_EQ(GetCatalogueText(L"IDS8"), L"English");  // language names are English in every section
 
   fw::SetCatalogueSection(1030);
-  const std::wstring confirmed = GetCatalogueText(L"IDS36");
-  ASSERT_FALSE(confirmed.empty());
-  EXPECT_EQ(confirmed.back(), L'\n');
-  EXPECT_NE(confirmed[confirmed.size() - 2], L'\\');
+  EXPECT_EQ(GetCatalogueText(L"IDS36"), L"Bekr\u00E6ftet");  // the check box's word, and nothing after it
 
   fw::SetCatalogueSection(1044);  // no such section: every text empty
   EXPECT_EQ(GetCatalogueText(L"IDS35"), L"");
+}
+
+// Every text of every section as the windows get it: a control character shows as a box. Only a
+// message text may break its lines, and not at its ends; a caption, button or check box text is
+// one line.
+TEST_F(PackageCatalogueTest, NoTextInAnySectionCarriesAControlCharacter) {
+  wchar_t names[4096] = {};
+  const DWORD namesLength =
+      ::GetPrivateProfileSectionNamesW(names, DWORD(std::size(names)), PackageCatalogue().c_str());
+  ASSERT_GT(namesLength, 0u);
+  int sections = 0;
+  for (const wchar_t* name = names; *name; name += wcslen(name) + 1) {
+    const int lcid = _wtoi(name);
+    if (lcid == 0) continue;  // not a language section
+    ++sections;
+    fw::SetCatalogueSection(lcid);
+    std::vector<wchar_t> lines(65536);
+    ASSERT_LT(::GetPrivateProfileSectionW(name, lines.data(), DWORD(lines.size()), PackageCatalogue().c_str()),
+              lines.size() - 2);
+    for (const wchar_t* line = lines.data(); *line; line += wcslen(line) + 1) {
+      std::wstring key(line, wcscspn(line, L"="));
+      key = key.substr(0, key.find_last_not_of(L' ') + 1);
+      if (key.empty() || key[0] == L';') continue;
+      const std::wstring text = GetCatalogueText(key.c_str());
+      const bool message = (key[0] == L'M' || key[0] == L'm');
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool innerLineBreak = message && c == L'\n' && i > 0 && i + 1 < text.size();
+        EXPECT_TRUE(!control || innerLineBreak) << "section " << lcid << " " << std::string(key.begin(), key.end())
+                                                << ": U+" << std::hex << int(c) << " at " << std::dec << i;
+      }
+    }
+  }
+  EXPECT_EQ(sections, 11);
 }
 
 TEST(CatalogueLookup, MissingFileGivesEmptyTexts) {

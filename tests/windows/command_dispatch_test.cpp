@@ -3,6 +3,9 @@
 
 #include "app/command_dispatch.h"
 #include "app/fw_app.h"
+#include "app/run_mode.h"
+#include "base/product_version.h"
+#include "journal_watch.h"
 #include "text/command_line_text.h"
 
 namespace {
@@ -45,8 +48,13 @@ struct Recorder {
       calls.push_back(call);
       return copyCode;
     };
+    entries.showStartText = [this](const std::wstring& text) {
+      calls.push_back(L"show " + text.substr(0, text.find(L'\r')));
+      shown = text;
+    };
     return entries;
   }
+  std::wstring shown;
   int quietCode = 0;
   int copyCode = 0;
 };
@@ -88,7 +96,33 @@ TEST(CommandDispatch, EachCommandLineReachesItsEntryAndNothingElse) {
       {L"FW.exe -zip a b c", true, true, {}},
       {L"FW.exe \"-run x\"", true, true, {}},
       // The unattended modes.
-      {L"FW.exe -quorvel -quiet", true, true, {L"quiet"}},
+      // FW.exe runs the quiet update itself; a shipped updater (and whatever file holds a
+      // package) unpacks and waits for its copy, as for -quiet.
+      {L"FW.exe -quorvel -quiet", false, true, {L"has package D:\\Run\\Updater.exe", L"quiet"}},
+      {L"Updater.exe -quorvel -quiet",
+       true,
+       true,
+       {L"has package D:\\Run\\Updater.exe", L"extract and wait D:\\Run\\Updater.exe|-quorvel|-quiet"}},
+      {L"Updater.exe -quorvel /QUIET",
+       true,
+       true,
+       {L"has package D:\\Run\\Updater.exe", L"extract and wait D:\\Run\\Updater.exe|-quorvel|-quiet"}},
+      {L"Updater.exe /quiet",
+       true,
+       true,
+       {L"has package D:\\Run\\Updater.exe", L"extract and wait D:\\Run\\Updater.exe|-quorvel|-quiet"}},
+      {L"Updater.exe -Quiet",
+       true,
+       true,
+       {L"has package D:\\Run\\Updater.exe", L"extract and wait D:\\Run\\Updater.exe|-quorvel|-quiet"}},
+      {L"FW.exe /REPORT r.json", false, true, {L"has package D:\\Run\\Updater.exe", L"report r.json"}},
+      // Help and version read no file.
+      {L"Updater.exe /?", true, true, {L"show Quorvel Firmware Tool " FW_PRODUCT_VERSION_TEXT}},
+      {L"Updater.exe --help", true, true, {L"show Quorvel Firmware Tool " FW_PRODUCT_VERSION_TEXT}},
+      {L"Updater.exe --version", true, true, {L"show Quorvel Firmware Tool " FW_PRODUCT_VERSION_TEXT}},
+      {L"Updater.exe /S", true, true, {}},
+      {L"Updater.exe -quiet -report r.json", true, true, {}},
+      {L"Updater.exe -quiet extra", true, true, {}},
       {L"Updater.exe -quiet",
        true,
        true,
@@ -164,6 +198,54 @@ TEST(CommandDispatch, TheUnattendedModesEndWithTheirOwnOrTheCopysExitCode) {
     EXPECT_TRUE(fw::DispatchCommandLine(app, c.commandLine, recorder.Entries()));
     EXPECT_EQ(app.GetExitCode(), c.expected) << c.commandLine;
   }
+}
+
+// A command line not understood still shows nothing and starts nothing, but ends with its own
+// exit code and says in the journal what was not understood. Help and version end with 0.
+TEST(CommandDispatch, ACommandLineNotUnderstoodEndsWithItsCodeAndAJournalLine) {
+  struct Case {
+    const wchar_t* commandLine;
+    int exitCode;
+    const char* journal;  // a part of its line, or nothing
+  };
+  const Case cases[] = {
+      {L"Updater.exe /S", 1639, "\tsource=start-up\twhat=command line not understood: the switch is not known"},
+      {L"Updater.exe -quiet -report r.json", 1639,
+       "-quiet takes no further argument (arguments: -quiet -report r.json)"},
+      {L"Updater.exe -quiet extra", 1639, "-quiet takes no further argument (arguments: -quiet extra)"},
+      {L"FW.exe -report", 1639, "-report takes one file name (arguments: -report)\terror=0 no system error\r"},
+      {L"FW.exe -zip", 1639, "-zip takes a Data folder and an output file (arguments: -zip)"},
+      {L"FW.exe -RUN", 1639, "-run is written in lower case with one hyphen (arguments: -RUN)"},
+      {L"FW.exe \"\"", 1639, "the switch is not known (see --help) (arguments: \"\")"},
+      {L"FW.exe /?", 0, nullptr},
+      {L"FW.exe --version", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    fw::CKX_FWApp app;
+    Recorder recorder;
+    recorder.packageAppended = true;
+    const fw::test::JournalWatch journal;
+    EXPECT_TRUE(fw::DispatchCommandLine(app, c.commandLine, recorder.Entries())) << c.commandLine;
+    EXPECT_EQ(app.GetExitCode(), c.exitCode) << c.commandLine;
+    if (c.journal)
+      EXPECT_TRUE(journal.HasLineWith({"\tfailure\t", c.journal})) << journal.Added();
+    else
+      EXPECT_EQ(journal.Added(), "");
+  }
+}
+
+// The usage names every command line and every exit code of the unattended modes.
+TEST(CommandDispatch, TheUsageNamesEachCommandLineAndExitCode) {
+  fw::CKX_FWApp app;
+  Recorder recorder;
+  fw::DispatchCommandLine(app, L"FW.exe -h", recorder.Entries());
+  for (const wchar_t* part :
+       {L"-quorvel", L"-run", L"-zip DATA OUT.exe", L"-quorvel -quiet", L"-quiet", L"-report FILE", L"--version",
+        L"\r\n  0 ", L"\r\n  1 ", L"\r\n  2 ", L"\r\n  3 ", L"\r\n  4 ", L"\r\n  5 ", L"\r\n  1618 ", L"\r\n  1639 "})
+    EXPECT_NE(recorder.shown.find(part), std::wstring::npos) << std::string(part, part + wcslen(part));
+  Recorder version;
+  fw::DispatchCommandLine(app, L"FW.exe --version", version.Entries());
+  EXPECT_EQ(version.shown, L"Quorvel Firmware Tool " FW_PRODUCT_VERSION_TEXT);
 }
 
 // What the tool hands its copy is read back unchanged by the system's own splitting.
