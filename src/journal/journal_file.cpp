@@ -28,10 +28,12 @@ bool IsPlain(DWORD attributes, DWORD kind) {
 // What the handle opened is plain, and so is what its path names: a link made outside the system
 // (one Wine shows from its host) may be opened as what it points to, whatever the open asks.
 bool IsPlain(const FileHandle& handle, const std::wstring& path, DWORD kind) {
-  DWORD attributes = 0;
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (fs::ReadHandleAttributes(handle.Get(), attributes) || !IsPlain(attributes, kind)) return false;
-  return !fs::ReadAttributes(path, data) && IsPlain(data.dwFileAttributes, kind);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+      !IsPlain(tag.FileAttributes, kind))
+    return false;
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && IsPlain(attributes, kind);
 }
 
 // A file with no other name: a hard link made by the user to a file elsewhere (one the user may
@@ -91,12 +93,12 @@ bool OpenJournalFolder(const FileHandle& root, const std::wstring& folderPath, c
                        (security ? READ_CONTROL | WRITE_DAC | WRITE_OWNER : 0);
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
   const SECURITY_ATTRIBUTES* attributes = security ? security->Attributes() : nullptr;
-  auto error = fs::OpenIn(root.Get(), kJournalFolderName, access, share, attributes, fs::EntryDisposition::kCreate,
-                          fs::EntryKind::kFolder, folder);
+  auto error = fs::OpenInPastTheSeam(root.Get(), kJournalFolderName, access, share, attributes,
+                                     fs::EntryDisposition::kCreate, fs::EntryKind::kFolder, folder);
   const bool made = !error;
   if (error == ERROR_ALREADY_EXISTS)
-    error = fs::OpenIn(root.Get(), kJournalFolderName, access, share, nullptr, fs::EntryDisposition::kOpen,
-                       fs::EntryKind::kFolder, folder);
+    error = fs::OpenInPastTheSeam(root.Get(), kJournalFolderName, access, share, nullptr, fs::EntryDisposition::kOpen,
+                                  fs::EntryKind::kFolder, folder);
   if (error) return Fail(error);
   if (!IsPlain(folder, folderPath, FILE_ATTRIBUTE_DIRECTORY)) return Fail(ERROR_REPARSE_TAG_MISMATCH);
   return made || !security || security->SetOn(folder);
@@ -108,9 +110,9 @@ bool OpenJournal(const FileHandle& folder, const std::wstring& path, const Journ
                  FileHandle& file) {
   const DWORD access = GENERIC_READ | GENERIC_WRITE | (security ? READ_CONTROL | WRITE_DAC | WRITE_OWNER : 0);
   for (int attempt = 0;; ++attempt) {
-    const auto error =
-        fs::OpenIn(folder.Get(), kJournalFileName, access, FILE_SHARE_READ, security ? security->Attributes() : nullptr,
-                   fs::EntryDisposition::kOpenOrCreate, fs::EntryKind::kFile, file);
+    const auto error = fs::OpenInPastTheSeam(folder.Get(), kJournalFileName, access, FILE_SHARE_READ,
+                                             security ? security->Attributes() : nullptr,
+                                             fs::EntryDisposition::kOpenOrCreate, fs::EntryKind::kFile, file);
     if (!error) break;
     if (error != ERROR_SHARING_VIOLATION || attempt + 1 >= kOpenAttempts) return Fail(error);
     ActiveClock().Sleep(kOpenRetryMs);
@@ -156,11 +158,11 @@ bool AppendJournalLineIn(const std::wstring& root, bool elevated, const std::str
   JournalSecurity security;
   if (elevated && !security.Build()) return false;
   const JournalSecurity* protection = elevated ? &security : nullptr;
-  FileHandle rootHandle;
-  if (const auto error = fs::OpenFile(root, FILE_LIST_DIRECTORY | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, rootHandle))
-    return Fail(error);
+  // The journal's files stay out of the file-system seam: it reports what the seam makes fail.
+  const FileHandle rootHandle(::CreateFileW(root.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!rootHandle) return false;
   const std::wstring folderPath = root + L"\\" + kJournalFolderName;
   FileHandle folder, file;
   return OpenJournalFolder(rootHandle, folderPath, protection, folder) &&

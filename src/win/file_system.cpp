@@ -93,11 +93,10 @@ std::uint32_t CreateAndOpenFolderIn(HANDLE parent, const std::wstring& name, con
   return CreateFolderNative(parent, name, security, access, share, folder);
 }
 
-std::uint32_t OpenIn(HANDLE parent, const std::wstring& name, DWORD access, DWORD share,
-                     const SECURITY_ATTRIBUTES* security, EntryDisposition disposition, EntryKind kind,
-                     FileHandle& opened) {
+std::uint32_t OpenInPastTheSeam(HANDLE parent, const std::wstring& name, DWORD access, DWORD share,
+                                const SECURITY_ATTRIBUTES* security, EntryDisposition disposition, EntryKind kind,
+                                FileHandle& opened) {
   opened.Reset();
-  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kOpenFile, name.c_str(), security)) return injected;
   if (!IsOneComponent(name)) return ERROR_INVALID_NAME;
   const ULONG native = disposition == EntryDisposition::kOpen     ? FILE_OPEN
                        : disposition == EntryDisposition::kCreate ? FILE_CREATE
