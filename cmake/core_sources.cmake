@@ -12,6 +12,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/discovery/quiet_action.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/ready_devices.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/version_compare.cpp
+  ${CMAKE_SOURCE_DIR}/src/journal/journal_folder_acl.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_line.cpp
   ${CMAKE_SOURCE_DIR}/src/package/block_choice.cpp
   ${CMAKE_SOURCE_DIR}/src/package/certificate_table.cpp

@@ -9,6 +9,7 @@
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "ui/kx_fw_dlg.h"
+#include "win/process_elevation.h"
 
 namespace fw {
 
@@ -16,15 +17,6 @@ namespace {
 constexpr wchar_t kInstanceGuardName[] = L"FW_TOOL";
 constexpr wchar_t kApplicationName[] = L"Quorvel Firmware Tool";
 }  // namespace
-
-InstanceGuard AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard) {
-  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
-  const DWORD error = ::GetLastError();
-  guard.Reset(mutex);
-  ::SetLastError(error);  // for the caller's report
-  if (guard) return error == ERROR_ALREADY_EXISTS ? InstanceGuard::kOtherInstance : InstanceGuard::kAcquired;
-  return error == ERROR_ACCESS_DENIED ? InstanceGuard::kOtherInstance : InstanceGuard::kUnavailable;
-}
 
 CKX_FWApp::CKX_FWApp() = default;
 CKX_FWApp::~CKX_FWApp() = default;
@@ -38,7 +30,21 @@ BOOL CKX_FWApp::InitInstance() {
     RunCommandLineMode(*this);
     return FALSE;
   }
-  switch (AcquireInstanceGuard(kInstanceGuardName, m_hInstanceGuard)) {
+  const bool elevated = RunsElevated();
+  const PrivateNamespaceCalls calls = SystemPrivateNamespaceCalls();
+  GuardPlace place = GuardPlace::kSessionName;
+  StepFailure refused;
+  const InstanceGuard guard =
+      AcquireInstanceGuard(kInstanceGuardName, elevated, calls, m_hInstanceGuard, place, refused);
+  const DWORD guardError = ::GetLastError();
+  // A system that has private namespaces but refused one is worth a line: any program may now take
+  // the guard first. (Without the calls at all there is nothing else to be had.)
+  if (refused.Failed())
+    JournalFailure(kJournalSourceStartUp,
+                   L"the single-instance guard stays among the session's names: " + refused.strStep,
+                   refused.systemError);
+  ::SetLastError(guardError);
+  switch (guard) {
     case InstanceGuard::kAcquired:
       break;
     case InstanceGuard::kOtherInstance:

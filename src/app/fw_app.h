@@ -1,23 +1,10 @@
 // The application object: single-instance guard, common controls, application name, then
 // exactly one run mode.
 #pragma once
-#include "win/handles.h"
+#include "app/instance_guard.h"
 #include "win/win_app.h"
 
 namespace fw {
-
-// What creating the single-instance guard found.
-enum class InstanceGuard {
-  kAcquired,       // this is the only instance; `guard` holds the mutex
-  kOtherInstance,  // the mutex exists already: another instance runs
-  kUnavailable,    // no mutex could be made (the name is taken by another kind of object, or the
-                   // system refused): whether another instance runs cannot be told
-};
-
-// Creates the named mutex `name` without owning it and keeps it in `guard`. A mutex this process
-// may not open (another instance started by another account or elevated) counts as another
-// instance. The last error is left as CreateMutexW set it.
-InstanceGuard AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard);
 
 class CKX_FWApp : public CWinApp {
  public:
@@ -39,7 +26,7 @@ class CKX_FWApp : public CWinApp {
   int GetExitCode() const { return m_nExitCode; }
 
  private:
-  KernelHandle m_hInstanceGuard;  // the "FW_TOOL" mutex, held for the life of the process
+  InstanceGuardHold m_hInstanceGuard;  // the "FW_TOOL" mutex, held for the life of the process
   int m_nExitCode = 0;
 };
 

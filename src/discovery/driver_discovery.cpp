@@ -33,10 +33,12 @@ void AppendIfDriver(const std::wstring& path) {
 
 void FindDriverLibraries(const std::wstring& folder) {
   ForEachFolderEntry(AllEntriesPattern(folder), [&folder](const WIN32_FIND_DATAW& entry) {
+    // A link or junction leads out of the driver folder, to wherever its maker chose: a library
+    // there, loaded by an elevated run, would run as administrator. Neither is followed.
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
     const std::wstring path = folder + L"\\" + entry.cFileName;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      // No depth limit of our own: a loop of folder links ends where the path outgrows what
-      // the find functions take (MAX_PATH).
+      // No depth limit of our own: with no link followed, the walk ends with the tree.
       FindDriverLibraries(path);
     } else {
       AppendIfDriver(path);

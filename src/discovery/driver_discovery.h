@@ -10,7 +10,8 @@ inline constexpr const wchar_t* kStorageKind = L"storage";
 
 // Walks `folder` (no trailing backslash) and its subfolders, subfolders where the listing
 // meets them, and appends one driver entry per library whose name ends in ".dll" (any case),
-// whose ProductName is not empty and whose SpecialBuild, lower-cased, is "storage".
+// whose ProductName is not empty and whose SpecialBuild, lower-cased, is "storage". An entry
+// that is a reparse point (a junction, a symbolic link to a folder or to a file) is passed over.
 void FindDriverLibraries(const std::wstring& folder);
 
 }  // namespace fw

@@ -14,7 +14,6 @@
 #include "package/app_folder.h"
 #include "package/package_paths.h"
 #include "package/package_text.h"
-#include "win/expand_path.h"
 #include "win/text_conversion.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
@@ -43,7 +42,17 @@ struct RefreshingFlag {
 };
 }  // namespace
 
-std::wstring DriverFolder() { return ExpandFullPath(L"%windir%\\twain_32"); }
+// The Windows folder as the system knows it: %windir% is the user's to set (HKCU\Environment
+// feeds every process the user starts, elevated ones too), and a library found here is loaded by
+// a process that may run as administrator.
+std::wstring DriverFolder() {
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return L"";
+  std::wstring folder(windows, length);
+  if (folder.back() == L'\\') folder.pop_back();  // a root folder comes with its backslash
+  return folder + L"\\twain_32";
+}
 
 int RefreshDevices() {
   if (g_bRefreshing.exchange(true)) return -1;

@@ -14,7 +14,8 @@ extern std::atomic<bool> g_bRefreshing;
 // inventory. The flag is cleared again when a step ends by an exception (which goes on up).
 int RefreshDevices();
 
-// "%windir%\twain_32", expanded; empty when it does not expand to a full path.
+// "<Windows folder>\twain_32", the Windows folder from GetSystemWindowsDirectoryW (never from
+// %windir%); empty when the system does not give it.
 std::wstring DriverFolder();
 
 // ReadVersionFile for every entry, from "<app folder>Data\FW\<model>\ver.txt".

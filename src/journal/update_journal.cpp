@@ -7,17 +7,16 @@
 #include <string>
 #include <utility>
 
+#include "journal/journal_file.h"
 #include "journal/journal_line.h"
 #include "text/wide_text.h"
 #include "win/clock.h"
 #include "win/handles.h"
+#include "win/process_elevation.h"
 #include "win/text_conversion.h"
 
 namespace fw {
 namespace {
-
-constexpr int kOpenAttempts = 20;  // another instance may be writing its line right now
-constexpr std::uint32_t kOpenRetryMs = 10;
 
 std::string SystemErrorText(std::uint32_t error) {
   wchar_t* message = nullptr;
@@ -46,91 +45,24 @@ std::string LocalStamp() {
                             offsetMinutes);
 }
 
-// True for a plain folder (`kind` FILE_ATTRIBUTE_DIRECTORY) or a plain file (`kind` 0): no
-// junction, no symbolic link.
-bool IsPlain(DWORD attributes, DWORD kind) {
-  return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (attributes & FILE_ATTRIBUTE_DIRECTORY) == kind;
-}
-
-bool IsPlain(const FileHandle& handle, DWORD kind) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  return ::GetFileInformationByHandle(handle.Get(), &information) && IsPlain(information.dwFileAttributes, kind);
-}
-
-// A plain file with no other name: a hard link made by the user to a file elsewhere (one the
-// user may not change) would let an elevated run append to or cut that file.
-bool IsPlainSingleFile(const FileHandle& handle) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  return ::GetFileInformationByHandle(handle.Get(), &information) && IsPlain(information.dwFileAttributes, 0) &&
-         information.nNumberOfLinks == 1;
-}
-
-// The journal's folder, made when missing, opened as itself and held without delete sharing
-// while the line is written, so it cannot be swapped for a link meanwhile. The tool may run
-// elevated: a folder that is a junction or symbolic link would let it write where the user may
-// not, so such a folder is refused (null handle).
-FileHandle OpenJournalFolder(const std::wstring& folder) {
-  ::CreateDirectoryW(folder.c_str(), nullptr);  // usually there already: the checks below decide
-  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !IsPlain(attributes, FILE_ATTRIBUTE_DIRECTORY)) return FileHandle();
-  FileHandle handle(::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!handle || !IsPlain(handle, FILE_ATTRIBUTE_DIRECTORY)) return FileHandle();
-  return handle;
-}
-
-// The journal file itself, never what a link of its name points to, nor a file with another name.
-FileHandle OpenJournal(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && !IsPlain(attributes, 0)) return FileHandle();
-  for (int attempt = 0;; ++attempt) {
-    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file) return IsPlainSingleFile(file) ? std::move(file) : FileHandle();
-    if (::GetLastError() != ERROR_SHARING_VIOLATION || attempt + 1 >= kOpenAttempts) return file;
-    ActiveClock().Sleep(kOpenRetryMs);
-  }
-}
-
-bool WriteAll(const FileHandle& file, std::string_view bytes) {
-  DWORD written = 0;
-  return bytes.empty() || (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                           written == bytes.size());
-}
-
-// Keeps the newest half of a journal that would outgrow its cap, then appends the line.
-bool AppendCapped(const FileHandle& file, const std::string& line) {
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size)) return false;
-  const auto length = static_cast<unsigned long long>(size.QuadPart);
-  if (length + line.size() > kJournalCapBytes) {
-    // Only the newest cap's worth can matter for what is kept.
-    const auto readLength = static_cast<DWORD>(std::min<unsigned long long>(length, kJournalCapBytes));
-    LARGE_INTEGER from{};
-    from.QuadPart = static_cast<LONGLONG>(length - readLength);
-    std::string content(readLength, '\0');
-    DWORD read = 0;
-    if (!::SetFilePointerEx(file.Get(), from, nullptr, FILE_BEGIN) ||
-        !::ReadFile(file.Get(), content.data(), readLength, &read, nullptr) || read != readLength)
-      return false;
-    const std::string kept(JournalKeptTail(content, line.size(), kJournalCapBytes));
-    const LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) || !WriteAll(file, kept) ||
-        !::SetEndOfFile(file.Get()))
-      return false;
-  }
-  const LARGE_INTEGER none{};
-  return ::SetFilePointerEx(file.Get(), none, nullptr, FILE_END) && WriteAll(file, line);
+// The folder the journal's folder lies in: for an elevated run the system's program data (the
+// known folder, which the system keeps; never %ProgramData%), else the user's local application
+// data, as the user's shell folders say. Empty when the system names none, or no full path.
+std::wstring JournalRoot(bool elevated) {
+  wchar_t folder[MAX_PATH] = {};
+  const int which = elevated ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA;
+  if (FAILED(::SHGetFolderPathW(nullptr, which, nullptr, SHGFP_TYPE_CURRENT, folder))) return L"";
+  const std::wstring root = folder;
+  const bool full = root.size() >= 3 && ((root[1] == L':' && root[2] == L'\\') || root.compare(0, 2, L"\\\\") == 0);
+  if (!full) return L"";
+  return root.back() == L'\\' ? root.substr(0, root.size() - 1) : root;
 }
 
 bool AppendLine(std::string_view kind, const JournalFields& fields) {
-  const std::wstring path = UpdateJournalPath();
-  bool written = false;
-  if (!path.empty()) {
-    const FileHandle folder = OpenJournalFolder(path.substr(0, path.rfind(L'\\')));
-    const FileHandle file = folder ? OpenJournal(path) : FileHandle();
-    written = file && AppendCapped(file, FormatJournalLine(LocalStamp(), kind, fields));
-  }
+  const bool elevated = RunsElevated();
+  const std::wstring root = JournalRoot(elevated);
+  const bool written =
+      !root.empty() && AppendJournalLineIn(root, elevated, FormatJournalLine(LocalStamp(), kind, fields));
   if (!written)
     ::OutputDebugStringW((L"update journal not written: error " + std::to_wstring(::GetLastError())).c_str());
   return written;
@@ -138,12 +70,12 @@ bool AppendLine(std::string_view kind, const JournalFields& fields) {
 
 }  // namespace
 
-std::wstring UpdateJournalPath() {
-  wchar_t folder[MAX_PATH] = {};
-  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)) || !folder[0])
-    return L"";
-  return std::wstring(folder) + L"\\Quorvel Firmware Tool\\update-log.txt";
+std::wstring UpdateJournalPath(bool elevated) {
+  const std::wstring root = JournalRoot(elevated);
+  return root.empty() ? L"" : root + L"\\" + kJournalFolderName + L"\\" + kJournalFileName;
 }
+
+std::wstring UpdateJournalPath() { return UpdateJournalPath(RunsElevated()); }
 
 bool JournalUpdateAttempt(const UpdateJournalEntry& entry) {
   JournalFields fields = {

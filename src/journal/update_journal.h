@@ -1,4 +1,6 @@
-// The update journal: %LOCALAPPDATA%\Quorvel Firmware Tool\update-log.txt, UTF-8, one line per
+// The update journal: "Quorvel Firmware Tool\update-log.txt" in the system's program data folder
+// for an elevated run (in a folder only administrators change, journal_file.h), else in the user's
+// local application data folder; UTF-8, one line per
 // update attempt and per failure outside one. It is what a service engineer asks a user for when
 // an update went wrong. Writing it never changes what the tool does: a failed write is only
 // passed to the debugger output.
@@ -37,7 +39,9 @@ bool JournalFailure(std::wstring_view source, const StepFailure& failure);
 // folder a self-extraction unpacked into). True when the line was written.
 bool JournalNote(std::wstring_view source, std::wstring_view what);
 
-// The journal's path; empty when the local application data folder is unknown.
+// The journal's path for a run `elevated` or not; empty when the system names no such folder.
+std::wstring UpdateJournalPath(bool elevated);
+// The journal's path for this process (RunsElevated).
 std::wstring UpdateJournalPath();
 
 }  // namespace fw

@@ -32,9 +32,10 @@ Function NativeFunction(const char* name) {
   return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
 }
 
-// NtCreateFile(FILE_CREATE) of a folder named `native`, relative to `root` when it is not null.
-std::uint32_t CreateFolderNative(HANDLE root, std::wstring native, const SECURITY_ATTRIBUTES* security, DWORD access,
-                                 DWORD share, FileHandle& folder) {
+// NtCreateFile of `native` with `disposition` and `options`, relative to `root` when it is not null;
+// a link is opened as itself.
+std::uint32_t OpenNative(HANDLE root, std::wstring native, const SECURITY_ATTRIBUTES* security, DWORD access,
+                         DWORD share, ULONG disposition, ULONG options, FileHandle& opened) {
   static const auto createFile = NativeFunction<decltype(&::NtCreateFile)>("NtCreateFile");
   static const auto toError = NativeFunction<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
   if (!createFile || !toError) return ERROR_PROC_NOT_FOUND;
@@ -52,14 +53,24 @@ std::uint32_t CreateFolderNative(HANDLE root, std::wstring native, const SECURIT
   IO_STATUS_BLOCK status{};
   HANDLE handle = nullptr;
   const NTSTATUS result =
-      createFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share, FILE_CREATE,
-                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+      createFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+                 options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
   if (result < 0) {
     const ULONG error = toError(result);
     return error != 0 ? error : ERROR_GEN_FAILURE;
   }
-  folder.Reset(handle);
+  opened.Reset(handle);
   return 0;
+}
+
+// NtCreateFile(FILE_CREATE) of a folder named `native`, relative to `root` when it is not null.
+std::uint32_t CreateFolderNative(HANDLE root, std::wstring native, const SECURITY_ATTRIBUTES* security, DWORD access,
+                                 DWORD share, FileHandle& folder) {
+  return OpenNative(root, std::move(native), security, access, share, FILE_CREATE, FILE_DIRECTORY_FILE, folder);
+}
+
+bool IsOneComponent(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
 }  // namespace
@@ -78,9 +89,20 @@ std::uint32_t CreateAndOpenFolderIn(HANDLE parent, const std::wstring& name, con
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCreateFolder, name.c_str(), security))
     return injected;
   // One component only: a relative name with a separator or a parent step would leave `parent`.
-  if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"\\/:") != std::wstring::npos)
-    return ERROR_INVALID_NAME;
+  if (!IsOneComponent(name)) return ERROR_INVALID_NAME;
   return CreateFolderNative(parent, name, security, access, share, folder);
+}
+
+std::uint32_t OpenInPastTheSeam(HANDLE parent, const std::wstring& name, DWORD access, DWORD share,
+                                const SECURITY_ATTRIBUTES* security, EntryDisposition disposition, EntryKind kind,
+                                FileHandle& opened) {
+  opened.Reset();
+  if (!IsOneComponent(name)) return ERROR_INVALID_NAME;
+  const ULONG native = disposition == EntryDisposition::kOpen     ? FILE_OPEN
+                       : disposition == EntryDisposition::kCreate ? FILE_CREATE
+                                                                  : FILE_OPEN_IF;
+  return OpenNative(parent, name, security, access, share, native,
+                    kind == EntryKind::kFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE, opened);
 }
 
 std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, const SECURITY_ATTRIBUTES* security,

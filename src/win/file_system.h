@@ -46,6 +46,18 @@ std::uint32_t CreateAndOpenFolder(const std::wstring& path, const SECURITY_ATTRI
 // paths that lead to `parent`, the new folder lies in it.
 std::uint32_t CreateAndOpenFolderIn(HANDLE parent, const std::wstring& name, const SECURITY_ATTRIBUTES* security,
                                     DWORD access, DWORD share, FileHandle& folder);
+// How OpenInPastTheSeam treats an entry of that name: open what is there, make a new one (ERROR_ALREADY_EXISTS
+// when anything of that name is there), or either.
+enum class EntryDisposition { kOpen, kCreate, kOpenOrCreate };
+enum class EntryKind { kFile, kFolder };
+// NtCreateFile of `name` (one component) inside the folder `parent` holds, as itself (a link is
+// opened as the link, never followed), a file or a folder as `kind` says (the other kind is
+// refused): whatever becomes of the paths that lead to `parent`, what is opened lies in it. It
+// does not ask the seam: it serves the update journal alone, which reports the failures the seam
+// makes and so must not be one of them.
+std::uint32_t OpenInPastTheSeam(HANDLE parent, const std::wstring& name, DWORD access, DWORD share,
+                                const SECURITY_ATTRIBUTES* security, EntryDisposition disposition, EntryKind kind,
+                                FileHandle& opened);
 // RemoveDirectoryW of an empty folder (or of a folder link itself).
 std::uint32_t RemoveFolder(const std::wstring& path);
 // DeleteFileW.

@@ -140,7 +140,10 @@ TEST(ProfileNames, UpdaterBuiltUnpackedAndUpdatingUnderNonAsciiProfiles) {
     const fw::test::ScopedTempFolder useTemp(temp);
     const ScopedLocalAppData useLocal(local);
     const fw::test::JournalWatch journal;
-    ASSERT_EQ(fw::UpdateJournalPath().rfind(local, 0), 0u) << what;
+    // An elevated run (Wine runs every program so) keeps its journal in the system's program data,
+    // wherever the user's shell folders point.
+    ASSERT_EQ(fw::UpdateJournalPath(), fw::UpdateJournalPath(true)) << what;
+    ASSERT_EQ(fw::UpdateJournalPath().rfind(local, 0), std::wstring::npos) << what;
 
     // The simulator's own files lie in an ASCII folder: they are the test's, not the tool's.
     const std::wstring sim = fw_e2e::ExecutableDirectory() + L"\\profiles-sim-" + tag;

@@ -8,6 +8,7 @@
 #include "discovery/driver_discovery.h"
 #include "discovery/file_version_info.h"
 #include "discovery_fixture.h"
+#include "folder_link.h"
 
 namespace fw {
 namespace {
@@ -118,6 +119,27 @@ TEST_F(DriverWalkTest, MissingOrEmptyFolderAddsNothing) {
   FindDriverLibraries(empty + L"\\missing");
   ASSERT_EQ(g_arrDevices.GetSize(), 1);
   EXPECT_EQ(g_arrDevices.GetAt(0).strModel, L"Quorvel KX-310");
+}
+
+// A link in the driver folder leads wherever its maker chose; the walk never follows one (a
+// host-made link, fixture folder_links: Wine makes none, but shows a host link to a folder as a
+// reparse point; a host link to a file it shows as a plain file, so no test here can use one).
+TEST_F(DriverWalkTest, ALinkedFolderIsPassedOver) {
+  const std::wstring links = test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
+  const std::wstring walk = links + L"\\driver-walk", outside = links + L"\\driver-outside";
+  const std::wstring linked = test::FolderLinkInside(walk, L"linked", outside);
+  ASSERT_FALSE(linked.empty()) << "run the folder_links fixture first";
+  ASSERT_TRUE(test::CopyTestDriver(L"kx410d_storage", outside + L"\\planted.dll"));
+  const std::wstring plain = walk + L"\\plain";
+  ::CreateDirectoryW(plain.c_str(), nullptr);
+  ASSERT_TRUE(test::CopyTestDriver(L"kx310_storage", plain + L"\\kx310.dll"));
+
+  FindDriverLibraries(walk);
+  std::vector<std::wstring> paths;
+  for (const DEVICEINFO& d : g_arrDevices.GetAll()) paths.push_back(d.strDriverPath);
+  EXPECT_EQ(paths, std::vector<std::wstring>{plain + L"\\kx310.dll"});
+  ::DeleteFileW((outside + L"\\planted.dll").c_str());
+  test::RemoveTree(plain);
 }
 
 TEST_F(DriverWalkTest, TwoLibrariesOfOneModelGiveTwoEntries) {

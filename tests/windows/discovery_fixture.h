@@ -44,7 +44,7 @@ inline void WriteDriverScenario(const std::wstring& folder, const std::string& k
   WriteBytes(folder + L"\\driver_scenario.ini", "[driver]\r\n" + keys);
 }
 
-// The driver folder of the test prefix ("%windir%\twain_32"): made when missing, and left as
+// The driver folder of the test prefix ("<Windows folder>\twain_32"): made when missing, and left as
 // it was found (the test's own files and folders removed, a folder made here removed too).
 class TwainFolder {
  public:

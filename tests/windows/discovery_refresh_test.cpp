@@ -12,6 +12,7 @@
 #include "drive_sim.h"
 #include "discovery/version_file_seam.h"
 #include "package/app_folder.h"
+#include "scoped_variable.h"
 #include "test_paths.h"
 
 namespace fw {
@@ -353,6 +354,37 @@ TEST_F(RefreshTest, SecondRefreshWhileOneRunsIsRefused) {
   EXPECT_FALSE(g_bRefreshing);
   EXPECT_EQ(RefreshDevices(), 0);
   EXPECT_EQ(g_arrDevices.GetSize(), 2 * size);
+}
+
+// %windir% is the user's: HKCU\Environment puts it into every process the user starts, elevated
+// ones too. A driver library planted below a windir of the user's choosing is never listed nor
+// loaded, though a scanner of its model is there; the genuine driver folder still is.
+TEST_F(RefreshTest, TheDriverFolderIsTheSystemsWhateverWindirSays) {
+  test::ScratchFolder user(L"planted-windir");
+  const std::wstring planted = user.MakeSub(L"twain_32") + L"\\x";
+  ASSERT_TRUE(::CreateDirectoryW(planted.c_str(), nullptr));
+  ASSERT_TRUE(test::CopyTestDriver(L"kx410d_storage", planted + L"\\planted.dll"));
+  test::WriteDriverScenario(planted, "version=9.99\r\n");
+  test::TwainFolder twain;
+  const std::wstring genuine = twain.Folder(L"quorvel_roots");
+  ASSERT_TRUE(test::CopyTestDriver(L"kx310_storage", genuine + L"\\kx310.dll"));
+  test::WriteDriverScenario(genuine, "version=0.38\r\n");
+  SimulatedDrives::Instance().Add(ScannerDrive(L'E', "KX-310          "));
+  SimulatedDrives::Instance().Add(ScannerDrive(L'F', "KX-410D         "));
+
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_GT(::GetSystemWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const test::ScopedVariable windir(L"windir", user.Path().c_str());
+  const test::ScopedVariable systemRoot(L"SystemRoot", user.Path().c_str());
+  EXPECT_EQ(DriverFolder(), std::wstring(windows) + L"\\twain_32");
+  ASSERT_EQ(RefreshDevices(), 0);
+  bool genuineFound = false;
+  for (const DEVICEINFO& d : g_arrDevices.GetAll()) {
+    EXPECT_EQ(d.strDriverPath.rfind(user.Path(), 0), std::wstring::npos) << d.strDriverPath.c_str();
+    genuineFound = genuineFound || (d.strDriverPath == genuine + L"\\kx310.dll" && d.strFwVersion == L"0.38");
+  }
+  EXPECT_TRUE(genuineFound);
+  EXPECT_TRUE(test::DriverCalls(planted).empty()) << "the planted library was loaded";
 }
 
 TEST_F(RefreshTest, WithoutTheListPathOnlyDriversCount) {

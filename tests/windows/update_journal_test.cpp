@@ -2,12 +2,16 @@
 // that reach it from outside an update attempt.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <sddl.h>
+#include <shlobj.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "dialog_driver.h"
 #include "folder_link.h"
+#include "journal/journal_file.h"
+#include "journal/journal_folder_acl.h"
 #include "journal/journal_line.h"
 #include "app/window_failure_journal.h"
 #include "journal/update_journal.h"
@@ -16,16 +20,13 @@
 #include "test_files.h"
 #include "ui/resources/resource.h"
 #include "win/dialog.h"
+#include "win/handles.h"
+#include "win/process_elevation.h"
+#include "scoped_variable.h"
 
 namespace {
 
 using fw::test::JournalWatch;
-
-TEST(UpdateJournal, LivesInTheLocalApplicationData) {
-  wchar_t local[MAX_PATH] = {};
-  ASSERT_GT(::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH), 0u);
-  EXPECT_EQ(fw::UpdateJournalPath(), std::wstring(local) + L"\\Quorvel Firmware Tool\\update-log.txt");
-}
 
 TEST(UpdateJournal, AttemptLineCarriesEveryFieldAndTheSystemErrorText) {
   const JournalWatch watch;
@@ -74,12 +75,11 @@ TEST(UpdateJournal, GrownPastItsCapKeepsTheNewestHalfFromALineStart) {
 }
 
 // The user's local application data pointed elsewhere for one test: the shell takes it from the
-// user's shell folders in the registry.
+// user's shell folders in the registry ("User Shell Folders", and "Shell Folders" before it).
 class ScopedLocalAppData {
  public:
-  explicit ScopedLocalAppData(const std::wstring& folder) {
-    ::RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_key,
-                      nullptr);
+  explicit ScopedLocalAppData(const std::wstring& folder, const wchar_t* key = kUserShellFolders) {
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_key, nullptr);
     DWORD size = sizeof m_old;
     m_hadOld =
         ::RegQueryValueExW(m_key, kValue, nullptr, &m_oldType, reinterpret_cast<BYTE*>(m_old), &size) == ERROR_SUCCESS;
@@ -92,10 +92,11 @@ class ScopedLocalAppData {
       ::RegDeleteValueW(m_key, kValue);
     ::RegCloseKey(m_key);
   }
+  static constexpr wchar_t kUserShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
  private:
-  static constexpr wchar_t kShellFolders[] =
-      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   static constexpr wchar_t kValue[] = L"Local AppData";
   void Set(DWORD type, const wchar_t* text) {
     ::RegSetValueExW(m_key, kValue, 0, type, reinterpret_cast<const BYTE*>(text),
@@ -107,58 +108,144 @@ class ScopedLocalAppData {
   bool m_hadOld = false;
 };
 
+std::wstring KnownFolder(int csidl) {
+  wchar_t folder[MAX_PATH] = {};
+  return SUCCEEDED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)) ? folder : L"";
+}
+
+// An elevated run keeps its journal in the system's program data; a run without elevation in the
+// user's local application data, as before. The user's shell folders and environment (which
+// HKCU\Environment feeds into every process the user starts, elevated ones too) move only the
+// latter. (Wine runs every program elevated.)
+TEST(UpdateJournal, AnElevatedRunsJournalLiesInTheSystemsProgramData) {
+  wchar_t local[MAX_PATH] = {};
+  ASSERT_GT(::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH), 0u);
+  const std::wstring programData = KnownFolder(CSIDL_COMMON_APPDATA);
+  ASSERT_FALSE(programData.empty());
+  const std::wstring elevatedPath = programData + L"\\Quorvel Firmware Tool\\update-log.txt";
+  EXPECT_EQ(fw::UpdateJournalPath(false), std::wstring(local) + L"\\Quorvel Firmware Tool\\update-log.txt");
+  EXPECT_EQ(fw::UpdateJournalPath(true), elevatedPath);
+  ASSERT_TRUE(fw::RunsElevated()) << "Wine runs every program elevated";
+  EXPECT_EQ(fw::UpdateJournalPath(), elevatedPath);
+
+  fw::test::ScratchFolder user(L"journal-user-roots");
+  for (const wchar_t* key : {ScopedLocalAppData::kUserShellFolders, ScopedLocalAppData::kShellFolders}) {
+    const ScopedLocalAppData shellFolder(user.Path(), key);
+    const fw::test::ScopedVariable localVariable(L"LOCALAPPDATA", user.Path().c_str());
+    const fw::test::ScopedVariable programDataVariable(L"ProgramData", user.Path().c_str());
+    const fw::test::ScopedVariable allUsers(L"ALLUSERSPROFILE", user.Path().c_str());
+    EXPECT_EQ(fw::UpdateJournalPath(true), elevatedPath);
+    EXPECT_EQ(fw::UpdateJournalPath(), elevatedPath);
+    const JournalWatch watch;
+    EXPECT_TRUE(fw::JournalFailure(L"test", L"with the user's roots pointed elsewhere", 0));
+    EXPECT_NE(watch.Added().find("with the user's roots pointed elsewhere"), std::string::npos);
+  }
+  EXPECT_TRUE(fw::test::ListTree(user.Path()).empty()) << "nothing was written where the user pointed";
+}
+
+// Who may do what in the journal folder of an elevated run, asked of its descriptor in memory
+// (Wine stores no descriptor with a file, so the folder itself cannot tell): Users read it, and
+// may not add, write, delete or change its list; Administrators may do everything.
+TEST(UpdateJournal, OnlyAdministratorsChangeTheElevatedJournalFolder) {
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(fw::JournalFolderDescriptorText().c_str(),
+                                                                     SDDL_REVISION_1, &raw, nullptr));
+  const fw::LocalMemory descriptor(raw);
+  HANDLE process = nullptr;
+  ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process));
+  const fw::KernelHandle processToken(process);
+  // The user as a program without elevation has it: Administrators for denying only.
+  BYTE administrators[SECURITY_MAX_SID_SIZE] = {};
+  DWORD size = sizeof administrators;
+  ASSERT_TRUE(::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size));
+  SID_AND_ATTRIBUTES disabled{administrators, 0};
+  HANDLE restricted = nullptr;
+  ASSERT_TRUE(::CreateRestrictedToken(process, 0, 1, &disabled, 0, nullptr, 0, nullptr, &restricted));
+  const fw::KernelHandle limitedPrimary(restricted);
+  HANDLE impersonation = nullptr;
+  ASSERT_TRUE(::DuplicateToken(restricted, SecurityImpersonation, &impersonation));
+  const fw::KernelHandle limited(impersonation);
+  ASSERT_TRUE(::DuplicateToken(process, SecurityImpersonation, &impersonation));
+  const fw::KernelHandle administrator(impersonation);
+
+  const auto allowed = [&](const fw::KernelHandle& token, DWORD rights) {
+    GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    PRIVILEGE_SET privileges{};
+    DWORD privilegesSize = sizeof privileges, granted = 0;
+    BOOL status = FALSE;
+    EXPECT_TRUE(
+        ::AccessCheck(descriptor.Get(), token.Get(), rights, &mapping, &privileges, &privilegesSize, &granted, &status))
+        << ::GetLastError();
+    return status != FALSE;
+  };
+  struct Case {
+    const char* what;
+    DWORD rights;
+    bool user, admin;
+  };
+  const Case cases[] = {
+      {"read and list", FILE_GENERIC_READ | FILE_LIST_DIRECTORY | FILE_TRAVERSE, true, true},
+      {"add a file", FILE_ADD_FILE, false, true},
+      {"add a folder", FILE_ADD_SUBDIRECTORY, false, true},
+      {"write", FILE_GENERIC_WRITE, false, true},
+      {"delete", DELETE, false, true},
+      {"delete an entry", FILE_DELETE_CHILD, false, true},
+      {"change the list", WRITE_DAC, false, true},
+      {"take ownership", WRITE_OWNER, false, true},
+      {"everything", FILE_ALL_ACCESS, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(allowed(limited, c.rights), c.user) << c.what << " (user)";
+    EXPECT_EQ(allowed(administrator, c.rights), c.admin) << c.what << " (administrator)";
+  }
+}
+
 // The tool may run elevated: a journal folder that is a junction or symbolic link (made by
 // make_journal_link.py, fixture folder_links, where the system cannot make one) would let it
-// write where the user may not. Such a folder receives nothing.
+// write where the user may not. Such a folder receives nothing, in either place.
 TEST(UpdateJournal, FolderThatIsALinkReceivesNothing) {
   const std::wstring links = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
   const std::wstring home = links + L"\\journal-home", outside = links + L"\\journal-outside";
   const std::wstring link = fw::test::FolderLinkInside(home, L"Quorvel Firmware Tool", outside);
   ASSERT_FALSE(link.empty()) << "run the folder_links fixture first";
-  {
-    const ScopedLocalAppData redirected(home);
-    ASSERT_EQ(fw::UpdateJournalPath(), link + L"\\update-log.txt");
-    EXPECT_FALSE(fw::JournalFailure(L"test", L"through a link", 0));
-    fw::UpdateJournalEntry entry;
-    entry.resultCode = 1;
-    entry.strResultName = "done";
-    entry.bSucceeded = true;
-    EXPECT_FALSE(fw::JournalUpdateAttempt(entry));
-  }
-  EXPECT_FALSE(fw::test::Exists(outside + L"\\update-log.txt"));
-
-  // The same redirection onto a plain folder writes: the refusal above was the link's.
   const std::wstring plain = links + L"\\journal-plain";
-  fw::test::RemoveTree(plain);
-  {
-    const ScopedLocalAppData redirected(plain);
+  for (const bool elevated : {false, true}) {
+    EXPECT_FALSE(fw::AppendJournalLineIn(home, elevated, "through a link\r\n")) << elevated;
+    EXPECT_FALSE(fw::test::Exists(outside + L"\\update-log.txt")) << elevated;
+
+    // The same onto a plain folder writes: the refusal above was the link's.
+    fw::test::RemoveTree(plain);
     ::CreateDirectoryW(plain.c_str(), nullptr);
-    EXPECT_TRUE(fw::JournalFailure(L"test", L"into a plain folder", 0));
-    EXPECT_NE(fw::test::ReadText(plain + L"\\Quorvel Firmware Tool\\update-log.txt").find("into a plain folder"),
-              std::string::npos);
+    EXPECT_TRUE(fw::AppendJournalLineIn(plain, elevated, "into a plain folder\r\n")) << elevated;
+    EXPECT_EQ(fw::test::ReadText(plain + L"\\Quorvel Firmware Tool\\update-log.txt"), "into a plain folder\r\n")
+        << elevated;
+    fw::test::RemoveTree(plain);
   }
-  fw::test::RemoveTree(plain);
-  EXPECT_EQ(fw::UpdateJournalPath().rfind(home, 0), std::wstring::npos) << "the registry value was restored";
 }
 
 // A journal file with a second name (a hard link the user made to a file elsewhere, one the user
 // may not change) receives nothing, neither a line nor the cut to its newest half: the elevated
-// tool would append to, or cut, that other file.
+// tool would append to, or cut, that other file. The folder was there before (made by someone
+// else): an elevated run sets its own descriptor on it and writes.
 TEST(UpdateJournal, AFileWithAnotherHardLinkReceivesNothing) {
-  fw::test::ScratchFolder scratch(L"journal-hard-link");
-  const std::wstring home = scratch / L"home";
-  ASSERT_TRUE(::CreateDirectoryW(home.c_str(), nullptr));
-  ASSERT_TRUE(::CreateDirectoryW((home + L"\\Quorvel Firmware Tool").c_str(), nullptr));
-  const std::wstring elsewhere = scratch / L"system-file.txt";
-  const std::string content(fw::kJournalCapBytes, 'k');  // a full one: the next line would cut it
-  ASSERT_TRUE(fw::test::WriteText(elsewhere, content));
-  const ScopedLocalAppData redirected(home);
-  ASSERT_TRUE(::CreateHardLinkW(fw::UpdateJournalPath().c_str(), elsewhere.c_str(), nullptr)) << ::GetLastError();
-  EXPECT_FALSE(fw::JournalFailure(L"test", L"through a hard link", 0));
-  EXPECT_EQ(fw::test::ReadText(elsewhere), content);
-  // Once it has a name of its own again, the journal is written.
-  ASSERT_TRUE(::DeleteFileW(elsewhere.c_str()));
-  EXPECT_TRUE(fw::JournalFailure(L"test", L"one name", 0));
+  for (const bool elevated : {false, true}) {
+    fw::test::ScratchFolder scratch(L"journal-hard-link");
+    const std::wstring home = scratch / L"home";
+    ASSERT_TRUE(::CreateDirectoryW(home.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((home + L"\\Quorvel Firmware Tool").c_str(), nullptr));
+    const std::wstring journal = home + L"\\Quorvel Firmware Tool\\update-log.txt";
+    const std::wstring elsewhere = scratch / L"system-file.txt";
+    const std::string content(fw::kJournalCapBytes, 'k');  // a full one: the next line would cut it
+    ASSERT_TRUE(fw::test::WriteText(elsewhere, content));
+    ASSERT_TRUE(::CreateHardLinkW(journal.c_str(), elsewhere.c_str(), nullptr)) << ::GetLastError();
+    EXPECT_FALSE(fw::AppendJournalLineIn(home, elevated, "through a hard link\r\n")) << elevated;
+    EXPECT_EQ(fw::test::ReadText(elsewhere), content) << elevated;
+    // Once it has a name of its own again, the journal is written.
+    ASSERT_TRUE(::DeleteFileW(elsewhere.c_str()));
+    EXPECT_TRUE(fw::AppendJournalLineIn(home, elevated, "one name\r\n")) << elevated << " " << ::GetLastError();
+    const std::string after = fw::test::ReadText(journal);
+    EXPECT_EQ(after.substr(after.size() - 10), "one name\r\n") << elevated;
+  }
 }
 
 // A dialog whose handler throws.
