@@ -12,6 +12,10 @@ resource_icons: headers and resource section (make_resource_seed.py) of our own 
 the Wine programs and libraries that carry icons, PE32 and PE32+.
 parallel_deflate: the sample package's files up to 64 KiB behind four bytes that choose the
 threads, the block sizes and the level.
+version_text: the sample package's version texts.
+ini_values: each value of the sample package's model list and catalogue, behind the language
+identifier of its section (or 1033), in 16-bit units as the system reads them.
+program_layout: made from the resource_icons seeds (headers and resource section of real programs).
 """
 import glob
 import os
@@ -100,6 +104,32 @@ def write_resource_seed(out, path, cut_to_resources, limit=None):
     return 1
 
 
+def version_seeds(out, source):
+    count = 0
+    for i, path in enumerate(sorted(glob.glob(os.path.join(source, "data", "Data", "FW", "*", "ver.txt")))):
+        with open(path, "rb") as f:
+            write(out, "ver-%02d" % i, f.read())
+        count += 1
+    return count
+
+
+def ini_seeds(out, source):
+    count = 0
+    for name, encoding in (("additional.ini", "latin-1"), ("info.ini", "utf-16")):
+        with open(os.path.join(source, "data", "Data", name), "rb") as f:
+            text = f.read().decode(encoding)
+        section = 1033
+        for line in text.splitlines():
+            line = line.strip()
+            if line.startswith("[") and line.endswith("]"):
+                section = int(line[1:-1]) if line[1:-1].isdigit() else 1033
+            elif "=" in line:
+                value = line.split("=", 1)[1]
+                write(out, "%s-%03d" % (name, count), section.to_bytes(2, "little") + value.encode("utf-16-le"))
+                count += 1
+    return count
+
+
 def deflate_seeds(out, source):
     count = 0
     data = os.path.join(source, "data", "Data")
@@ -122,6 +152,8 @@ def main():
         "ico_file": ico_seeds(os.path.join(out, "ico_file"), source),
         "resource_icons": resource_seeds(os.path.join(out, "resource_icons"), source),
         "parallel_deflate": deflate_seeds(os.path.join(out, "parallel_deflate"), source),
+        "version_text": version_seeds(os.path.join(out, "version_text"), source),
+        "ini_values": ini_seeds(os.path.join(out, "ini_values"), source),
     }
     for target, count in made.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)

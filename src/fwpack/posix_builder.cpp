@@ -116,12 +116,17 @@ PosixBuildResult BuildUpdater(const std::string& program, const std::string& dat
   const std::string icon = data + "/FW/" + OutputFolderName(output) + "/exe.ico";
   if (::access(icon.c_str(), F_OK) == 0) {
     const std::optional<std::vector<std::uint8_t>> bytes = ReadAll(icon, error);
+    std::wstring sizes;
     const ModelIconResult given =
-        bytes ? GiveModelIcon(*image, bytes->data(), bytes->size()) : ModelIconResult::kIconDamaged;
+        bytes ? GiveModelIcon(*image, bytes->data(), bytes->size(), &sizes) : ModelIconResult::kIconDamaged;
     if (given == ModelIconResult::kIconDamaged)
       result.warnings.push_back(L"giving the updater the icon " + Wide(icon) + L": the icon file cannot be read");
     else if (given == ModelIconResult::kNoIconsToReplace)
       result.warnings.push_back(L"giving the updater the icon " + Wide(icon) + L": the program has no icons");
+    else if (given == ModelIconResult::kNoImageOfItsSizes)
+      result.warnings.push_back(L"giving the updater the icon " + Wide(icon) +
+                                L": it has no image of the program icon's size (" + sizes +
+                                L"); the updater keeps the tool's icon");
   }
 
   PartialOutput partial;

@@ -45,9 +45,14 @@ std::optional<std::vector<std::uint8_t>> ReadProgramImage(const std::wstring& pr
 // the tool's own icon.
 void ApplyModelIcon(std::vector<std::uint8_t>& image, const std::wstring& icon) {
   const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(icon);
+  std::wstring sizes;
   const ModelIconResult result =
-      bytes ? GiveModelIcon(image, bytes->data(), bytes->size()) : ModelIconResult::kIconDamaged;
-  if (result != ModelIconResult::kGiven)
+      bytes ? GiveModelIcon(image, bytes->data(), bytes->size(), &sizes) : ModelIconResult::kIconDamaged;
+  if (result == ModelIconResult::kNoImageOfItsSizes)
+    JournalNote(kJournalSourcePackageBuilder, L"giving the updater the icon " + icon +
+                                                  L": it has no image of the program icon's size (" + sizes +
+                                                  L"); the updater keeps the tool's icon");
+  else if (result != ModelIconResult::kGiven)
     JournalFailure(
         kJournalSourcePackageBuilder,
         StepFailure(L"giving the updater the icon " + icon,

@@ -24,6 +24,9 @@ constexpr std::size_t kDirectoryEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
 constexpr std::uint32_t kHighBit = 0x80000000u;
 constexpr std::uint32_t kRtIcon = 3;
+constexpr std::uint32_t kRtGroupIcon = 14;
+constexpr std::size_t kGroupHeaderSize = 6;  // GRPICONDIR
+constexpr std::size_t kGroupEntrySize = 14;  // GRPICONDIRENTRY, the RT_ICON ID in its last two bytes
 
 bool Fits(std::size_t size, std::uint64_t offset, std::uint64_t length) {
   return offset <= size && length <= size - offset;
@@ -104,16 +107,24 @@ struct Patch {
   int image;
 };
 
+// One resource's bytes where they lie in the file.
+struct DataSpan {
+  std::size_t offset;
+  std::uint32_t size;
+};
+
+using DirectoryEntries = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
 // The resource tree, read from its root directory; offsets inside it count from the root and
 // must stay within the root's section.
 class ResourceTree {
  public:
-  ResourceTree(const std::uint8_t* data, const PeImage& pe, FileSpan root, const CIcoFile& icons)
-      : m_data(data), m_pe(pe), m_root(root), m_icons(icons), m_entryBudget(root.available / kDirectoryEntrySize) {}
+  ResourceTree(const std::uint8_t* data, const PeImage& pe, FileSpan root)
+      : m_data(data), m_pe(pe), m_root(root), m_entryBudget(root.available / kDirectoryEntrySize) {}
 
   // The entries of the directory at `offset` (from the root), or nothing when it does not fit
   // or was reached before (a loop).
-  std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> Entries(std::uint32_t offset) {
+  std::optional<DirectoryEntries> Entries(std::uint32_t offset) {
     if (!m_visited.insert(offset).second) return std::nullopt;
     if (!Fits(m_root.available, offset, kDirectorySize)) return std::nullopt;
     const std::uint8_t* directory = m_data + m_root.offset + offset;
@@ -123,16 +134,17 @@ class ResourceTree {
     m_entryBudget -= count;
     if (!Fits(m_root.available, std::uint64_t(offset) + kDirectorySize, count * kDirectoryEntrySize))
       return std::nullopt;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries(count);
+    DirectoryEntries entries(count);
     const std::uint8_t* entry = directory + kDirectorySize;
     for (std::size_t i = 0; i < count; ++i, entry += kDirectoryEntrySize)
       entries[i] = {ReadLe32(entry), ReadLe32(entry + 4)};
     return entries;
   }
 
-  // Every data entry below the one given, in table order, without recursion (a damaged tree
-  // may be deep). False when anything lies outside its buffer or the tree loops.
-  bool CollectImages(std::uint32_t offsetToData, std::vector<Patch>& patches) {
+  // The bytes of every data entry below the one given (every language of a resource), in table
+  // order, without recursion (a damaged tree may be deep). False when anything lies outside its
+  // buffer or the tree loops.
+  bool CollectData(std::uint32_t offsetToData, std::vector<DataSpan>& spans) {
     std::vector<std::uint32_t> pending{offsetToData};
     while (!pending.empty()) {
       const std::uint32_t next = pending.back();
@@ -141,36 +153,74 @@ class ResourceTree {
         auto entries = Entries(next & ~kHighBit);
         if (!entries) return false;
         for (auto it = entries->rbegin(); it != entries->rend(); ++it) pending.push_back(it->second);
-      } else if (!CollectImage(next, patches)) {
-        return false;
+        continue;
       }
+      if (!Fits(m_root.available, next, kDataEntrySize)) return false;
+      const std::uint8_t* entry = m_data + m_root.offset + next;
+      const std::uint32_t size = ReadLe32(entry + 4);
+      const auto bytes = m_pe.Map(ReadLe32(entry));
+      if (!bytes || size > bytes->available) return false;
+      spans.push_back({bytes->offset, size});
     }
     return true;
   }
 
- private:
-  bool CollectImage(std::uint32_t dataEntry, std::vector<Patch>& patches) {
-    if (!Fits(m_root.available, dataEntry, kDataEntrySize)) return false;
-    const std::uint8_t* entry = m_data + m_root.offset + dataEntry;
-    const std::uint32_t rva = ReadLe32(entry);
-    const std::uint32_t size = ReadLe32(entry + 4);
-    const auto bytes = m_pe.Map(rva);
-    if (!bytes || size > bytes->available) return false;
-    if (size < kBitmapInfoHeaderSize) return true;  // holds no image header: left alone
-    const IconImageHeader header = ReadIconImageHeader(m_data + bytes->offset);
-    const int image = m_icons.FindImage(header.biWidth, header.biHeight, header.biBitCount);
-    // An .ico image larger than the resource (a longer colour table) is not written.
-    if (image >= 0 && m_icons.GetImage(image).ResourceSize() <= size) patches.push_back({bytes->offset, image});
-    return true;
-  }
+  const std::uint8_t* Bytes(const DataSpan& span) const { return m_data + span.offset; }
 
+ private:
   const std::uint8_t* m_data;
   const PeImage& m_pe;
   FileSpan m_root;
-  const CIcoFile& m_icons;
   std::size_t m_entryBudget;
   std::unordered_set<std::uint32_t> m_visited;
 };
+
+// The first entry of the root that is the ID entry of `type` (a named type has its high bit
+// set, and an ID is its whole 32-bit value: 0x10003 is no icon type).
+const std::pair<std::uint32_t, std::uint32_t>* FindType(const DirectoryEntries& types, std::uint32_t type) {
+  for (const auto& entry : types)
+    if (entry.first == type) return &entry;
+  return nullptr;
+}
+
+// The RT_ICON IDs that the group data lists (GRPICONDIR: 6 bytes, then 14 bytes per image with
+// the ID in its last two). False when the entries run past the data.
+bool ReadGroupIds(const std::uint8_t* group, std::uint32_t size, std::vector<std::uint16_t>& ids) {
+  if (size < kGroupHeaderSize) return false;
+  const std::size_t count = ReadLe16(group + 4);
+  if (count * kGroupEntrySize > size - kGroupHeaderSize) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t id = ReadLe16(group + kGroupHeaderSize + i * kGroupEntrySize + 12);
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  return true;
+}
+
+// The RT_ICON IDs of the program icon: every language of the first group. Nothing when the
+// program has no group, or it is damaged (`damaged` then says which).
+std::optional<std::vector<std::uint16_t>> ProgramIconIds(ResourceTree& tree, const DirectoryEntries& types,
+                                                         bool& damaged) {
+  damaged = true;
+  const auto* groupType = FindType(types, kRtGroupIcon);
+  if (!groupType) {
+    damaged = false;
+    return std::nullopt;
+  }
+  if (!(groupType->second & kHighBit)) return std::nullopt;
+  const auto groups = tree.Entries(groupType->second & ~kHighBit);
+  if (!groups) return std::nullopt;
+  if (groups->empty()) {
+    damaged = false;
+    return std::nullopt;
+  }
+  std::vector<DataSpan> languages;
+  if (!tree.CollectData(groups->front().second, languages)) return std::nullopt;
+  std::vector<std::uint16_t> ids;
+  for (const DataSpan& group : languages)
+    if (!ReadGroupIds(tree.Bytes(group), group.size, ids)) return std::nullopt;
+  damaged = false;
+  return ids;
+}
 
 void WriteImage(std::uint8_t* at, const CIcoFile::Image& image) {
   for (const std::vector<std::uint8_t>* part : {&image.header, &image.xorBits, &image.andBits}) {
@@ -182,29 +232,66 @@ void WriteImage(std::uint8_t* at, const CIcoFile::Image& image) {
 }  // namespace
 
 IconPatchResult ReplaceIconImages(std::uint8_t* exe, std::size_t size, const CIcoFile& icons) {
+  IconPatchResult result;
   PeImage pe(exe, size);
-  if (!pe.ReadHeaders()) return {IconPatchStatus::kDamaged, 0};
-  if (pe.ResourceRva() == 0) return {IconPatchStatus::kNoResources, 0};
-  const auto root = pe.Map(pe.ResourceRva());
-  if (!root) return {IconPatchStatus::kDamaged, 0};
-
-  ResourceTree tree(exe, pe, *root, icons);
-  const auto types = tree.Entries(0);
-  if (!types) return {IconPatchStatus::kDamaged, 0};
-  const std::pair<std::uint32_t, std::uint32_t>* iconType = nullptr;
-  for (const auto& entry : *types) {
-    if (entry.first == kRtIcon) {  // a named type has its high bit set; 0x10003 is no icon type
-      iconType = &entry;
-      break;
-    }
+  if (!pe.ReadHeaders()) return result;
+  if (pe.ResourceRva() == 0) {
+    result.status = IconPatchStatus::kNoResources;
+    return result;
   }
-  if (!iconType) return {IconPatchStatus::kNoIcons, 0};
-  if (!(iconType->second & kHighBit)) return {IconPatchStatus::kDamaged, 0};
+  const auto root = pe.Map(pe.ResourceRva());
+  if (!root) return result;
+
+  ResourceTree tree(exe, pe, *root);
+  const auto types = tree.Entries(0);
+  if (!types) return result;
+  const auto* iconType = FindType(*types, kRtIcon);
+  if (!iconType) {
+    result.status = IconPatchStatus::kNoIcons;
+    return result;
+  }
+  if (!(iconType->second & kHighBit)) return result;
+  const auto iconIds = tree.Entries(iconType->second & ~kHighBit);
+  if (!iconIds) return result;
+
+  bool damaged = false;
+  const auto programIds = ProgramIconIds(tree, *types, damaged);
+  if (damaged) return result;
+  // Every image is read, those of the other groups too: a damaged tree is refused as a whole.
+  std::vector<std::pair<std::uint32_t, std::vector<DataSpan>>> images;
+  for (const auto& [name, offset] : *iconIds) {
+    images.push_back({name, {}});
+    if (!tree.CollectData(offset, images.back().second)) return result;
+  }
+  if (!programIds) {
+    result.status = IconPatchStatus::kNoIcons;
+    return result;
+  }
 
   std::vector<Patch> patches;
-  if (!tree.CollectImages(iconType->second, patches)) return {IconPatchStatus::kDamaged, 0};
+  for (const std::uint16_t id : *programIds) {
+    // A named RT_ICON entry (high bit) is never an ID a group lists.
+    const auto image = std::find_if(images.begin(), images.end(), [&](const auto& i) { return i.first == id; });
+    if (image == images.end()) continue;
+    bool shapeKept = false;
+    for (const DataSpan& language : image->second) {
+      if (language.size < kBitmapInfoHeaderSize) continue;  // holds no image header: left alone
+      const IconImageHeader header = ReadIconImageHeader(exe + language.offset);
+      // A PNG-compressed image reads as a huge bitmap that no .ico image can replace.
+      if (!shapeKept && header.biWidth < kSkipWidth && header.biHeight < kSkipHeight) {
+        result.programIconImages.push_back({header.biWidth, header.biHeight, header.biBitCount});
+        shapeKept = true;
+      }
+      const int match = icons.FindImage(header.biWidth, header.biHeight, header.biBitCount);
+      // An .ico image larger than the resource (a longer colour table) is not written.
+      if (match >= 0 && icons.GetImage(match).ResourceSize() <= language.size)
+        patches.push_back({language.offset, match});
+    }
+  }
   for (const Patch& patch : patches) WriteImage(exe + patch.offset, icons.GetImage(patch.image));
-  return {IconPatchStatus::kPatched, int(patches.size())};
+  result.status = IconPatchStatus::kPatched;
+  result.nReplaced = int(patches.size());
+  return result;
 }
 
 }  // namespace fw

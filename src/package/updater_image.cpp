@@ -17,12 +17,23 @@ bool CutToProgramImage(std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-ModelIconResult GiveModelIcon(std::vector<std::uint8_t>& image, const std::uint8_t* icon, std::size_t iconSize) {
+ModelIconResult GiveModelIcon(std::vector<std::uint8_t>& image, const std::uint8_t* icon, std::size_t iconSize,
+                              std::wstring* programIconSizes) {
   CIcoFile icons;
   if (!icons.LoadFromBytes(icon, iconSize)) return ModelIconResult::kIconDamaged;
-  return ReplaceIconImages(image.data(), image.size(), icons).status == IconPatchStatus::kPatched
-             ? ModelIconResult::kGiven
-             : ModelIconResult::kNoIconsToReplace;
+  const IconPatchResult result = ReplaceIconImages(image.data(), image.size(), icons);
+  if (result.status != IconPatchStatus::kPatched) return ModelIconResult::kNoIconsToReplace;
+  // A program icon without images shows nothing of the tool's either: nothing is missing.
+  if (result.nReplaced > 0 || result.programIconImages.empty()) return ModelIconResult::kGiven;
+  if (programIconSizes) {
+    programIconSizes->clear();
+    for (const IconImageTriple& triple : result.programIconImages) {
+      if (!programIconSizes->empty()) *programIconSizes += L", ";
+      *programIconSizes += std::to_wstring(triple.width) + L"x" + std::to_wstring(triple.height / 2) + L" " +
+                           std::to_wstring(triple.bitCount) + L"-bit";
+    }
+  }
+  return ModelIconResult::kNoImageOfItsSizes;
 }
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fw {
@@ -12,10 +13,18 @@ namespace fw {
 // directory. False, `bytes` unchanged, when they hold no program image.
 bool CutToProgramImage(std::vector<std::uint8_t>& bytes);
 
-enum class ModelIconResult { kGiven, kIconDamaged, kNoIconsToReplace };
+enum class ModelIconResult {
+  kGiven,
+  kIconDamaged,
+  kNoIconsToReplace,
+  kNoImageOfItsSizes,  // the .ico holds none of the program icon's sizes: the tool's icon stays
+};
 
-// Writes the images of the .ico file `icon` over the image's icon images of the same size and
-// depth (kGiven also when none matched). Otherwise the image is unchanged.
-ModelIconResult GiveModelIcon(std::vector<std::uint8_t>& image, const std::uint8_t* icon, std::size_t iconSize);
+// Writes the images of the .ico file `icon` over the images of the same size and depth of the
+// program's icon (the group the shell shows; the other icons stay). Otherwise the image is
+// unchanged. For kNoImageOfItsSizes, `programIconSizes` (when given) gets the sizes the .ico
+// lacks, as "64x64 32-bit", several separated by ", ".
+ModelIconResult GiveModelIcon(std::vector<std::uint8_t>& image, const std::uint8_t* icon, std::size_t iconSize,
+                              std::wstring* programIconSizes = nullptr);
 
 }  // namespace fw

@@ -347,6 +347,54 @@ TEST_F(FwPack, MissingInputsNameTheFileAndTheSystemError) {
   EXPECT_EQ(FolderNames(scratch_), (std::vector<std::string>{"Data", "FW.exe", "not-a-program.exe"}));
 }
 
+// The model's icon: given, or a warning that says why the updater keeps the tool's icon.
+TEST_F(FwPack, AnIconWithoutTheProgramIconsSizeIsAWarningAndTheBuildGoesOn) {
+  // A program with the tool's icons: the program icon (64x64) and a row icon (48x48).
+  const Bytes toolImage64 = fw::test::MakeIconImage({64, 64, 32, 0, 0, 0xA1});
+  const Bytes toolImage48 = fw::test::MakeIconImage({48, 48, 32, 0, 0, 0xA2});
+  std::vector<std::size_t> at;
+  const Bytes program = fw::test::MakePe(
+      0x10B, fw::test::BuildResourceSection(
+                 fw::test::IconTree({toolImage64, toolImage48}, {1033}, {{128, {1}}, {129, {2}}}), 0x1000, &at));
+  WriteFile(scratch_ + "/FW.exe", program);
+  const std::string data = scratch_ + "/Data";
+  const std::string model = data + "/FW/Model A";
+  for (const std::string& folder : {data, data + "/FW", model, scratch_ + "/Model A"}) ::mkdir(folder.c_str(), 0755);
+  struct Case {
+    const char* what;
+    Bytes ico;
+    const char* warning;  // empty: none
+    bool given;
+  };
+  const Case cases[] = {
+      {"the program icon's size", fw::test::MakeIco({toolImage48, fw::test::MakeIconImage({64, 64, 32, 0, 0, 0x64})}),
+       "", true},
+      {"the row icon's size alone", fw::test::MakeIco({fw::test::MakeIconImage({48, 48, 32, 0, 0, 0x48})}),
+       "Model A/exe.ico: it has no image of the program icon's size (64x64 32-bit); the updater keeps the tool's icon",
+       false},
+      {"no icon", {'n', 'o'}, "Model A/exe.ico: the icon file cannot be read", false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(model + "/exe.ico", c.ico);
+    const std::string out = scratch_ + "/Model A/Updater.exe";
+    const fw::PosixBuildResult result = fw::BuildUpdater(scratch_ + "/FW.exe", data, out, {});
+    EXPECT_FALSE(result.failure.Failed()) << c.what;
+    std::string warnings;
+    for (const std::wstring& warning : result.warnings) warnings += fw::Utf8FromWide(warning) + "\n";
+    if (*c.warning)
+      EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.what << ": " << warnings;
+    else
+      EXPECT_EQ(warnings, "") << c.what;
+    const Bytes built = ReadFile(out);
+    ASSERT_GE(built.size(), program.size()) << c.what;
+    // The row icon keeps its image either way.
+    const std::size_t image48 = fw::test::kSectionRaw + at[1];
+    EXPECT_TRUE(std::equal(toolImage48.begin(), toolImage48.end(), built.begin() + std::ptrdiff_t(image48))) << c.what;
+    const std::size_t image64 = fw::test::kSectionRaw + at[0];
+    EXPECT_EQ(built[image64 + 40], c.given ? 0x64 : 0xA1) << c.what;
+  }
+}
+
 TEST(FwPackNames, TheRootAndTheOutputsFolderAreReadFromThePathsAsWritten) {
   EXPECT_EQ(fw::RootNameOf("build/Data"), "Data");
   EXPECT_EQ(fw::RootNameOf("build/Data//"), "Data");

@@ -137,16 +137,42 @@ inline Bytes BuildResourceSection(const ResNode& root, std::uint32_t sectionRva,
   return b;
 }
 
-// RT_ICON images as a linker lays them out: type 3, one ID per image, each in the given languages.
-inline ResNode IconTree(const std::vector<Bytes>& images, std::vector<std::uint32_t> languages = {1033}) {
+// Group icon data (GRPICONDIR) listing the given RT_ICON IDs; the directory's own size fields
+// play no part in the patch.
+inline Bytes GroupIconData(const std::vector<std::uint16_t>& ids) {
+  Bytes b(6 + 14 * ids.size(), 0);
+  PutU16(b, 2, 1);
+  PutU16(b, 4, std::uint16_t(ids.size()));
+  for (std::size_t i = 0; i < ids.size(); ++i) PutU16(b, 6 + 14 * i + 12, ids[i]);
+  return b;
+}
+
+struct IconGroup {
+  std::uint32_t name;  // an ID, or the high bit with a name offset
+  std::vector<std::uint16_t> ids;
+};
+
+// Icons as a linker lays them out: RT_ICON (3) with one ID per image from 1 up, each in the given
+// languages, then RT_GROUP_ICON (14) with the groups in the order given. Without groups, one
+// group (ID 1) lists every image: the program icon is all of them.
+inline ResNode IconTree(const std::vector<Bytes>& images, std::vector<std::uint32_t> languages = {1033},
+                        std::vector<IconGroup> groups = {}) {
   ResNode icons{3, {}, {}};
   for (std::size_t i = 0; i < images.size(); ++i) {
     ResNode id{std::uint32_t(i + 1), {}, {}};
     for (std::uint32_t language : languages) id.children.push_back({language, {}, images[i]});
     icons.children.push_back(id);
   }
+  if (groups.empty()) {
+    groups.push_back({1, {}});
+    for (std::size_t i = 0; i < images.size(); ++i) groups[0].ids.push_back(std::uint16_t(i + 1));
+  }
+  ResNode groupType{14, {}, {}};
+  for (const IconGroup& group : groups)
+    groupType.children.push_back({group.name, {{1033, {}, GroupIconData(group.ids)}}, {}});
   ResNode root;
   root.children.push_back(icons);
+  root.children.push_back(groupType);
   return root;
 }
 

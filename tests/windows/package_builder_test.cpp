@@ -17,6 +17,7 @@
 #include "journal_watch.h"
 #include "package/certificate_table.h"
 #include "package/package_test.h"
+#include "../native/icon_bytes.h"
 #include "package/replace_icon.h"
 #include "package/zip_helper.h"
 #include "scoped_variable.h"
@@ -332,6 +333,23 @@ TEST(PackageBuilder, AnIconThatCannotBeAppliedIsJournaledAndTheUpdaterKeepsTheTo
   EXPECT_TRUE(result.bOutputWritten);
   EXPECT_EQ(TakeApart(folder + L"\\Updater.exe", scratch.MakeSub(L"apart")).program, ToolImage());
   EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon ", "exe.ico"}))
+      << journal.Added();
+}
+
+TEST(PackageBuilder, AnIconWithoutTheProgramIconsSizeIsJournaledAndTheUpdaterKeepsTheToolsIcon) {
+  // The size of the battery and card icons (48x48, 32 bits), not the program icon's 64x64.
+  ScratchFolder scratch(L"builder-icon-sizes");
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
+  const fw::test::Bytes ico = fw::test::MakeIco({fw::test::MakeIconImage({48, 48, 32, 0, 0, 0x48})});
+  ASSERT_TRUE(WriteFileBytes(scratch / L"Data\\FW\\Quorvel KX-310\\exe.ico", Chars(ico.begin(), ico.end())));
+  const std::wstring folder = scratch.MakeSub(L"Quorvel KX-310");
+  const fw::test::JournalWatch journal;
+  const fw::PackageBuildResult result =
+      fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", folder + L"\\Updater.exe", TwoThreads());
+  EXPECT_TRUE(result.bOutputWritten);
+  EXPECT_EQ(TakeApart(folder + L"\\Updater.exe", scratch.MakeSub(L"apart")).program, ToolImage());
+  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon ", "exe.ico",
+                                   "no image of the program icon's size (64x64 32-bit)", "keeps the tool's icon"}))
       << journal.Added();
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "../native/icon_bytes.h"
@@ -27,7 +29,8 @@ std::wstring ModelIcon() { return fw::test::SampleDataFolder() + L"\\FW\\Quorvel
 
 Chars ToChars(const fw::test::Bytes& b) { return Chars(b.begin(), b.end()); }
 
-// The images of an .ico file by (width, doubled height, bit count): the bytes a resource holds.
+// The images of an .ico file by (width, doubled height, bit count): the bytes a resource holds;
+// of several with the same triple, the first (the one the replacement takes).
 std::map<std::tuple<int, int, int>, Chars> IcoImages(const Chars& ico) {
   std::map<std::tuple<int, int, int>, Chars> images;
   const auto* b = reinterpret_cast<const unsigned char*>(ico.data());
@@ -41,7 +44,8 @@ std::map<std::tuple<int, int, int>, Chars> IcoImages(const Chars& ico) {
     memcpy(&width, b + offset + 4, 4);
     memcpy(&height, b + offset + 8, 4);
     memcpy(&bits, b + offset + 14, 2);
-    images[{width, height, bits}] = Chars(ico.begin() + offset, ico.begin() + offset + size);
+    images.emplace(std::make_tuple(int(width), int(height), int(bits)),
+                   Chars(ico.begin() + offset, ico.begin() + offset + size));
   }
   return images;
 }
@@ -97,6 +101,98 @@ TEST(ReplaceIcon, TheModelsImageGoesIntoTheToolsOwn64x64ImageAndNothingElseChang
   EXPECT_LT(last - first, 16936u);
 }
 
+// The program icon as the shell finds it: the first RT_GROUP_ICON that the system enumerates,
+// and the RT_ICON IDs its group data lists.
+BOOL CALLBACK TakeFirstGroup(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
+  HRSRC found = ::FindResourceW(module, name, type);
+  const auto* data = static_cast<const unsigned char*>(::LockResource(::LoadResource(module, found)));
+  const DWORD size = ::SizeofResource(module, found);
+  auto& ids = *reinterpret_cast<std::set<int>*>(param);
+  if (data && size >= 6)
+    for (int i = 0; i < (data[4] | data[5] << 8) && 6 + 14 * (i + 1) <= int(size); ++i)
+      ids.insert(data[6 + 14 * i + 12] | data[6 + 14 * i + 13] << 8);
+  return FALSE;
+}
+
+BOOL CALLBACK TakeImageById(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
+  HRSRC found = ::FindResourceW(module, name, type);
+  const char* data = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+  if (data && IS_INTRESOURCE(name))
+    (*reinterpret_cast<std::map<int, Chars>*>(param))[int(ULONG_PTR(name))] =
+        Chars(data, data + ::SizeofResource(module, found));
+  return TRUE;
+}
+
+// Every RT_ICON image by its ID, and the IDs of the program icon, through the system's loader.
+struct ProgramIcons {
+  std::map<int, Chars> images;
+  std::set<int> programIds;
+};
+ProgramIcons ReadProgramIcons(const std::wstring& exe) {
+  ProgramIcons icons;
+  fw::LibraryHandle module(
+      ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!module) return icons;
+  ::EnumResourceNamesW(module.Get(), MAKEINTRESOURCEW(14), TakeFirstGroup, LONG_PTR(&icons.programIds));
+  ::EnumResourceNamesW(module.Get(), MAKEINTRESOURCEW(3), TakeImageById, LONG_PTR(&icons.images));
+  return icons;
+}
+
+// The icon table (tools/make_icon_table.py, fixture icon_table): real icons of Debian's NSIS and
+// icons made by icoutils with 16 to 256 pixel images, PNG-compressed ones among them. Each one
+// patched into FW.exe changes the program icon (group 128, the 64x64 image) where it holds that
+// size, and nothing else: the battery and card icons' 48x48 images stay, also where the .ico
+// has a 48x48 32-bit image. The patched programs stay in the table's folder for the peers check
+// (check_built_updater.py --icon-table), which reads them with pefile and wrestool.
+TEST(ReplaceIcon, EachIconOfTheTableChangesOnlyTheProgramIconsImages) {
+  const std::wstring peers = fw::test::EnvironmentValue(L"FW_PEER_DIR");
+  if (peers.empty()) GTEST_SKIP() << "FW_PEER_DIR is not set (CTest sets it)";
+  const std::wstring table = peers + L"\\icons";
+  const Chars original = ReadFileBytes(fw::test::FwExePath());
+  const ProgramIcons before = ReadProgramIcons(fw::test::FwExePath());
+  ASSERT_EQ(before.programIds.size(), 1u);
+  ASSERT_EQ(before.images.size(), 5u);
+  const int programId = *before.programIds.begin();
+  ASSERT_EQ(Triple(before.images.at(programId)), std::make_tuple(64, 128, 32));
+
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((table + L"\\*.ico").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no icon table in " << fw::test::Narrow(table);
+  int icons = 0, given = 0;
+  do {
+    const std::wstring icon = table + L"\\" + found.cFileName;
+    const std::wstring exe = icon.substr(0, icon.size() - 4) + L".exe";
+    const std::string what = fw::test::Narrow(found.cFileName);
+    ++icons;
+    ASSERT_TRUE(WriteFileBytes(exe, original)) << what;
+    ASSERT_TRUE(fw::ReplaceIcon(icon, exe)) << what;
+    // The first image of the program icon's size and depth, as the .ico holds it.
+    const auto modelImages = IcoImages(ReadFileBytes(icon));
+    const auto model = modelImages.find(std::make_tuple(64, 128, 32));
+    const ProgramIcons after = ReadProgramIcons(exe);
+    EXPECT_EQ(after.programIds, before.programIds) << what;
+    ASSERT_EQ(after.images.size(), before.images.size()) << what;
+    for (const auto& [id, image] : before.images) {
+      const Chars expected = id == programId && model != modelImages.end() ? model->second : image;
+      EXPECT_EQ(after.images.at(id), expected) << what << " icon " << id;
+    }
+    if (model == modelImages.end()) {
+      EXPECT_EQ(ReadFileBytes(exe), original) << what;
+    } else {
+      ++given;
+      const Chars patched = ReadFileBytes(exe);
+      ASSERT_EQ(patched.size(), original.size()) << what;
+      std::size_t first = patched.size(), last = 0;
+      for (std::size_t i = 0; i < patched.size(); ++i)
+        if (patched[i] != original[i]) first = std::min(first, i), last = i;
+      EXPECT_LT(last - first, model->second.size()) << what;
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_GE(icons, 7);
+  EXPECT_GE(given, 2);  // NSIS's menu icon and the made one with a 64x64 image
+}
+
 TEST(ReplaceIcon, AnIconWithNothingInCommonGivesTheSameBytesAndTrue) {
   ScratchFolder scratch(L"replace-icon-none");
   const std::wstring exe = scratch / L"tool.exe";
@@ -132,8 +228,8 @@ TEST(ReplaceIcon, RefusalsLeaveTheExecutableUntouchedAndWriteNothing) {
   groupsOnly.children.push_back({14, {{128, {{1033, {}, fw::test::Bytes(20, 1)}}, {}}}, {}});
   fw::test::Bytes loop =
       MakePe(0x10B, BuildResourceSection(IconTree({fw::test::MakeIconImage({64, 64, 32})}), 0x1000, nullptr));
-  fw::test::PutU32(loop, 0x200 + 24 + 16 + 8 + 16 + 4,
-                   0x80000000u);  // the language directory's entry leads back to the root
+  fw::test::PutU32(loop, 0x200 + 32 + 16 + 8 + 16 + 4,
+                   0x80000000u);  // the icon's language directory's entry leads back to the root
   Chars truncatedExe = ReadFileBytes(fw::test::FwExePath());
   truncatedExe.resize(truncatedExe.size() / 2);  // the resources lie at the end
 
