@@ -12,6 +12,9 @@ resource_icons: headers and resource section (make_resource_seed.py) of our own 
 the Wine programs and libraries that carry icons, PE32 and PE32+.
 parallel_deflate: the sample package's files up to 64 KiB behind four bytes that choose the
 threads, the block sizes and the level.
+archive_read: archives of the sample package's small files (the image cut to 4 KiB) by Info-ZIP
+(deflated, stored, streamed, adjusted behind a stub by zip -A) and Python's zipfile (ZIP64, the
+UTF-8 flag, a comment), behind the byte that gives the bytes before the window (97 per unit).
 """
 import glob
 import os
@@ -112,6 +115,51 @@ def deflate_seeds(out, source):
     return count
 
 
+def archive_seeds(out, source):
+    data = os.path.join(source, "data", "Data")
+    seeds = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        tree = os.path.join(tmp, "Data")
+        os.makedirs(os.path.join(tree, "FW"))
+        for root, _, files in os.walk(data):
+            for name in sorted(files):
+                with open(os.path.join(root, name), "rb") as f:
+                    content = f.read(4096)
+                write(os.path.join(tree, "FW") if root != data else tree, name, content)
+        for name, flags in (("infozip-deflated", []), ("infozip-stored", ["-0"])):
+            archive = os.path.join(tmp, name + ".zip")
+            subprocess.run(["zip", "-q", "-r", "-X"] + flags + [archive, "Data"], cwd=tmp, check=True)
+            with open(archive, "rb") as f:
+                seeds[name] = b"\0" + f.read()
+        streamed = subprocess.run(["zip", "-q", "-r", "-X", "-", "Data"], cwd=tmp, check=True, capture_output=True)
+        seeds["infozip-streamed"] = b"\0" + streamed.stdout
+        stub = b"MZ" + bytes(97 * 3 - 2)
+        with open(os.path.join(tmp, "sfx.zip"), "wb") as f:
+            f.write(stub + seeds["infozip-deflated"][1:])
+        subprocess.run(["zip", "-q", "-A", os.path.join(tmp, "sfx.zip")], check=True)
+        with open(os.path.join(tmp, "sfx.zip"), "rb") as f:
+            seeds["infozip-adjusted"] = bytes([3]) + f.read()[len(stub):]
+        for name, kwargs in (("zipfile-zip64", {}), ("zipfile-comment", {})):
+            archive = os.path.join(tmp, name + ".zip")
+            with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+                for root, _, files in os.walk(tree):
+                    for file in sorted(files):
+                        path = os.path.join(root, file)
+                        arcname = os.path.relpath(path, tmp).replace(os.sep, "/")
+                        if name == "zipfile-zip64":
+                            with open(path, "rb") as src, z.open(arcname, "w", force_zip64=True) as dst:
+                                dst.write(src.read())
+                        else:
+                            z.write(path, arcname + "\u00e9")
+                if name == "zipfile-comment":
+                    z.comment = b"PK\x05\x06" * 300
+            with open(archive, "rb") as f:
+                seeds[name] = b"\0" + f.read()
+    for name, seed in seeds.items():
+        write(out, name, seed)
+    return len(seeds)
+
+
 def main():
     out, source = sys.argv[1], sys.argv[2]
     shutil.rmtree(out, ignore_errors=True)
@@ -122,6 +170,7 @@ def main():
         "ico_file": ico_seeds(os.path.join(out, "ico_file"), source),
         "resource_icons": resource_seeds(os.path.join(out, "resource_icons"), source),
         "parallel_deflate": deflate_seeds(os.path.join(out, "parallel_deflate"), source),
+        "archive_read": archive_seeds(os.path.join(out, "archive_read"), source),
     }
     for target, count in made.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)
