@@ -14,8 +14,11 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/discovery/version_compare.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_folder_acl.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_line.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/archive_end.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/archive_reader.cpp
   ${CMAKE_SOURCE_DIR}/src/package/block_choice.cpp
   ${CMAKE_SOURCE_DIR}/src/package/certificate_table.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/entry_check.cpp
   ${CMAKE_SOURCE_DIR}/src/package/entry_name.cpp
   ${CMAKE_SOURCE_DIR}/src/package/entry_time.cpp
   ${CMAKE_SOURCE_DIR}/src/package/extraction_folder_acl.cpp

@@ -21,14 +21,14 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(GTest REQUIRED)
 endif()
-# The pure core deflates the builder's blocks with zlib and writes its archive with minizip, from
+# The pure core deflates the builder's blocks with zlib, writes its archive and reads packages with minizip, from
 # the zlib source package as the Windows builds take it (scripts/setup.sh fetches it).
 find_package(ZLIB REQUIRED)
 target_link_libraries(fw_core PUBLIC ZLIB::ZLIB)
 include(${CMAKE_SOURCE_DIR}/cmake/minizip_sources.cmake)
-add_library(minizip STATIC ${FW_MINIZIP_DIR}/zip.c ${FW_MINIZIP_DIR}/ioapi.c)
+add_library(minizip STATIC ${FW_MINIZIP_DIR}/zip.c ${FW_MINIZIP_DIR}/unzip.c ${FW_MINIZIP_DIR}/ioapi.c)
 target_include_directories(minizip SYSTEM PUBLIC ${FW_MINIZIP_DIR})
-target_compile_definitions(minizip PRIVATE NOCRYPT)
+target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
 target_compile_options(minizip PRIVATE -w)
 target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
 target_link_libraries(fw_core PUBLIC minizip)

@@ -16,6 +16,9 @@ version_text: the sample package's version texts.
 ini_values: each value of the sample package's model list and catalogue, behind the language
 identifier of its section (or 1033), in 16-bit units as the system reads them.
 program_layout: made from the resource_icons seeds (headers and resource section of real programs).
+archive_read: archives of the sample package's small files (the image cut to 4 KiB) by Info-ZIP
+(deflated, stored, streamed, adjusted behind a stub by zip -A) and Python's zipfile (ZIP64, the
+UTF-8 flag, a comment), behind the byte that gives the bytes before the window (97 per unit).
 """
 import glob
 import os
@@ -142,6 +145,51 @@ def deflate_seeds(out, source):
     return count
 
 
+def archive_seeds(out, source):
+    data = os.path.join(source, "data", "Data")
+    seeds = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        tree = os.path.join(tmp, "Data")
+        os.makedirs(os.path.join(tree, "FW"))
+        for root, _, files in os.walk(data):
+            for name in sorted(files):
+                with open(os.path.join(root, name), "rb") as f:
+                    content = f.read(4096)
+                write(os.path.join(tree, "FW") if root != data else tree, name, content)
+        for name, flags in (("infozip-deflated", []), ("infozip-stored", ["-0"])):
+            archive = os.path.join(tmp, name + ".zip")
+            subprocess.run(["zip", "-q", "-r", "-X"] + flags + [archive, "Data"], cwd=tmp, check=True)
+            with open(archive, "rb") as f:
+                seeds[name] = b"\0" + f.read()
+        streamed = subprocess.run(["zip", "-q", "-r", "-X", "-", "Data"], cwd=tmp, check=True, capture_output=True)
+        seeds["infozip-streamed"] = b"\0" + streamed.stdout
+        stub = b"MZ" + bytes(97 * 3 - 2)
+        with open(os.path.join(tmp, "sfx.zip"), "wb") as f:
+            f.write(stub + seeds["infozip-deflated"][1:])
+        subprocess.run(["zip", "-q", "-A", os.path.join(tmp, "sfx.zip")], check=True)
+        with open(os.path.join(tmp, "sfx.zip"), "rb") as f:
+            seeds["infozip-adjusted"] = bytes([3]) + f.read()[len(stub):]
+        for name, kwargs in (("zipfile-zip64", {}), ("zipfile-comment", {})):
+            archive = os.path.join(tmp, name + ".zip")
+            with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+                for root, _, files in os.walk(tree):
+                    for file in sorted(files):
+                        path = os.path.join(root, file)
+                        arcname = os.path.relpath(path, tmp).replace(os.sep, "/")
+                        if name == "zipfile-zip64":
+                            with open(path, "rb") as src, z.open(arcname, "w", force_zip64=True) as dst:
+                                dst.write(src.read())
+                        else:
+                            z.write(path, arcname + "\u00e9")
+                if name == "zipfile-comment":
+                    z.comment = b"PK\x05\x06" * 300
+            with open(archive, "rb") as f:
+                seeds[name] = b"\0" + f.read()
+    for name, seed in seeds.items():
+        write(out, name, seed)
+    return len(seeds)
+
+
 def main():
     out, source = sys.argv[1], sys.argv[2]
     shutil.rmtree(out, ignore_errors=True)
@@ -154,6 +202,7 @@ def main():
         "parallel_deflate": deflate_seeds(os.path.join(out, "parallel_deflate"), source),
         "version_text": version_seeds(os.path.join(out, "version_text"), source),
         "ini_values": ini_seeds(os.path.join(out, "ini_values"), source),
+        "archive_read": archive_seeds(os.path.join(out, "archive_read"), source),
     }
     for target, count in made.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)

@@ -16,7 +16,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 wine32:i386 xvfb x11-utils imagemagick fonts-wqy-microhei
-  zip unzip icoutils nsis-common python3-pefile python3-jsonschema dpkg-dev file
+  zip unzip p7zip-full libarchive-tools icoutils nsis-common python3-pefile python3-jsonschema dpkg-dev file
   osslsigncode openssl locales e2fsprogs
   g++-i686-linux-gnu zlib1g-dev:i386
 )

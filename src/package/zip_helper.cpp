@@ -2,25 +2,24 @@
 
 #include <windows.h>
 
-#include <unzip.h>
-#include <ioapi.h>
-
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "package/archive_bytes.h"
+#include "package/archive_reader.h"
 #include "package/entry_name.h"
 #include "package/folder_packer.h"
 #include "package/folder_chain.h"
 #include "win/file_system.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
+#include "text/utf_text.h"
 #include "win/text_conversion.h"
 
 namespace fw {
 namespace {
-
-constexpr std::size_t kCopyChunk = 64 * 1024;
 
 // Names are written as UTF-8 without bit 11; older archivers wrote the DOS code page. A name
 // that is not valid UTF-8 is read as code page 437.
@@ -29,97 +28,61 @@ std::wstring FromEntryName(const std::string& name) {
   return CodePageToWide(437, name);
 }
 
-// The library reads in small pieces (headers of a few bytes, 16 KiB of data); the file is read
-// in blocks of this size.
+// The archive is read in small pieces (headers of a few bytes, 64 KiB of data); the file is
+// read in blocks of this size.
 constexpr DWORD kArchiveBlock = 256 * 1024;
 
-// The archive as the library sees it: `length` bytes of an open file from `start`, read through
-// the file-system layer one block at a time, so the first system error of a read is kept for the
-// caller.
-struct ArchiveWindow {
-  HANDLE file = INVALID_HANDLE_VALUE;
-  std::uint64_t start = 0;
-  std::uint64_t length = 0;
-  std::uint64_t position = 0;
-  std::uint32_t error = 0;
-  std::vector<std::uint8_t> block;
-  std::uint64_t blockStart = 0;  // window offset of block[0]
-};
-
-// Makes the block hold the window's bytes at `offset`; false when a read failed or the file ended.
-bool LoadBlock(ArchiveWindow& window, std::uint64_t offset) {
-  if (offset >= window.blockStart && offset < window.blockStart + window.block.size()) return true;
-  const std::uint64_t left = window.length - offset;
-  const DWORD want = left < kArchiveBlock ? DWORD(left) : kArchiveBlock;
-  window.block.resize(want);
-  window.blockStart = offset;
-  for (DWORD done = 0; done < want;) {
-    DWORD read = 0;
-    const std::uint32_t error =
-        fs::ReadFileAt(window.file, window.start + offset + done, window.block.data() + done, want - done, read);
-    if (error || read == 0) {  // read == 0: the file is shorter than when it was measured
-      window.block.resize(done);
-      if (!window.error) window.error = error ? error : ERROR_HANDLE_EOF;
-      return done > 0;
+// The archive: `length` bytes of an open file from `start`, read through the file-system layer
+// one block at a time, so the first system error of a read is kept for the caller.
+class ArchiveWindow : public ArchiveBytes {
+ public:
+  ArchiveWindow(HANDLE file, std::uint64_t start, std::uint64_t length)
+      : m_file(file), m_start(start), m_length(length) {}
+  std::uint64_t Length() const override { return m_length; }
+  std::uint32_t Error() const override { return m_error; }
+  std::size_t Read(std::uint64_t offset, void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size && offset + done < m_length && LoadBlock(offset + done)) {
+      const std::uint64_t at = offset + done - m_blockStart;
+      const std::uint64_t available = m_block.size() - at;
+      const std::size_t piece = std::size_t(size - done < available ? size - done : available);
+      if (piece == 0) break;
+      std::memcpy(static_cast<char*>(buffer) + done, m_block.data() + at, piece);
+      done += piece;
     }
-    done += read;
+    return done;
   }
-  return true;
-}
 
-voidpf OpenWindow(voidpf opaque, const void*, int) { return opaque; }
-
-uLong ReadWindow(voidpf, voidpf stream, void* buffer, uLong size) {
-  auto& window = *static_cast<ArchiveWindow*>(stream);
-  const std::uint64_t left = window.position < window.length ? window.length - window.position : 0;
-  uLong done = 0;
-  const uLong want = size < left ? size : uLong(left);
-  while (done < want && LoadBlock(window, window.position)) {
-    const std::uint64_t at = window.position - window.blockStart;
-    const std::uint64_t available = window.block.size() - at;
-    const uLong piece = uLong(want - done < available ? want - done : available);
-    if (piece == 0) break;
-    std::memcpy(static_cast<char*>(buffer) + done, window.block.data() + at, piece);
-    done += piece;
-    window.position += piece;
+ private:
+  // Makes the block hold the window's bytes at `offset`; false when a read failed or the file
+  // ended.
+  bool LoadBlock(std::uint64_t offset) {
+    if (offset >= m_blockStart && offset < m_blockStart + m_block.size()) return true;
+    const std::uint64_t left = m_length - offset;
+    const DWORD want = left < kArchiveBlock ? DWORD(left) : kArchiveBlock;
+    m_block.resize(want);
+    m_blockStart = offset;
+    for (DWORD done = 0; done < want;) {
+      DWORD read = 0;
+      const std::uint32_t error =
+          fs::ReadFileAt(m_file, m_start + offset + done, m_block.data() + done, want - done, read);
+      if (error || read == 0) {  // read == 0: the file is shorter than when it was measured
+        m_block.resize(done);
+        if (!m_error) m_error = error ? error : ERROR_HANDLE_EOF;
+        return done > 0;
+      }
+      done += read;
+    }
+    return true;
   }
-  return done;
-}
 
-uLong WriteWindow(voidpf, voidpf, const void*, uLong) { return 0; }
-
-ZPOS64_T TellWindow(voidpf, voidpf stream) { return static_cast<ArchiveWindow*>(stream)->position; }
-
-long SeekWindow(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  auto& window = *static_cast<ArchiveWindow*>(stream);
-  std::uint64_t base = 0;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-    base = window.position;
-  else if (origin == ZLIB_FILEFUNC_SEEK_END)
-    base = window.length;
-  else if (origin != ZLIB_FILEFUNC_SEEK_SET)
-    return -1;
-  if (base + offset > window.length) return -1;
-  window.position = base + offset;
-  return 0;
-}
-
-int CloseWindow(voidpf, voidpf) { return 0; }
-
-int WindowError(voidpf, voidpf stream) { return static_cast<ArchiveWindow*>(stream)->error != 0; }
-
-zlib_filefunc64_def WindowFunctions(ArchiveWindow& window) {
-  zlib_filefunc64_def functions{};
-  functions.zopen64_file = OpenWindow;
-  functions.zread_file = ReadWindow;
-  functions.zwrite_file = WriteWindow;
-  functions.ztell64_file = TellWindow;
-  functions.zseek64_file = SeekWindow;
-  functions.zclose_file = CloseWindow;
-  functions.zerror_file = WindowError;
-  functions.opaque = &window;
-  return functions;
-}
+  HANDLE m_file;
+  std::uint64_t m_start;
+  std::uint64_t m_length;
+  std::uint32_t m_error = 0;
+  std::vector<std::uint8_t> m_block;
+  std::uint64_t m_blockStart = 0;  // window offset of m_block[0]
+};
 
 // The name Windows gives a file named `name`: trailing dots and blanks go.
 std::wstring AsWindowsNamesIt(std::wstring name) {
@@ -195,97 +158,78 @@ std::uint32_t RunsThroughLink(const std::wstring& base, const std::wstring& rela
   return 0;
 }
 
-struct ZipReaderTraits {
-  using Value = unzFile;
-  static Value Invalid() { return nullptr; }
-  static void Close(Value v) { unzClose(v); }
-};
-using ZipReader = UniqueHandle<ZipReaderTraits>;
+// Entries go into files below the destination. An entry refused for its name or way is left
+// out (nothing of it is written); a failure to create or write a file ends the unpacking.
+class FolderSink : public EntrySink {
+ public:
+  FolderSink(std::wstring base, std::wstring reserved) : m_base(std::move(base)), m_reserved(std::move(reserved)) {}
 
-// The state of one unpacking.
-struct UnpackRun {
-  unzFile zip = nullptr;
-  std::wstring strBase;  // the destination without a trailing backslash
-  std::wstring strReserved;  // an entry path refused for the file the caller keeps there
-  DWORD error = 0;       // the system error of the step that failed
-  int result = UNZ_OK;   // the library's result of the step that failed
-};
-
-bool Failed(UnpackRun& run, int result, DWORD error) {
-  run.result = result;
-  run.error = error;
-  return false;
-}
-
-// Writes the current entry's data to `path`; false when it cannot be read whole (the checksum
-// included) or written whole.
-bool WriteCurrentEntry(UnpackRun& run, const std::wstring& path) {
-  const int opened = unzOpenCurrentFile(run.zip);
-  if (opened != UNZ_OK) return Failed(run, opened, 0);
-  FileHandle output;
-  const std::uint32_t created =
-      fs::OpenFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, output);
-  bool written = !created || Failed(run, UNZ_ERRNO, created);
-  std::vector<char> buffer(kCopyChunk);
-  while (written) {
-    const int read = unzReadCurrentFile(run.zip, buffer.data(), unsigned(buffer.size()));
-    if (read == 0) break;
-    if (read < 0) {
-      written = Failed(run, read, 0);
-      break;
+  StepFailure Begin(const ArchiveEntry& entry, bool& take) override {
+    take = false;
+    const auto target = ConfineEntryName(entry.rawName);
+    if (!target) {
+      m_anyRefused = true;  // nothing of it is written
+      return {};
     }
-    if (const auto error = fs::WriteFile(output.Get(), buffer.data(), DWORD(read)))
-      written = Failed(run, UNZ_ERRNO, error);
+    const std::wstring relative = FromEntryName(target->relativePath);
+    if (!m_reserved.empty() && SameFileName(AsWindowsNamesIt(relative), m_reserved)) {
+      m_anyRefused = true;  // it would replace the caller's own file
+      return {};
+    }
+    bool throughLink = false;
+    if (const auto error = RunsThroughLink(m_base, relative, throughLink))
+      return StepFailure(L"looking at the way of " + relative + L" below the destination", error);
+    if (throughLink) {
+      m_anyRefused = true;  // a link left in the destination would lead the entry out of it
+      return {};
+    }
+    if (target->isFolder) {
+      if (const auto error = CreateFoldersBelow(m_base, relative))
+        return StepFailure(L"making the folder " + relative + L" below the destination", error);
+      return {};
+    }
+    const std::size_t lastSlash = relative.rfind(L'\\');
+    if (lastSlash != std::wstring::npos) {
+      if (const auto error = CreateFoldersBelow(m_base, relative.substr(0, lastSlash)))
+        return StepFailure(L"making the folder " + relative.substr(0, lastSlash) + L" below the destination", error);
+    }
+    m_path = m_base + L'\\' + relative;
+    if (const auto error =
+            fs::OpenFile(m_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, m_output))
+      return StepFailure(L"creating " + m_path, error);
+    take = true;
+    return {};
   }
+
+  StepFailure Write(const std::uint8_t* data, std::size_t size) override {
+    if (const auto error = fs::WriteFile(m_output.Get(), data, DWORD(size)))
+      return StepFailure(L"writing " + m_path, error);
+    return {};
+  }
+
   // A file whose last bytes the system could not store fails on closing.
-  if (output) {
-    const std::uint32_t error = fs::CloseFile(output);
-    if (error && written) written = Failed(run, UNZ_ERRNO, error);
-  }
-  // Closing the entry checks its CRC.
-  const int closed = unzCloseCurrentFile(run.zip);
-  if (closed != UNZ_OK && written) written = Failed(run, closed, 0);
-  return written;
-}
-
-// Unpacks the current entry; false when the unpacking must end. `refused` tells that the entry
-// was left out for its name or way.
-bool UnpackCurrentEntry(UnpackRun& run, bool& refused) {
-  unz_file_info64 entry{};
-  int result = unzGetCurrentFileInfo64(run.zip, &entry, nullptr, 0, nullptr, 0, nullptr, 0);
-  if (result != UNZ_OK) return Failed(run, result, 0);
-  std::string rawName(entry.size_filename, '\0');
-  result = unzGetCurrentFileInfo64(run.zip, &entry, rawName.data(), uLong(rawName.size()), nullptr, 0, nullptr, 0);
-  if (result != UNZ_OK) return Failed(run, result, 0);
-
-  const auto target = ConfineEntryName(rawName);
-  if (!target) {
-    refused = true;  // nothing of it is written
-    return true;
-  }
-  const std::wstring relative = FromEntryName(target->relativePath);
-  if (relative.empty()) return Failed(run, UNZ_BADZIPFILE, 0);
-  if (!run.strReserved.empty() && SameFileName(AsWindowsNamesIt(relative), run.strReserved)) {
-    refused = true;  // it would replace the caller's own file
-    return true;
-  }
-  bool throughLink = false;
-  if (const auto error = RunsThroughLink(run.strBase, relative, throughLink)) return Failed(run, UNZ_ERRNO, error);
-  if (throughLink) {
-    refused = true;  // a link left in the destination would lead the entry out of it
-    return true;
-  }
-  if (target->isFolder) {
-    const std::uint32_t error = CreateFoldersBelow(run.strBase, relative);
-    return !error || Failed(run, UNZ_ERRNO, error);
+  StepFailure End() override {
+    if (!m_output) return {};
+    if (const auto error = fs::CloseFile(m_output)) return StepFailure(L"closing " + m_path, error);
+    return {};
   }
 
-  const std::size_t lastSlash = relative.rfind(L'\\');
-  if (lastSlash != std::wstring::npos) {
-    if (const auto error = CreateFoldersBelow(run.strBase, relative.substr(0, lastSlash)))
-      return Failed(run, UNZ_ERRNO, error);
-  }
-  return WriteCurrentEntry(run, run.strBase + L'\\' + relative);
+  bool AnyRefused() const { return m_anyRefused; }
+
+ private:
+  std::wstring m_base;      // the destination without a trailing backslash
+  std::wstring m_reserved;  // an entry path refused for the file the caller keeps there
+  std::wstring m_path;
+  FileHandle m_output;
+  bool m_anyRefused = false;
+};
+
+// The failure of a reading, in the journal's words: the archive's fault names the entry.
+StepFailure DescribeReading(const ArchiveReading& reading) {
+  if (reading.sinkFailure.Failed()) return reading.sinkFailure;
+  const std::wstring reason = WideFromUtf8(reading.reason);
+  if (reading.entryName.empty()) return StepFailure(L"the package archive " + reason, reading.systemError);
+  return StepFailure(L"the entry " + FromEntryName(reading.entryName) + L" " + reason, reading.systemError);
 }
 
 }  // namespace
@@ -328,72 +272,43 @@ bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePat
 
 UnpackOutcome CZipHelper::UnpackEntries(const std::wstring& archivePath, const std::wstring& destination) {
   m_dwLastError = 0;
-  if (destination.empty() || archivePath.empty()) return UnpackOutcome::kFailed;
+  m_lastFailure = {};
+  if (destination.empty() || archivePath.empty())
+    return Fail(StepFailure(L"unpacking an archive without its path or destination", 0));
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (const auto error = fs::ReadAttributes(archivePath, data)) {
-    m_dwLastError = error;
-    return UnpackOutcome::kFailed;
-  }
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    m_dwLastError = ERROR_DIRECTORY;
-    return UnpackOutcome::kFailed;
-  }
+  if (const auto error = fs::ReadAttributes(archivePath, data))
+    return Fail(StepFailure(L"looking at " + archivePath, error));
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    return Fail(StepFailure(archivePath + L" is a folder, not an archive", ERROR_DIRECTORY));
   FileHandle archive;
-  if (const auto error =
-          fs::OpenFile(archivePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, archive)) {
-    m_dwLastError = error;
-    return UnpackOutcome::kFailed;
-  }
+  if (const auto error = fs::OpenFile(archivePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, archive))
+    return Fail(StepFailure(L"opening " + archivePath, error));
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(archive.Get(), &size)) {
-    m_dwLastError = ::GetLastError();
-    return UnpackOutcome::kFailed;
-  }
+  if (!::GetFileSizeEx(archive.Get(), &size)) return Fail(StepFailure(L"measuring " + archivePath, ::GetLastError()));
   return UnpackEntries(archive.Get(), 0, std::uint64_t(size.QuadPart), destination);
 }
 
 UnpackOutcome CZipHelper::UnpackEntries(HANDLE file, std::uint64_t start, std::uint64_t length,
                                         const std::wstring& destination, const std::wstring& reservedName) {
   m_dwLastError = 0;
-  if (destination.empty()) return UnpackOutcome::kFailed;
+  m_lastFailure = {};
+  if (destination.empty()) return Fail(StepFailure(L"unpacking into no destination", 0));
   if (!FolderExists(destination)) {
-    if (const auto error = MakeFolderChain(destination)) {
-      m_dwLastError = error;
-      return UnpackOutcome::kFailed;
-    }
+    if (const auto error = MakeFolderChain(destination)) return Fail(StepFailure(L"making " + destination, error));
   }
+  ArchiveWindow window(file, start, length);
+  FolderSink sink(EndsWithBackslash(destination) ? destination.substr(0, destination.size() - 1) : destination,
+                  AsWindowsNamesIt(reservedName));
+  const ArchiveReading reading = ReadArchive(window, start, sink);
+  if (reading.Failed()) return Fail(DescribeReading(reading));
+  return sink.AnyRefused() ? UnpackOutcome::kEntriesRefused : UnpackOutcome::kUnpacked;
+}
 
-  ArchiveWindow window;
-  window.file = file;
-  window.start = start;
-  window.length = length;
-  zlib_filefunc64_def functions = WindowFunctions(window);
-  ZipReader zip(unzOpen2_64(&window, &functions));
-  if (!zip) {  // unreadable (the read's error), or no archive (none)
-    m_dwLastError = window.error;
-    return UnpackOutcome::kFailed;
-  }
-  UnpackRun run;
-  run.zip = zip.Get();
-  run.strBase = EndsWithBackslash(destination) ? destination.substr(0, destination.size() - 1) : destination;
-  run.strReserved = AsWindowsNamesIt(reservedName);
-  unz_global_info64 global{};
-  const int counted = unzGetGlobalInfo64(run.zip, &global);
-  bool unpacked = counted == UNZ_OK || Failed(run, counted, window.error);
-  bool anyRefused = false;
-  for (ZPOS64_T i = 0; unpacked && i < global.number_entry; ++i) {
-    const int moved = i == 0 ? unzGoToFirstFile(run.zip) : unzGoToNextFile(run.zip);
-    bool refused = false;
-    unpacked = (moved == UNZ_OK || Failed(run, moved, window.error)) && UnpackCurrentEntry(run, refused);
-    anyRefused = anyRefused || refused;
-  }
-  const int closed = unzClose(zip.Release());
-  if (unpacked && closed != UNZ_OK) unpacked = Failed(run, closed, window.error);
-  // A read of the archive that failed shows in the library only as a damaged archive: the
-  // system's reason is the read's.
-  m_dwLastError = run.error ? run.error : (unpacked ? 0 : window.error);
-  if (!unpacked) return UnpackOutcome::kFailed;
-  return anyRefused ? UnpackOutcome::kEntriesRefused : UnpackOutcome::kUnpacked;
+UnpackOutcome CZipHelper::Fail(StepFailure failure) {
+  m_dwLastError = failure.systemError;
+  m_lastFailure = std::move(failure);
+  return UnpackOutcome::kFailed;
 }
 
 bool CZipHelper::Unpack(const std::wstring& archivePath, const std::wstring& destination) {

@@ -444,6 +444,68 @@ TEST(UnzipArchive, UnpacksArchivesMadeByInfoZip) {
   }
 }
 
+// One row of the table of archives that other tools wrote (zip_peers.py make-table).
+struct PeerRow {
+  std::string name;
+  std::string refusal;  // empty: unpacked exactly as Info-ZIP unpacks it
+};
+
+std::vector<PeerRow> ReadPeerTable(const std::wstring& folder) {
+  std::vector<PeerRow> rows;
+  const std::string text = fw::test::ReadText(folder + L"\\table.txt");
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string outcome = line.substr(tab + 1);
+    rows.push_back({line.substr(0, tab), outcome == "unpacked" ? "" : outcome});
+  }
+  return rows;
+}
+
+// Each archive of Info-ZIP, 7-Zip, bsdtar and Python's zipfile, behind the program image as a
+// shipped updater carries it, read through the updater's handle as the self-extraction reads
+// it: unpacked byte for byte as Info-ZIP unpacks it, or refused whole with its reason in words
+// and nothing of it written (a damaged entry leaves what it wrote inside the destination).
+TEST(UnzipArchive, ArchivesOfOtherToolsUnpackAsInfoZipUnpacksThemOrAreRefusedWithTheirReason) {
+  if (PeerFolder().empty()) GTEST_SKIP() << "FW_PEER_DIR is not set (CTest sets it)";
+  const std::wstring table = PeerFolder() + L"\\table";
+  const std::vector<PeerRow> rows = ReadPeerTable(table);
+  ASSERT_EQ(rows.size(), 18u) << "run the zip_peers_table fixture first";
+  const std::uint64_t image = fw::test::ReadFileBytes(fw::test::FwExePath()).size();
+  ASSERT_GT(image, 0u);
+  for (const PeerRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::wstring name(row.name.begin(), row.name.end());  // ASCII
+    const std::wstring updater = table + L"\\" + name + L".FW.exe";
+    fw::FileHandle file(
+        CreateFileW(updater.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    LARGE_INTEGER size{};
+    ASSERT_TRUE(GetFileSizeEx(file.Get(), &size));
+    ScratchFolder scratch(L"peer-" + name);
+    const std::wstring destination = scratch / L"ZAA_FW";
+    fw::CZipHelper helper;
+    const fw::UnpackOutcome outcome =
+        helper.UnpackEntries(file.Get(), image, std::uint64_t(size.QuadPart) - image, destination, L"FW.exe");
+    const std::string step = Narrow(helper.GetLastFailure().strStep);
+    if (row.refusal.empty()) {
+      EXPECT_EQ(outcome, fw::UnpackOutcome::kUnpacked) << step;
+      EXPECT_EQ(ListTree(destination), ListTree(table + L"\\" + name + L".expected"));
+      continue;
+    }
+    EXPECT_EQ(outcome, fw::UnpackOutcome::kFailed);
+    EXPECT_EQ(step.rfind("the entry Data/", 0), 0u) << step;
+    EXPECT_NE(step.find(row.refusal), std::string::npos) << step;
+    EXPECT_EQ(helper.GetLastSystemError(), 0u) << "no system call failed";
+    // Only the damaged row's entries were written before its image was found wrong.
+    const auto written = ListTree(scratch.Path());
+    for (const auto& [path, bytes] : written) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u) << Narrow(path);
+    if (row.name != "infozip-damaged") EXPECT_EQ(ListTree(destination).size(), 0u);
+  }
+}
+
 TEST(FolderHelpers, FolderExistsAndCreateFolderChain) {
   ScratchFolder scratch(L"folders");
   ASSERT_TRUE(WriteText(scratch / L"file.txt", "x"));
