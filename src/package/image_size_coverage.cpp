@@ -30,7 +30,7 @@ bool OnlyPadding(const std::uint8_t* data, std::uint64_t from, std::uint64_t to)
 
 }  // namespace
 
-ImageCoverageReport CheckImageCoverage(const std::uint8_t* data, std::size_t size) {
+ImageCoverageReport CheckImageLayout(const std::uint8_t* data, std::size_t size) {
   ImageCoverageReport report;
   std::uint32_t peOffset = 0, signature = 0, symbolPointer = 0, symbolCount = 0;
   std::uint16_t sectionCount = 0, optionalSize = 0;
@@ -64,13 +64,20 @@ ImageCoverageReport CheckImageCoverage(const std::uint8_t* data, std::size_t siz
   } else if (report.sectionsEnd < report.computedSize && sectionCount != 0) {
     report.coverage = ImageCoverage::kImagePastSections;
   } else {
-    // Behind the image: nothing, an appended package, or a certificate (after padding).
-    const std::uint64_t end = report.computedSize;
-    const std::optional<CertificateTable> certificate = FindTrailingCertificate(data, size, end, size);
-    const std::uint64_t before = certificate ? certificate->offset : size;
-    const bool clean = end >= before || StartsArchive(data, size, end) || OnlyPadding(data, end, before);
-    report.coverage = clean ? ImageCoverage::kExact : ImageCoverage::kDataAfterImage;
+    report.coverage = ImageCoverage::kExact;
   }
+  return report;
+}
+
+ImageCoverageReport CheckImageCoverage(const std::uint8_t* data, std::size_t size) {
+  ImageCoverageReport report = CheckImageLayout(data, size);
+  if (report.coverage != ImageCoverage::kExact) return report;
+  // Behind the image: nothing, an appended package, or a certificate (after padding).
+  const std::uint64_t end = report.computedSize;
+  const std::optional<CertificateTable> certificate = FindTrailingCertificate(data, size, end, size);
+  const std::uint64_t before = certificate ? certificate->offset : size;
+  const bool clean = end >= before || StartsArchive(data, size, end) || OnlyPadding(data, end, before);
+  if (!clean) report.coverage = ImageCoverage::kDataAfterImage;
   return report;
 }
 

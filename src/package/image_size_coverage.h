@@ -25,6 +25,14 @@ struct ImageCoverageReport {
   std::uint32_t fileAlignment = 0;
 };
 
+// From the headers alone (`data`: the file's first `size` bytes, as far as its section table
+// reaches): kExact when the file has PE headers ("MZ", "PE\0\0"), no COFF symbol table, and the
+// computed size equals the end of the last section's raw data (read from the section table where
+// the headers put it). Never kDataAfterImage: what follows the image is not read. A program that
+// starts from its own file can tell by this whether the rule finds its image's end, before it
+// takes what follows for a package.
+ImageCoverageReport CheckImageLayout(const std::uint8_t* data, std::size_t size);
+
 // Reads the whole file `data` (`size` bytes). The image is covered exactly when the file has PE
 // headers ("MZ", "PE\0\0"), no COFF symbol table, the computed size equals the end of the last
 // section's raw data (read from the section table where the headers put it), and whatever

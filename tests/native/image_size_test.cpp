@@ -185,6 +185,9 @@ TEST(ImageCoverage, TheComputedSizeMustEndTheProgramsOwnBytes) {
     const fw::ImageCoverageReport report = fw::CheckImageCoverage(c.bytes.data(), c.bytes.size());
     EXPECT_EQ(report.coverage, c.expected) << c.what;
     EXPECT_EQ(fw::DescribeImageCoverage(report).empty(), c.expected == ImageCoverage::kExact) << c.what;
+    // The headers alone tell every cause but what follows the image.
+    const ImageCoverage fromHeaders = fw::CheckImageLayout(c.bytes.data(), c.bytes.size()).coverage;
+    EXPECT_EQ(fromHeaders, c.expected == ImageCoverage::kDataAfterImage ? ImageCoverage::kExact : c.expected) << c.what;
   }
   const std::vector<std::uint8_t> aligned = cases[6].bytes;
   EXPECT_NE(fw::DescribeImageCoverage(fw::CheckImageCoverage(aligned.data(), aligned.size())).find(L"4096"),
@@ -208,6 +211,7 @@ TEST(ImageCoverage, LinkedProgramsInEachLayout) {
     ASSERT_FALSE(bytes.empty()) << c.file;
     const fw::ImageCoverageReport report = fw::CheckImageCoverage(bytes.data(), bytes.size());
     EXPECT_EQ(report.coverage, c.expected) << c.file;
+    EXPECT_EQ(fw::CheckImageLayout(bytes.data(), 4096).coverage, c.expected) << c.file << ", its first 4096 bytes";
     EXPECT_TRUE(fw::ComputeImageSize(bytes.data(), bytes.size()).has_value()) << c.file;
     if (c.expected != fw::ImageCoverage::kExact) EXPECT_LT(report.computedSize, bytes.size()) << c.file;
   }
