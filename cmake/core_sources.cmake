@@ -25,6 +25,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/package/folder_tree_rule.cpp
   ${CMAKE_SOURCE_DIR}/src/package/ico_file.cpp
   ${CMAKE_SOURCE_DIR}/src/package/image_size.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/image_size_coverage.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_builder_paths.cpp
   ${CMAKE_SOURCE_DIR}/src/package/pack_threads.cpp
   ${CMAKE_SOURCE_DIR}/src/package/parallel_deflate.cpp

@@ -56,6 +56,18 @@ target_precompile_headers(native_tests PRIVATE <gtest/gtest.h> <cstdint> <string
 # The simulated scanner moves whole firmware images byte by byte: it keeps the build's flags.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/sim/storage_scanner.cpp PROPERTIES
   COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O2>" SKIP_PRECOMPILE_HEADERS ON)
+# The program files the builders refuse or accept, made by the 32-bit MinGW compiler when the
+# machine has it (the fw-pack tests skip those cases otherwise).
+find_program(FW_PROGRAM_LAYOUTS_CC NAMES i686-w64-mingw32-gcc-posix i686-w64-mingw32-gcc)
+if(FW_PROGRAM_LAYOUTS_CC)
+  include(${CMAKE_SOURCE_DIR}/tests/programs/program_layouts.cmake)
+  fw_add_program_layouts(${FW_PROGRAM_LAYOUTS_CC} ${CMAKE_BINARY_DIR}/tests/program-layouts)
+  add_dependencies(native_tests fw_program_layouts)
+  target_compile_definitions(native_tests PRIVATE FW_PROGRAM_LAYOUTS_DIR="${CMAKE_BINARY_DIR}/tests/program-layouts")
+endif()
+# fw-pack's own command line is tested by starting it.
+add_dependencies(native_tests fw-pack)
+target_compile_definitions(native_tests PRIVATE FW_PACK_BINARY="$<TARGET_FILE:fw-pack>")
 if(FW_SANITIZE_THREAD)
   # The image transfer runs on one thread and is slow under ThreadSanitizer: it stays in the
   # default build's run.

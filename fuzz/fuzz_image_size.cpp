@@ -1,5 +1,7 @@
-// The image-size rule must never read outside the bytes it is given, whatever they hold.
+// The image-size rule, and the check of whether it covers a program exactly, must never read
+// outside the bytes they are given, whatever they hold.
 #include "package/image_size.h"
+#include "package/image_size_coverage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,5 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A copy of exactly `size` bytes, so ASan sees any read past the end.
   std::vector<std::uint8_t> exact(data, data + size);
   (void)fw::ComputeImageSize(exact.data(), exact.size());
+  const fw::ImageCoverageReport report = fw::CheckImageCoverage(exact.data(), exact.size());
+  (void)fw::DescribeImageCoverage(report);
   return 0;
 }

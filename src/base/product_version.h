@@ -1,6 +1,7 @@
 /* The tool's version: the one place that feeds the program's version resource (fw.rc, through
-   windres), the inventory report's "tool" and --version. A release raises it here and adds its
-   entry to CHANGELOG.md. Kept to #define lines so that the resource compiler reads it too. */
+   windres), the inventory report's "tool", FW.exe's and fw-pack's --version. A release raises it
+   here and adds its entry to CHANGELOG.md. Kept to #define lines so that the resource compiler
+   reads it too. */
 #pragma once
 
 #define FW_VERSION_MAJOR 1

@@ -1,5 +1,6 @@
 #include "fwpack/posix_builder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "fwpack/posix_tree.h"
+#include "package/package_builder_paths.h"
 #include "package/updater_image.h"
 #include "text/utf_text.h"
 
@@ -85,6 +87,37 @@ class PartialOutput {
   std::string m_strPath;  // empty once it became the output
 };
 
+// Whether `folder` is a folder, for a line that says what is wrong with it.
+StepFailure CheckFolder(const std::string& folder, const std::wstring& what) {
+  struct stat about {};
+  if (::stat(folder.c_str(), &about) != 0) {
+    const int error = errno;
+    const std::wstring step = L"finding " + what + L" " + Wide(folder);
+    return StepFailure(error == ENOENT ? step + L": there is no such folder" : step, std::uint32_t(error));
+  }
+  if (!S_ISDIR(about.st_mode))
+    return StepFailure(L"finding " + what + L" " + Wide(folder) + L": it is a file, not a folder", ENOTDIR);
+  return {};
+}
+
+// The names of the regular files directly in `folder` (links not followed).
+StepFailure ListRootFiles(const std::string& folder, std::vector<std::wstring>& files) {
+  DIR* directory = ::opendir(folder.c_str());
+  if (!directory) return StepFailure(L"listing " + Wide(folder), std::uint32_t(errno));
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory);
+    if (!entry) break;
+    struct stat about {};
+    const std::string path = folder + '/' + entry->d_name;
+    if (::lstat(path.c_str(), &about) == 0 && S_ISREG(about.st_mode)) files.push_back(Wide(entry->d_name));
+  }
+  const int error = errno;
+  ::closedir(directory);
+  if (error != 0) return StepFailure(L"listing " + Wide(folder), std::uint32_t(error));
+  return {};
+}
+
 PosixBuildResult Failed(StepFailure failure, PosixBuildResult result = {}) {
   result.failure = std::move(failure);
   return result;
@@ -101,16 +134,34 @@ std::string OutputFolderName(const std::string& output) {
 }
 
 PosixBuildResult BuildUpdater(const std::string& program, const std::string& data, const std::string& output,
-                              const PackOptions& options) {
+                              const PackOptions& options, bool allowIncomplete) {
   PosixBuildResult result;
-  struct stat about {};
-  if (::stat(data.c_str(), &about) != 0) return Failed(StepFailure(L"finding " + Wide(data), std::uint32_t(errno)));
-  if (!S_ISDIR(about.st_mode)) return Failed(StepFailure(L"finding " + Wide(data), ENOTDIR));
+  StepFailure failure = CheckFolder(data, L"the Data folder");
+  if (failure.Failed()) return Failed(failure);
+  failure = CheckFolder(FolderOf(output), L"the folder of the output");
+  if (failure.Failed()) return Failed(failure);
 
   std::uint32_t error = 0;
   std::optional<std::vector<std::uint8_t>> image = ReadAll(program, error);
   if (!image) return Failed(StepFailure(L"reading the program " + Wide(program), error));
-  if (!CutToProgramImage(*image)) return Failed(StepFailure(L"finding the program image of " + Wide(program), ENOEXEC));
+  const std::wstring refusal = CutToProgramImage(*image);
+  if (!refusal.empty())
+    return Failed(
+        StepFailure(L"refusing the program " + Wide(program) + L" as the front of an updater: " + refusal, ENOEXEC));
+
+  // A tree without a model list or a catalogue makes an updater that starts and offers nothing:
+  // refused unless asked for, then said.
+  std::vector<std::wstring> files;
+  failure = ListRootFiles(data, files);
+  if (failure.Failed()) return Failed(failure);
+  const std::wstring missing = DescribeMissingPackageFiles(files);
+  if (!missing.empty()) {
+    if (!allowIncomplete)
+      return Failed(StepFailure(
+          L"refusing " + Wide(data) + L": it is not a package (" + missing + L"); --allow-incomplete packs it", 0));
+    result.warnings.push_back(L"warning: " + Wide(data) + L" is not a package (" + missing +
+                              L"); it is packed as it is");
+  }
   // The model's icon, by the same rule as the Windows builder: a failure is reported, the
   // build goes on with the tool's own icon.
   const std::string icon = data + "/FW/" + OutputFolderName(output) + "/exe.ico";
@@ -130,7 +181,7 @@ PosixBuildResult BuildUpdater(const std::string& program, const std::string& dat
   }
 
   PartialOutput partial;
-  StepFailure failure = partial.Create(output);
+  failure = partial.Create(output);
   if (failure.Failed()) return Failed(failure, result);
   for (std::size_t done = 0; done < image->size();) {
     const ssize_t written = ::write(partial.Descriptor(), image->data() + done, image->size() - done);

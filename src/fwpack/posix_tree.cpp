@@ -74,8 +74,20 @@ class PosixTree : public PackSource {
 
   StepFailure ListFolder(const std::string& relative, std::vector<TreeItem>& items) override {
     const std::string folder = FullPath(relative);
-    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
-    if (!directory) return StepFailure(L"listing " + Wide(folder), std::uint32_t(errno));
+    // A folder below the packed one is opened as itself: one made a link after its listing
+    // fails here instead of being followed. The packed folder is taken as its path names it.
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (relative.empty() ? 0 : O_NOFOLLOW);
+    const int fd = ::open(folder.c_str(), flags);
+    if (fd < 0) {
+      if (errno == ELOOP) return LinkRefused(folder);
+      return StepFailure(L"listing " + Wide(folder), std::uint32_t(errno));
+    }
+    std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(fd));
+    if (!directory) {
+      const int error = errno;
+      ::close(fd);
+      return StepFailure(L"listing " + Wide(folder), std::uint32_t(error));
+    }
     for (;;) {
       errno = 0;
       const dirent* entry = ::readdir(directory.get());
@@ -85,10 +97,12 @@ class PosixTree : public PackSource {
       }
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      // What a name leads to decides, as the Windows listing reports a link's target folder.
+      // Each entry as itself: a link is refused, never followed, as FW.exe refuses a link or
+      // junction.
       struct stat about {};
       const std::string path = folder + '/' + name;
-      if (::stat(path.c_str(), &about) != 0) return StepFailure(L"reading " + Wide(path), std::uint32_t(errno));
+      if (::lstat(path.c_str(), &about) != 0) return StepFailure(L"reading " + Wide(path), std::uint32_t(errno));
+      if (S_ISLNK(about.st_mode)) return LinkRefused(path);
       items.push_back({name, S_ISDIR(about.st_mode)});
     }
   }
@@ -107,7 +121,9 @@ class PosixTree : public PackSource {
     const std::string path = FullPath(relative);
     // Non-blocking, so that a pipe or device in the tree is refused instead of waited on; a
     // regular file reads as usual.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Never following a link: a file made one after the listing fails with ELOOP.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) return LinkRefused(path);
     if (fd < 0) return StepFailure(L"opening " + Wide(path), std::uint32_t(errno));
     auto opened = std::make_unique<PosixFile>(fd, path);
     struct stat about {};
@@ -132,6 +148,12 @@ class PosixTree : public PackSource {
   }
 
  private:
+  // What a link leads to may lie anywhere: it is never packed.
+  static StepFailure LinkRefused(const std::string& path) {
+    return StepFailure(
+        L"refusing to pack " + Wide(path) + L": it is a symbolic link, and no link is taken into a package", ELOOP);
+  }
+
   std::string FullPath(const std::string& relative) const {
     return relative.empty() ? m_strRoot : m_strRoot + '/' + relative;
   }

@@ -50,10 +50,29 @@ class WindowsTree : public PackSource {
 
   StepFailure ListFolder(const std::string& relative, std::vector<TreeItem>& items) override {
     const std::wstring folder = FullPath(relative);
+    // The folder is held, as itself, while the tree is packed: without delete sharing it cannot
+    // be renamed away and replaced by a junction between this listing and the opening of its
+    // files. The packed folder itself is taken as its path names it.
+    FileHandle held;
+    const DWORD asItself = relative.empty() ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
+    if (const std::uint32_t error = fs::OpenFile(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | asItself, held))
+      return StepFailure(L"opening " + folder, error);
+    BY_HANDLE_FILE_INFORMATION about{};
+    if (!::GetFileInformationByHandle(held.Get(), &about)) return StepFailure(L"opening " + folder, ::GetLastError());
+    if (asItself && (about.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return LinkRefused(folder);
+    m_heldFolders.push_back(std::move(held));
+
+    std::wstring link;
     const std::uint32_t listing = ForEachFolderEntry(AllEntriesPattern(folder), [&](const WIN32_FIND_DATAW& entry) {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        link = folder + L'\\' + entry.cFileName;
+        return false;
+      }
       items.push_back({WideToUtf8(entry.cFileName), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
       return true;
     });
+    if (!link.empty()) return LinkRefused(link);
     // Only a folder with no entries at all (a drive's root) has nothing to find; any other
     // failure, at the start or cut short after some entries, would leave content out.
     if (listing && listing != ERROR_FILE_NOT_FOUND) return StepFailure(L"listing " + folder, listing);
@@ -73,11 +92,13 @@ class WindowsTree : public PackSource {
                        std::uint64_t& size) override {
     const std::wstring path = FullPath(relative);
     FileHandle source;
+    // Opened as itself: a file made a link after the listing is seen as one, never followed.
     if (const std::uint32_t error = fs::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                 FILE_FLAG_SEQUENTIAL_SCAN, source))
+                                                 FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, source))
       return StepFailure(L"opening " + path, error);
     BY_HANDLE_FILE_INFORMATION about{};
     if (!::GetFileInformationByHandle(source.Get(), &about)) return StepFailure(L"opening " + path, ::GetLastError());
+    if (about.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return LinkRefused(path);
     clock = LocalClock(about.ftLastWriteTime).value_or(EntryClock{});
     size = std::uint64_t(about.nFileSizeHigh) << 32 | about.nFileSizeLow;
     file = std::make_unique<WindowsFile>(std::move(source), path);
@@ -96,6 +117,13 @@ class WindowsTree : public PackSource {
   }
 
  private:
+  // A link or junction in the tree may lead anywhere, to files that only administrators may
+  // read among them: the elevated builder never packs what one leads to.
+  static StepFailure LinkRefused(const std::wstring& path) {
+    return StepFailure(L"refusing to pack " + path + L": it is a link or junction, and no link is taken into a package",
+                       ERROR_CANT_ACCESS_FILE);
+  }
+
   std::wstring FullPath(const std::string& relative) const {
     if (relative.empty()) return m_strRootPath;
     std::wstring below = WideFromUtf8(relative);
@@ -104,7 +132,8 @@ class WindowsTree : public PackSource {
     return m_strRootPath + L'\\' + below;
   }
 
-  std::wstring m_strRootPath;  // the packed folder without a trailing backslash
+  std::wstring m_strRootPath;             // the packed folder without a trailing backslash
+  std::vector<FileHandle> m_heldFolders;  // every folder listed so far, held until the packing ends
 };
 
 // The open file from the position the archive starts at, which the archive sees as offset 0.

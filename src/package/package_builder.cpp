@@ -26,7 +26,8 @@ namespace {
 constexpr wchar_t kZipFailed[] = L"Zip File Failed!";
 
 // The program's image alone: whatever follows it in the file (a certificate, an earlier package)
-// is left out, and the headers no longer claim a signature.
+// is left out, and the headers no longer claim a signature. A program the image-size rule does
+// not cover exactly is refused: its updater would miss part of it.
 std::optional<std::vector<std::uint8_t>> ReadProgramImage(const std::wstring& program, StepFailure& failure) {
   std::uint32_t error = 0;
   std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(program, &error);
@@ -34,11 +35,51 @@ std::optional<std::vector<std::uint8_t>> ReadProgramImage(const std::wstring& pr
     failure = StepFailure(L"reading the program " + program, error);
     return std::nullopt;
   }
-  if (!CutToProgramImage(*bytes)) {
-    failure = StepFailure(L"finding the program image of " + program, ERROR_BAD_EXE_FORMAT);
+  const std::wstring refusal = CutToProgramImage(*bytes);
+  if (!refusal.empty()) {
+    failure = StepFailure(L"refusing the program " + program + L" as the front of an updater: " + refusal,
+                          ERROR_BAD_EXE_FORMAT);
     return std::nullopt;
   }
   return bytes;
+}
+
+// Whether `folder` is a folder, for a line that says what is wrong with it: nothing there, a
+// file, or a folder that cannot be read. `what` names the folder's role.
+StepFailure CheckFolder(const std::wstring& folder, const std::wstring& what) {
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  const std::uint32_t error = fs::ReadAttributes(folder, attributes);
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+    return StepFailure(L"finding " + what + L" " + folder + L": there is no such folder", error);
+  if (error) return StepFailure(L"finding " + what + L" " + folder, error);
+  if (!(attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return StepFailure(L"finding " + what + L" " + folder + L": it is a file, not a folder", ERROR_DIRECTORY);
+  return {};
+}
+
+// The folder the output is written into, when its path names one ("" for a bare file name or a
+// drive-relative "C:name", which the current folders resolve).
+std::wstring OutputFolder(const std::wstring& output) {
+  const std::size_t last = output.find_last_of(L"\\/");
+  if (last == std::wstring::npos || last == 0) return L"";
+  const std::wstring folder = output.substr(0, last);
+  return folder.back() == L':' ? L"" : folder;
+}
+
+// A Data folder that holds no model list or no catalogue is packed all the same, and said so:
+// its updater would start and find nothing to offer. A folder that cannot be listed fails.
+StepFailure WarnWhenNoPackage(const std::wstring& dataFolder) {
+  std::vector<std::wstring> files;
+  const std::uint32_t listing = ForEachFolderEntry(AllEntriesPattern(dataFolder), [&](const WIN32_FIND_DATAW& entry) {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.emplace_back(entry.cFileName);
+    return true;
+  });
+  if (listing && listing != ERROR_FILE_NOT_FOUND) return StepFailure(L"listing " + dataFolder, listing);
+  const std::wstring missing = DescribeMissingPackageFiles(files);
+  if (!missing.empty())
+    JournalNote(kJournalSourcePackageBuilder,
+                L"warning: " + dataFolder + L" is not a package (" + missing + L"); it is packed as it is");
+  return {};
 }
 
 // Gives the image the model's icon. A failure is journaled: the updater is still usable with
@@ -70,20 +111,17 @@ PackageBuildResult Failed(StepFailure failure) {
 
 PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, const std::wstring& dataFolder,
                                           const std::wstring& outputExecutable, const PackOptions& options) {
-  // A folder that is not there is no packing failure: it ends the build silently. One that is
-  // there but cannot be read is a failure of its own.
-  bool dataThere = false;
-  if (const auto error = LookForFolder(dataFolder, dataThere))
-    return Failed(StepFailure(L"finding " + dataFolder, error));
-  if (!dataThere) {
-    PackageBuildResult result;
-    result.failure = StepFailure(L"finding " + dataFolder, ERROR_PATH_NOT_FOUND);
-    return result;
+  StepFailure failure = CheckFolder(dataFolder, L"the Data folder");
+  if (failure.Failed()) return Failed(failure);
+  const std::wstring outputFolder = OutputFolder(outputExecutable);
+  if (!outputFolder.empty()) {
+    failure = CheckFolder(outputFolder, L"the folder of the output");
+    if (failure.Failed()) return Failed(failure);
   }
-
-  StepFailure failure;
   std::optional<std::vector<std::uint8_t>> image = ReadProgramImage(sourceExecutable, failure);
   if (!image) return Failed(failure);
+  failure = WarnWhenNoPackage(dataFolder);
+  if (failure.Failed()) return Failed(failure);
   // The icon goes into the bytes that are written: the output itself, wherever its path leads.
   const std::wstring icon = ModelIconPath(dataFolder, GetOutputFolderName(outputExecutable));
   if (PathExists(icon)) ApplyModelIcon(*image, icon);

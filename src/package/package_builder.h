@@ -18,9 +18,12 @@ struct PackageBuildResult {
 // core), into a temporary file in the output's folder, and moves that over the output in one
 // step: an earlier output stays until the new one replaces it. The image gets the model's icon
 // "<dataFolder>\FW\<output's folder name>\exe.ico" when that icon exists (a failure to apply it
-// is journaled; the build goes on). A Data folder that is not there ends the build silently; a
-// packing that fails shows "Zip File Failed!"; every other failure is journaled and leaves
-// nothing behind.
+// is journaled; the build goes on). Refused, with a journal line that says why: a Data folder
+// that is not there or is a file, an output folder that is not there, a program file whose
+// image the image-size rule does not cover exactly, and a link or junction anywhere in the
+// tree. A Data folder without a model list or a catalogue is packed, with a warning in the
+// journal. A packing that fails shows "Zip File Failed!"; every failure is journaled and
+// leaves nothing behind.
 PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, const std::wstring& dataFolder,
                                           const std::wstring& outputExecutable, const PackOptions& options = {});
 

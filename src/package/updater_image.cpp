@@ -5,16 +5,19 @@
 #include "package/certificate_table.h"
 #include "package/ico_file.h"
 #include "package/image_size.h"
+#include "package/image_size_coverage.h"
 #include "package/resource_icons.h"
 
 namespace fw {
 
-bool CutToProgramImage(std::vector<std::uint8_t>& bytes) {
+std::wstring CutToProgramImage(std::vector<std::uint8_t>& bytes) {
+  const ImageCoverageReport coverage = CheckImageCoverage(bytes.data(), bytes.size());
+  if (coverage.coverage != ImageCoverage::kExact) return DescribeImageCoverage(coverage);
   const std::optional<std::uint32_t> image = ComputeImageSize(bytes.data(), bytes.size());
-  if (!image || *image > bytes.size()) return false;
+  if (!image || *image > bytes.size()) return DescribeImageCoverage(ImageCoverageReport{});
   bytes.resize(*image);
   ClearSignatureFields(bytes.data(), bytes.size());  // nothing to clear in headers without them
-  return true;
+  return L"";
 }
 
 ModelIconResult GiveModelIcon(std::vector<std::uint8_t>& image, const std::uint8_t* icon, std::size_t iconSize,

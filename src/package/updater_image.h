@@ -9,9 +9,11 @@
 
 namespace fw {
 
-// Cuts `bytes` to the program's computed image size and clears its CheckSum and security
-// directory. False, `bytes` unchanged, when they hold no program image.
-bool CutToProgramImage(std::vector<std::uint8_t>& bytes);
+// Cuts `bytes` (a whole program file) to the program's computed image size and clears its
+// CheckSum and security directory. A file that the image-size rule does not cover exactly
+// (package/image_size_coverage.h) is refused: cut to the computed size it would lose part of
+// the program. Empty when cut; otherwise the cause in words, `bytes` unchanged.
+std::wstring CutToProgramImage(std::vector<std::uint8_t>& bytes);
 
 enum class ModelIconResult {
   kGiven,

@@ -55,7 +55,6 @@ DWORD RunBuilder(const std::wstring& data, const std::wstring& output, std::vect
   return builder->ExitCode().value_or(999);
 }
 
-
 using fw::test::ResourceIcons;
 
 // The one image of the model's exe.ico.
@@ -209,6 +208,9 @@ TEST_F(PackageBuilderCycle, PackingVariablesNeverChangeTheBytesAndUnusableValues
   const std::wstring data = work_ + L"\\threads data";
   CreateDirectoryW(data.c_str(), nullptr);
   ASSERT_TRUE(WriteFileBytes(data + L"\\notes.txt", text));
+  // A package, so that the only journal lines are the ones about the variables.
+  ASSERT_TRUE(WriteFileBytes(data + L"\\Additional.ini", Chars{'[', ']'}));
+  ASSERT_TRUE(WriteFileBytes(data + L"\\info.ini", Chars{'[', ']'}));
 
   struct Case {
     const wchar_t* threads;
@@ -235,6 +237,31 @@ TEST_F(PackageBuilderCycle, PackingVariablesNeverChangeTheBytesAndUnusableValues
     else
       EXPECT_TRUE(journal.Added().empty()) << c.threads << journal.Added();
   }
+}
+
+// The builder as a build script runs it: a Data folder that is not there ends with 1 and a
+// journal line that names it; an empty one is packed (the builder's behaviour since the first
+// release) with a warning in the journal.
+TEST_F(PackageBuilderCycle, AMissingDataFolderEndsWithOneAndAnEmptyOneIsPackedWithAWarning) {
+  const std::wstring updater = work_ + L"\\Updater.exe";
+  {
+    const fw::test::JournalWatch journal;
+    std::vector<fw_e2e::MessageBoxInfo> boxes;
+    EXPECT_EQ(RunBuilder(work_ + L"\\NoData", updater, &boxes), 1u);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(Exists(updater));
+    EXPECT_TRUE(journal.HasLineWith(
+        {"\tsource=package builder\t", "what=finding the Data folder ", "NoData: there is no such folder\t"}))
+        << journal.Added();
+  }
+  const std::wstring empty = work_ + L"\\empty\\Data";
+  CreateDirectoryW((work_ + L"\\empty").c_str(), nullptr);
+  CreateDirectoryW(empty.c_str(), nullptr);
+  const fw::test::JournalWatch journal;
+  EXPECT_EQ(RunBuilder(empty, updater, nullptr), 0u);
+  EXPECT_TRUE(fw::HasAppendedPackage(updater));
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=package builder\t", "what=warning: ", "empty\\Data is not a package "}))
+      << journal.Added();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,11 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/product_version.h"
 #include "fwpack/posix_builder.h"
 #include "fwpack/posix_tree.h"
 #include "icon_bytes.h"
@@ -249,6 +252,12 @@ TEST_F(FwPack, WithoutTheEpochEachEntryKeepsItsFilesLocalTime) {
   EXPECT_EQ(entries[0].time, local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
+// The two files that make a folder a package: the model list and the catalogue.
+void MakePackageFiles(const std::string& data) {
+  WriteFile(data + "/Additional.ini", Text(120));
+  WriteFile(data + "/info.ini", Text(300));
+}
+
 // A program image for the builder: a PE32 file without resources.
 std::string WriteProgram(const std::string& folder) {
   const std::string path = folder + "/FW.exe";
@@ -271,6 +280,7 @@ TEST_F(FwPack, ABuildThatFailsKeepsTheOldOutputLeavesNothingBehindAndSaysWhy) {
   const std::string program = WriteProgram(scratch_);
   const std::string data = scratch_ + "/Data";
   ::mkdir(data.c_str(), 0755);
+  MakePackageFiles(data);
   WriteFile(data + "/firmware.bin", fw::test::RandomBytes(600000, 2));
   const std::string out = scratch_ + "/out";
   ::mkdir(out.c_str(), 0755);
@@ -402,6 +412,192 @@ TEST(FwPackNames, TheRootAndTheOutputsFolderAreReadFromThePathsAsWritten) {
   EXPECT_EQ(fw::OutputFolderName("out/Quorvel KX-310/Updater.exe"), "Quorvel KX-310");
   EXPECT_EQ(fw::OutputFolderName("Quorvel KX-310/Updater.exe"), "Quorvel KX-310");
   EXPECT_EQ(fw::OutputFolderName("Updater.exe"), "");
+}
+
+// Folders and files as the build sees them: what is there, a link of each kind, a file where a
+// folder belongs, an output folder that is not there, a tree that is no package.
+TEST_F(FwPack, EachRefusalNamesItsCauseAndLeavesTheOldOutputAndTheLinksTargetsAlone) {
+  const std::string program = WriteProgram(scratch_);
+  const std::string outside = scratch_ + "/outside";
+  ::mkdir(outside.c_str(), 0755);
+  WriteFile(outside + "/secret.txt", Text(50));
+  const std::string out = scratch_ + "/out";
+  ::mkdir(out.c_str(), 0755);
+
+  // Each case's Data folder, made afresh.
+  struct Case {
+    const char* what;
+    std::string data;  // below scratch_
+    std::function<void(const std::string&)> make;
+    std::string output;  // below scratch_
+    std::uint32_t error;
+    std::string words;  // in the failure's step
+  };
+  auto package = [](const std::string& data) {
+    ::mkdir(data.c_str(), 0755);
+    MakePackageFiles(data);
+    ::mkdir((data + "/FW").c_str(), 0755);
+    WriteFile(data + "/FW/ver.txt", {'1'});
+  };
+  auto link = [&](const std::string& at, const std::string& to) {
+    ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0) << at;
+  };
+  const Case cases[] = {
+      {"a file link", "file-link/Data",
+       [&](const std::string& d) {
+         package(d);
+         link(d + "/FW/notes.txt", outside + "/secret.txt");
+       },
+       "out/Updater.exe", ELOOP,
+       "refusing to pack " + scratch_ + "/file-link/Data/FW/notes.txt: it is a symbolic link"},
+      {"a folder link", "folder-link/Data",
+       [&](const std::string& d) {
+         package(d);
+         link(d + "/FW/Other", outside);
+       },
+       "out/Updater.exe", ELOOP, "/folder-link/Data/FW/Other: it is a symbolic link"},
+      {"a dangling link", "dangling/Data",
+       [&](const std::string& d) {
+         package(d);
+         link(d + "/gone", scratch_ + "/none");
+       },
+       "out/Updater.exe", ELOOP, "/dangling/Data/gone: it is a symbolic link"},
+      {"the model list as a link", "list-link/Data",
+       [&](const std::string& d) {
+         package(d);
+         ::unlink((d + "/Additional.ini").c_str());
+         link(d + "/Additional.ini", outside + "/secret.txt");
+       },
+       "out/Updater.exe", 0, "it is not a package (it holds no model list Additional.ini)"},
+      {"no Data", "missing/Data", [](const std::string&) {}, "out/Updater.exe", ENOENT,
+       "finding the Data folder " + scratch_ + "/missing/Data: there is no such folder"},
+      {"Data is a file", "file/Data",
+       [](const std::string& d) {
+         ::mkdir(d.substr(0, d.rfind('/')).c_str(), 0755);
+         WriteFile(d, Text(10));
+       },
+       "out/Updater.exe", ENOTDIR, "/file/Data: it is a file, not a folder"},
+      {"no output folder", "good/Data", package, "no-such/Updater.exe", ENOENT,
+       "finding the folder of the output " + scratch_ + "/no-such: there is no such folder"},
+      {"an empty Data", "empty/Data", [](const std::string& d) { ::mkdir(d.c_str(), 0755); }, "out/Updater.exe", 0,
+       "/empty/Data: it is not a package (it holds no model list Additional.ini and no catalogue info.ini); "
+       "--allow-incomplete packs it"},
+      {"no catalogue", "no-catalogue/Data",
+       [&](const std::string& d) {
+         package(d);
+         ::unlink((d + "/info.ini").c_str());
+       },
+       "out/Updater.exe", 0, "(it holds no catalogue info.ini)"},
+  };
+  for (const Case& c : cases) {
+    const std::string data = scratch_ + "/" + c.data;
+    ::mkdir(data.substr(0, data.rfind('/')).c_str(), 0755);
+    c.make(data);
+    WriteFile(out + "/Updater.exe", {'o', 'l', 'd'});
+    const fw::PosixBuildResult result = fw::BuildUpdater(program, data, scratch_ + "/" + c.output, {});
+    ASSERT_TRUE(result.failure.Failed()) << c.what;
+    EXPECT_EQ(result.failure.systemError, c.error) << c.what;
+    EXPECT_NE(fw::Utf8FromWide(result.failure.strStep).find(c.words), std::string::npos)
+        << c.what << ": " << fw::Utf8FromWide(result.failure.strStep);
+    EXPECT_EQ(FolderNames(out), std::vector<std::string>{"Updater.exe"}) << c.what;
+    EXPECT_EQ(ReadFile(out + "/Updater.exe"), (Bytes{'o', 'l', 'd'})) << c.what;
+  }
+  EXPECT_EQ(FolderNames(outside), std::vector<std::string>{"secret.txt"});
+  EXPECT_EQ(ReadFile(outside + "/secret.txt"), Text(50));
+
+  // Asked for, a tree that is no package is packed, and said so.
+  const fw::PosixBuildResult incomplete =
+      fw::BuildUpdater(program, scratch_ + "/empty/Data", out + "/Updater.exe", {}, true);
+  EXPECT_FALSE(incomplete.failure.Failed()) << fw::Utf8FromWide(incomplete.failure.strStep);
+  ASSERT_EQ(incomplete.warnings.size(), 1u);
+  EXPECT_NE(incomplete.warnings[0].find(L"is not a package (it holds no model list"), std::wstring::npos);
+  EXPECT_GT(ReadFile(out + "/Updater.exe").size(), 1024u);
+}
+
+#ifdef FW_PROGRAM_LAYOUTS_DIR
+// Program files the image-size rule would cut short are refused, naming the cause; the layout
+// the tool is linked in is built.
+TEST_F(FwPack, AProgramTheImageSizeRuleDoesNotCoverExactlyIsRefused) {
+  const std::string data = scratch_ + "/Data";
+  ::mkdir(data.c_str(), 0755);
+  MakePackageFiles(data);
+  struct Case {
+    const char* file;
+    const char* cause;  // nullptr: built
+  };
+  const Case cases[] = {{"unstripped.exe", "it carries a COFF symbol table (an unstripped build)"},
+                        {"aligned4096.exe", "(a file alignment of 4096, above 512)"},
+                        {"stripped.exe", nullptr}};
+  for (const Case& c : cases) {
+    const std::string program = std::string(FW_PROGRAM_LAYOUTS_DIR) + "/" + c.file;
+    const std::string output = scratch_ + "/" + c.file;
+    const fw::PosixBuildResult result = fw::BuildUpdater(program, data, output, {});
+    if (!c.cause) {
+      EXPECT_FALSE(result.failure.Failed()) << c.file << ": " << fw::Utf8FromWide(result.failure.strStep);
+      const Bytes built = ReadFile(output);
+      const Bytes original = ReadFile(program);
+      ASSERT_GT(built.size(), original.size());
+      EXPECT_TRUE(std::equal(original.begin() + 0x200, original.end(), built.begin() + 0x200)) << c.file;
+      continue;
+    }
+    ASSERT_TRUE(result.failure.Failed()) << c.file;
+    EXPECT_EQ(result.failure.systemError, std::uint32_t(ENOEXEC)) << c.file;
+    const std::string step = fw::Utf8FromWide(result.failure.strStep);
+    EXPECT_NE(step.find("refusing the program " + program), std::string::npos) << step;
+    EXPECT_NE(step.find(c.cause), std::string::npos) << step;
+    EXPECT_EQ(::access(output.c_str(), F_OK), -1) << c.file;
+  }
+}
+#endif
+
+// fw-pack's own command line, started as a build script starts it.
+struct Ran {
+  int exitCode = -1;
+  std::string out, err;
+};
+Ran RunFwPack(const std::string& scratch, const std::string& arguments) {
+  const std::string out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
+  const std::string command = std::string("'") + FW_PACK_BINARY + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  Ran ran;
+  const int status = std::system(command.c_str());
+  ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const Bytes o = ReadFile(out), e = ReadFile(err);
+  ran.out.assign(o.begin(), o.end());
+  ran.err.assign(e.begin(), e.end());
+  ::unlink(out.c_str());
+  ::unlink(err.c_str());
+  return ran;
+}
+
+TEST_F(FwPack, HelpAndVersionGoToStandardOutputAndMisuseToStandardError) {
+  const Ran help = RunFwPack(scratch_, "--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("usage: fw-pack [--allow-incomplete] FW.exe Data out.exe\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("SOURCE_DATE_EPOCH"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const Ran version = RunFwPack(scratch_, "--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("fw-pack ") + FW_PRODUCT_VERSION_TEXT + "\n");
+  for (const char* misuse : {"", "a b", "--frobnicate a b c"}) {
+    const Ran ran = RunFwPack(scratch_, misuse);
+    EXPECT_EQ(ran.exitCode, 1) << misuse;
+    EXPECT_EQ(ran.out, "") << misuse;
+    EXPECT_NE(ran.err.find("usage: fw-pack"), std::string::npos) << misuse;
+  }
+
+  // A refusal is one line naming its cause, without a system error where there is none.
+  const std::string program = WriteProgram(scratch_);
+  ::mkdir((scratch_ + "/Data").c_str(), 0755);
+  const std::string paths = "'" + program + "' '" + scratch_ + "/Data' '" + scratch_ + "/u.exe'";
+  const Ran refused = RunFwPack(scratch_, paths);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "fw-pack: refusing " + scratch_ +
+                             "/Data: it is not a package (it holds no model list Additional.ini and no catalogue "
+                             "info.ini); --allow-incomplete packs it\n");
+  const Ran allowed = RunFwPack(scratch_, "--allow-incomplete " + paths);
+  EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+  EXPECT_NE(allowed.err.find("fw-pack: warning: " + scratch_ + "/Data is not a package"), std::string::npos);
+  EXPECT_EQ(::access((scratch_ + "/u.exe").c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include "package/image_size.h"
+#include "package/image_size_coverage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include "icon_bytes.h"
 
 namespace {
 
@@ -108,5 +114,108 @@ TEST(ImageSize, Pe32PlusTableOutsideTheBytesGivesNoSize) {
   b[128 + 25] = 0x02;
   EXPECT_FALSE(fw::ComputeImageSize(b.data(), b.size()).has_value());
 }
+
+// Whether the rule covers a program exactly, on layouts made byte by byte: each way the
+// computed size can miss the program's own end, and what may follow a covered image.
+TEST(ImageCoverage, TheComputedSizeMustEndTheProgramsOwnBytes) {
+  using fw::ImageCoverage;
+  const std::vector<std::uint8_t> program = fw::test::MakePe(0x10B, std::vector<std::uint8_t>(0x400, 0x90), false);
+  const std::size_t pe = fw::test::kPeOffset;
+  const std::size_t table = pe + 24 + 224;
+  auto with = [&](auto change) {
+    std::vector<std::uint8_t> b = program;
+    change(b);
+    return b;
+  };
+  auto appended = [&](std::vector<std::uint8_t> tail) {
+    std::vector<std::uint8_t> b = program;
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
+  };
+  // A certificate table after `padding` zero bytes, named by the security directory.
+  auto signedWith = [&](std::size_t padding) {
+    std::vector<std::uint8_t> b = program;
+    b.resize(b.size() + padding, 0);
+    const std::uint32_t at = std::uint32_t(b.size());
+    b.resize(b.size() + 16, 0x5A);
+    PutU32(b, pe + 24 + 128, at);  // data directory 4 of a PE32 optional header
+    PutU32(b, pe + 24 + 132, 16);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    ImageCoverage expected;
+  };
+  const Case cases[] = {
+      {"a stripped program", program, ImageCoverage::kExact},
+      {"an appended package", appended({'P', 'K', 3, 4, 20, 0}), ImageCoverage::kExact},
+      {"an appended empty archive", appended({'P', 'K', 5, 6, 0, 0}), ImageCoverage::kExact},
+      {"a certificate", signedWith(0), ImageCoverage::kExact},
+      {"a certificate after signing padding", signedWith(7), ImageCoverage::kExact},
+      {"a symbol table", with([&](auto& b) {
+         PutU32(b, pe + 12, std::uint32_t(b.size()));
+         PutU32(b, pe + 16, 3);
+         b.resize(b.size() + 3 * 18 + 4, 0);
+       }),
+       ImageCoverage::kSymbolTable},
+      {"a section placed past the rounded headers (file alignment 4096)", with([&](auto& b) {
+         PutU32(b, pe + 24 + 36, 4096);
+         PutU32(b, table + 20, 4096);
+         b.resize(4096 + 0x400, 0);
+       }),
+       ImageCoverage::kSectionsPastImage},
+      {"a gap between two sections", with([&](auto& b) {
+         b[pe + 6] = 2;
+         PutU32(b, table + 40 + 16, 0x200);  // the second section's raw data, 0x200 past the first
+         PutU32(b, table + 40 + 20, 0x200 + 0x400 + 0x200);
+         b.resize(0x200 + 0x400 + 0x400, 0);
+       }),
+       ImageCoverage::kSectionsPastImage},
+      {"sections ending before the computed size", with([&](auto& b) { PutU32(b, table + 20, 0x100); }),
+       ImageCoverage::kImagePastSections},
+      {"data after the sections", appended({'d', 'a', 't', 'a'}), ImageCoverage::kDataAfterImage},
+      {"more than padding before a certificate", signedWith(8), ImageCoverage::kDataAfterImage},
+      {"no MZ", with([](auto& b) { b[0] = 'X'; }), ImageCoverage::kNoProgram},
+      {"no PE signature", with([&](auto& b) { b[pe] = 'X'; }), ImageCoverage::kNoProgram},
+      {"cut in its headers", std::vector<std::uint8_t>(program.begin(), program.begin() + std::ptrdiff_t(table + 10)),
+       ImageCoverage::kNoProgram},
+  };
+  for (const Case& c : cases) {
+    const fw::ImageCoverageReport report = fw::CheckImageCoverage(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(report.coverage, c.expected) << c.what;
+    EXPECT_EQ(fw::DescribeImageCoverage(report).empty(), c.expected == ImageCoverage::kExact) << c.what;
+    // The headers alone tell every cause but what follows the image.
+    const ImageCoverage fromHeaders = fw::CheckImageLayout(c.bytes.data(), c.bytes.size()).coverage;
+    EXPECT_EQ(fromHeaders, c.expected == ImageCoverage::kDataAfterImage ? ImageCoverage::kExact : c.expected) << c.what;
+  }
+  const std::vector<std::uint8_t> aligned = cases[6].bytes;
+  EXPECT_NE(fw::DescribeImageCoverage(fw::CheckImageCoverage(aligned.data(), aligned.size())).find(L"4096"),
+            std::wstring::npos);
+}
+
+#ifdef FW_PROGRAM_LAYOUTS_DIR
+// The same on program files the MinGW linker made (tests/programs): stripped as the tool is,
+// unstripped, and with a file alignment of 4096; the rule itself still reads all three.
+TEST(ImageCoverage, LinkedProgramsInEachLayout) {
+  struct Case {
+    const char* file;
+    fw::ImageCoverage expected;
+  };
+  const Case cases[] = {{"stripped.exe", fw::ImageCoverage::kExact},
+                        {"unstripped.exe", fw::ImageCoverage::kSymbolTable},
+                        {"aligned4096.exe", fw::ImageCoverage::kSectionsPastImage}};
+  for (const Case& c : cases) {
+    std::ifstream in(std::string(FW_PROGRAM_LAYOUTS_DIR) + "/" + c.file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    const fw::ImageCoverageReport report = fw::CheckImageCoverage(bytes.data(), bytes.size());
+    EXPECT_EQ(report.coverage, c.expected) << c.file;
+    EXPECT_EQ(fw::CheckImageLayout(bytes.data(), 4096).coverage, c.expected) << c.file << ", its first 4096 bytes";
+    EXPECT_TRUE(fw::ComputeImageSize(bytes.data(), bytes.size()).has_value()) << c.file;
+    if (c.expected != fw::ImageCoverage::kExact) EXPECT_LT(report.computedSize, bytes.size()) << c.file;
+  }
+}
+#endif
 
 }  // namespace

@@ -47,10 +47,10 @@ def build_with_fw_exe(data, output, threads, epoch=EPOCH):
     return output
 
 
-def build_with_fw_pack(data, output, threads, epoch=EPOCH):
+def build_with_fw_pack(data, output, threads, epoch=EPOCH, options=()):
     os.makedirs(os.path.dirname(output), exist_ok=True)
-    done = subprocess.run([FW_PACK, FW_EXE, data, output], env=environment(threads, epoch), capture_output=True,
-                          text=True, timeout=600)
+    done = subprocess.run([FW_PACK, *options, FW_EXE, data, output], env=environment(threads, epoch),
+                          capture_output=True, text=True, timeout=600)
     if done.returncode != 0:
         raise AssertionError(f"fw-pack {data}: exit {done.returncode}: {done.stderr}")
     return output
@@ -188,6 +188,23 @@ class ReproducibleBuilds(unittest.TestCase):
             linux = build_with_fw_pack(data, os.path.join(out, "p.exe"), 2, epoch)
             self.assertEqual(sha256(windows), sha256(linux), epoch)
             self.check_peers_read(linux, data, time)
+
+    def test_a_tree_that_is_no_package_is_refused_by_fw_pack_unless_allowed_and_then_gives_fw_exes_bytes(self):
+        data = os.path.join(WORK, "incomplete", "Data")
+        os.makedirs(os.path.join(data, "FW"))
+        with open(os.path.join(data, "info.ini"), "wb") as f:
+            f.write(b"[Section]\r\n")
+        out = os.path.join(WORK, "incomplete", "out")
+        os.makedirs(out)
+        refused = subprocess.run([FW_PACK, FW_EXE, data, os.path.join(out, "r.exe")], capture_output=True, text=True,
+                                 timeout=60)
+        self.assertEqual(refused.returncode, 1)
+        self.assertEqual(refused.stderr, f"fw-pack: refusing {data}: it is not a package (it holds no model list "
+                                         "Additional.ini); --allow-incomplete packs it\n")
+        windows = build_with_fw_exe(data, os.path.join(out, "w.exe"), 2)
+        linux = build_with_fw_pack(data, os.path.join(out, "p.exe"), 2, options=("--allow-incomplete",))
+        self.assertEqual(sha256(windows), sha256(linux))
+        self.assertEqual(sorted(os.listdir(out)), ["p.exe", "w.exe"])
 
     def test_fw_pack_fails_with_one_line_naming_the_file_and_the_error(self):
         out = os.path.join(WORK, "failing")

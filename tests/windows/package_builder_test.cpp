@@ -14,6 +14,7 @@
 #include "dialog_driver.h"
 #include "file_call_counts.h"
 #include "file_failure_sim.h"
+#include "folder_link.h"
 #include "journal_watch.h"
 #include "package/certificate_table.h"
 #include "package/package_test.h"
@@ -29,6 +30,7 @@ namespace {
 using fw::test::CopyTree;
 using fw::test::Exists;
 using fw::test::ListTree;
+using fw::test::Narrow;
 using fw::test::ReadFileBytes;
 using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
@@ -152,19 +154,152 @@ TEST(PackageBuilder, TheBuildNeedsNoTemporaryFolder) {
   EXPECT_EQ(journal.Added(), "");
 }
 
-TEST(PackageBuilder, AMissingDataFolderEndsSilentlyAndTheOldOutputStays) {
+// A Data folder that is not there or is a file, and an output folder that is not there: each
+// ends the build without a window, with a journal line that says what is wrong, and the old
+// output stays.
+TEST(PackageBuilder, AFolderThatIsNotThereOrIsAFileIsJournaledAndTheOldOutputStays) {
   ScratchFolder scratch(L"builder-no-data");
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
+  ASSERT_TRUE(WriteFileBytes(scratch / L"File", Chars{'f'}));
+  const std::wstring output = scratch / L"Updater.exe";
+  struct Case {
+    std::wstring data, output;
+    std::vector<std::string> line;
+  };
+  const Case cases[] = {
+      {scratch / L"NoData",
+       output,
+       {"what=finding the Data folder " + Narrow(scratch / L"NoData") + ": there is no such folder\t"}},
+      {scratch / L"File",
+       output,
+       {"what=finding the Data folder " + Narrow(scratch / L"File") + ": it is a file, not a folder\t", "error=267 "}},
+      {scratch / L"Data",
+       scratch / L"missing\\Updater.exe",
+       {"what=finding the folder of the output " + Narrow(scratch / L"missing") + ": there is no such folder\t"}},
+      {scratch / L"Data",
+       scratch / L"File\\Updater.exe",
+       {"what=finding the folder of the output " + Narrow(scratch / L"File") + ": it is a file, not a folder\t"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
+    const fw::test::JournalWatch journal;
+    fw::PackageBuildResult result;
+    const ShownBox box =
+        WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), c.data, c.output); });
+    EXPECT_FALSE(box.shown) << Narrow(c.data);
+    EXPECT_FALSE(result.bOutputWritten) << Narrow(c.data);
+    std::vector<std::string> line = c.line;
+    line.push_back("\tsource=package builder\t");
+    EXPECT_TRUE(journal.HasLineWith(line)) << journal.Added();
+    EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
+  }
+  EXPECT_TRUE(ListTree(temp).empty());
+  EXPECT_EQ(ReadFileBytes(scratch / L"File"), Chars{'f'});
+}
+
+// A Data folder without the model list or the catalogue is packed as the builder always did, and
+// the journal says what it lacks: its updater would start and find nothing to offer.
+TEST(PackageBuilder, ADataFolderThatIsNoPackageIsPackedWithAWarning) {
+  ScratchFolder scratch(L"builder-no-package");
+  struct Case {
+    const wchar_t* tree;
+    std::vector<const wchar_t*> files;
+    const char* missing;  // nullptr: a package
+  };
+  const Case cases[] = {
+      {L"empty", {}, "(it holds no model list Additional.ini and no catalogue info.ini)"},
+      {L"catalogue only", {L"info.ini"}, "(it holds no model list Additional.ini)"},
+      {L"lower case", {L"additional.ini", L"INFO.INI"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::wstring data = scratch.MakeSub(c.tree) + L"\\Data";
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    for (const wchar_t* file : c.files) ASSERT_TRUE(WriteFileBytes(data + L"\\" + file, Chars{'[', ']'}));
+    const std::wstring output = scratch / (std::wstring(c.tree) + L".exe");
+    const fw::test::JournalWatch journal;
+    fw::PackageBuildResult result;
+    const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), data, output); });
+    EXPECT_FALSE(box.shown);
+    EXPECT_TRUE(result.bOutputWritten) << Narrow(c.tree) << ": " << Narrow(result.failure.strStep);
+    EXPECT_TRUE(fw::HasAppendedPackage(output)) << Narrow(c.tree);
+    if (c.missing)
+      EXPECT_TRUE(
+          journal.HasLineWith({"\tsource=package builder\t", "what=warning: " + Narrow(data) + " is not a package ",
+                               c.missing, "; it is packed as it is"}))
+          << journal.Added();
+    else
+      EXPECT_EQ(journal.Added(), "") << Narrow(c.tree);
+  }
+}
+
+// A link or junction in Data is never followed into the package: the build is refused, naming
+// it. Wine shows a host link to a folder as a reparse point (tests/windows/make_folder_links.py
+// made "link" and "empty-link" in builder-Data, fixture folder_links); a host link to a file it
+// shows as the file itself, so that case is shown by fw-pack's tests and the handle check here.
+TEST(PackageBuilder, ALinkInTheDataFolderIsRefusedNamingIt) {
+  const std::wstring links = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
+  const std::wstring data = links + L"\\builder-Data";
+  const std::wstring outside = links + L"\\builder-outside";
+  ASSERT_TRUE(Exists(outside + L"\\keep.txt")) << "run the folder_links fixture first";
+  ASSERT_TRUE(fw::test::IsReparsePoint(data + L"\\link")) << "run the folder_links fixture first";
+  ASSERT_TRUE(WriteFileBytes(data + L"\\Additional.ini", Chars{'[', ']'}));
+  ASSERT_TRUE(WriteFileBytes(data + L"\\info.ini", Chars{'[', ']'}));
+  const auto outsideBefore = ListTree(outside);
+  ScratchFolder scratch(L"builder-links");
   const std::wstring output = scratch / L"Updater.exe";
   ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
+  const fw::test::JournalWatch journal;
   fw::PackageBuildResult result;
-  const ShownBox box =
-      WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
-  EXPECT_FALSE(box.shown);
+  const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), data, output); });
   EXPECT_FALSE(result.bOutputWritten);
+  EXPECT_TRUE(box.shown);  // the packing failed, as for a file that cannot be read
+  EXPECT_EQ(box.text, L"Zip File Failed!");
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=package builder\t", "what=refusing to pack " + Narrow(data) + "\\",
+                                   "link: it is a link or junction, and no link is taken into a package"}))
+      << journal.Added();
   EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
-  EXPECT_TRUE(ListTree(temp).empty());
+  EXPECT_EQ(ListTree(scratch.Path()).size(), 1u);
+  EXPECT_TRUE(ListTree(outside) == outsideBefore);
+}
+
+// Program files that the image-size rule would cut short (tests/programs, built beside FW.exe)
+// are refused, naming the cause, before anything is written; the layout the tool is linked in
+// is built.
+TEST(PackageBuilder, AProgramTheImageSizeRuleDoesNotCoverExactlyIsRefused) {
+  const std::wstring exe = fw::test::FwExePath();
+  const std::wstring layouts = exe.substr(0, exe.rfind(L'\\')) + L"\\tests\\program-layouts\\";
+  ScratchFolder scratch(L"builder-layouts");
+  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
+  struct Case {
+    const wchar_t* file;
+    const char* cause;  // nullptr: built
+  };
+  const Case cases[] = {{L"unstripped.exe", "it carries a COFF symbol table (an unstripped build)"},
+                        {L"aligned4096.exe", "(a file alignment of 4096, above 512)"},
+                        {L"stripped.exe", nullptr}};
+  for (const Case& c : cases) {
+    const std::wstring program = layouts + c.file;
+    ASSERT_TRUE(Exists(program)) << Narrow(program);
+    const std::wstring output = scratch / c.file;
+    ASSERT_TRUE(WriteFileBytes(output, Chars{'o', 'l', 'd'}));
+    const fw::test::JournalWatch journal;
+    fw::PackageBuildResult result;
+    const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(program, scratch / L"Data", output); });
+    EXPECT_FALSE(box.shown) << Narrow(c.file);
+    if (!c.cause) {
+      EXPECT_TRUE(result.bOutputWritten) << Narrow(result.failure.strStep);
+      EXPECT_EQ(fw::GetImageSize(output), ReadFileBytes(program).size());
+      continue;
+    }
+    EXPECT_FALSE(result.bOutputWritten) << Narrow(c.file);
+    EXPECT_TRUE(journal.HasLineWith(
+        {"\tsource=package builder\t",
+         "what=refusing the program " + Narrow(program) + " as the front of an updater: ", c.cause, "error=193 "}))
+        << journal.Added();
+    EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'})) << Narrow(c.file);
+  }
 }
 
 TEST(PackageBuilder, ADataFolderThatCannotBePackedShowsTheBoxAndWritesNothing) {
@@ -206,7 +341,8 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(),
                                                              scratch / L"missing\\Updater.exe");
   EXPECT_FALSE(result.bOutputWritten);
-  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=creating a temporary file beside ", "error=267 "}))
+  EXPECT_TRUE(journal.HasLineWith(
+      {"source=package builder", "what=finding the folder of the output ", "missing: there is no such folder"}))
       << journal.Added();
   result = fw::BuildPackageExecutable(scratch / L"no-such.exe", fw::test::SampleDataFolder(), scratch / L"Updater.exe");
   EXPECT_FALSE(result.bOutputWritten);
