@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What the builders write in front of the archive.
   std::vector<std::uint8_t> program = file;
-  if (fw::CutToProgramImage(program)) {
+  if (fw::CutToProgramImage(program).empty()) {  // empty: no refusal
     Require(image && program.size() == *image && *image <= size);
     const auto cleared = fw::ReadSecurityEntry(program.data(), program.size());
     Require(!cleared || (cleared->offset == 0 && cleared->size == 0));

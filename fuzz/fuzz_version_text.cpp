@@ -4,6 +4,7 @@
 // back trimmed and without their line ends.
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,9 +34,15 @@ std::wstring Widen(const std::string& text) {
 
 void CompareBothWays(std::wstring_view a, std::wstring_view b) {
   Require(!std::isnan(fw::LeadingDecimal(a)) && !std::isnan(fw::LeadingDecimal(b)));
-  Require(fw::IsUpdatable(a, b) || fw::IsNotOlder(a, b));
-  Require(fw::IsUpdatable(a, b) == fw::IsNotOlder(b, a));
-  Require(fw::IsUpdatable(a, a) && fw::IsNotOlder(a, a));
+  // The windows' reading: equal versions count as updatable, and of two texts one always is.
+  Require(fw::IsUpdatable(a, a));
+  Require(fw::IsUpdatable(a, b) || fw::IsUpdatable(b, a));
+  // The unattended reading: an order, where both texts read as versions.
+  const std::optional<int> ab = fw::CompareVersionParts(a, b);
+  const std::optional<int> ba = fw::CompareVersionParts(b, a);
+  Require(ab.has_value() == ba.has_value());
+  if (ab) Require((*ab < 0) == (*ba > 0) && (*ab == 0) == (*ba == 0));
+  if (const std::optional<int> aa = fw::CompareVersionParts(a, a)) Require(*aa == 0);
 }
 
 }  // namespace

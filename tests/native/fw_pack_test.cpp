@@ -370,6 +370,7 @@ TEST_F(FwPack, AnIconWithoutTheProgramIconsSizeIsAWarningAndTheBuildGoesOn) {
   const std::string data = scratch_ + "/Data";
   const std::string model = data + "/FW/Model A";
   for (const std::string& folder : {data, data + "/FW", model, scratch_ + "/Model A"}) ::mkdir(folder.c_str(), 0755);
+  MakePackageFiles(data);
   struct Case {
     const char* what;
     Bytes ico;
