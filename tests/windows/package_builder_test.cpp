@@ -200,12 +200,13 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   ScratchFolder scratch(L"builder-unwritable");
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
-  // The output's folder does not exist; a missing source program cannot be copied either.
+  // The output's folder does not exist (the walk to it says which); a missing source program
+  // cannot be copied either.
   const fw::test::JournalWatch journal;
   fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(),
                                                              scratch / L"missing\\Updater.exe");
   EXPECT_FALSE(result.bOutputWritten);
-  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=creating a temporary file beside ", "error=267 "}))
+  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=finding the folder ", "\\missing\t", "error=3 "}))
       << journal.Added();
   result = fw::BuildPackageExecutable(scratch / L"no-such.exe", fw::test::SampleDataFolder(), scratch / L"Updater.exe");
   EXPECT_FALSE(result.bOutputWritten);
