@@ -2,6 +2,10 @@
 
 #include <winternl.h>
 
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 #include "win/file_system_seam.h"
 
 namespace fw::fs {
@@ -32,18 +36,30 @@ Function NativeFunction(const char* name) {
   return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
 }
 
-// NtCreateFile of `native` with `disposition` and `options`, relative to `root` when it is not null;
-// a link is opened as itself.
-std::uint32_t OpenNative(HANDLE root, std::wstring native, const SECURITY_ATTRIBUTES* security, DWORD access,
-                         DWORD share, ULONG disposition, ULONG options, FileHandle& opened) {
-  static const auto createFile = NativeFunction<decltype(&::NtCreateFile)>("NtCreateFile");
+// The system error of a native call's status; a failure that names none still counts as one.
+std::uint32_t NativeError(NTSTATUS status) {
   static const auto toError = NativeFunction<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
-  if (!createFile || !toError) return ERROR_PROC_NOT_FOUND;
-  if (native.empty() || native.size() * sizeof(wchar_t) > 0xFFF0) return ERROR_INVALID_NAME;
+  const ULONG error = toError ? toError(status) : 0;
+  return error != 0 ? error : ERROR_GEN_FAILURE;
+}
+
+// A counted string over `text`, or false when it is too long for one.
+bool CountedString(std::wstring& text, UNICODE_STRING& counted) {
+  if (text.size() * sizeof(wchar_t) > 0xFFF0) return false;
+  counted.Buffer = text.data();
+  counted.Length = static_cast<USHORT>(text.size() * sizeof(wchar_t));
+  counted.MaximumLength = counted.Length;
+  return true;
+}
+
+// NtCreateFile of `native`, relative to `root` when it is not null, never following a link at its
+// end (FILE_OPEN_REPARSE_POINT) and with synchronous I/O, as CreateFileW gives.
+std::uint32_t CreateNative(HANDLE root, std::wstring native, const SECURITY_ATTRIBUTES* security, DWORD access,
+                           DWORD share, DWORD disposition, DWORD options, FileHandle& handle) {
+  static const auto createFile = NativeFunction<decltype(&::NtCreateFile)>("NtCreateFile");
+  if (!createFile) return ERROR_PROC_NOT_FOUND;
   UNICODE_STRING name{};
-  name.Buffer = native.data();
-  name.Length = static_cast<USHORT>(native.size() * sizeof(wchar_t));
-  name.MaximumLength = name.Length;
+  if (!CountedString(native, name)) return ERROR_INVALID_NAME;
   OBJECT_ATTRIBUTES object{};
   object.Length = sizeof(object);
   object.RootDirectory = root;
@@ -51,26 +67,26 @@ std::uint32_t OpenNative(HANDLE root, std::wstring native, const SECURITY_ATTRIB
   object.Attributes = OBJ_CASE_INSENSITIVE;
   object.SecurityDescriptor = security ? security->lpSecurityDescriptor : nullptr;
   IO_STATUS_BLOCK status{};
-  HANDLE handle = nullptr;
+  HANDLE opened = nullptr;
   const NTSTATUS result =
-      createFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+      createFile(&opened, access | SYNCHRONIZE, &object, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
                  options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
-  if (result < 0) {
-    const ULONG error = toError(result);
-    return error != 0 ? error : ERROR_GEN_FAILURE;
-  }
-  opened.Reset(handle);
+  if (result < 0) return NativeError(result);
+  handle.Reset(opened);
   return 0;
 }
 
 // NtCreateFile(FILE_CREATE) of a folder named `native`, relative to `root` when it is not null.
 std::uint32_t CreateFolderNative(HANDLE root, std::wstring native, const SECURITY_ATTRIBUTES* security, DWORD access,
                                  DWORD share, FileHandle& folder) {
-  return OpenNative(root, std::move(native), security, access, share, FILE_CREATE, FILE_DIRECTORY_FILE, folder);
+  if (native.empty()) return ERROR_INVALID_NAME;
+  return CreateNative(root, std::move(native), security, access, share, FILE_CREATE, FILE_DIRECTORY_FILE, folder);
 }
 
+// One component only: a relative name with a separator or a parent step would leave its folder,
+// and a wildcard would make a listing's pattern match other entries.
 bool IsOneComponent(const std::wstring& name) {
-  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos;
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:*?\"<>") == std::wstring::npos;
 }
 
 }  // namespace
@@ -88,7 +104,6 @@ std::uint32_t CreateAndOpenFolderIn(HANDLE parent, const std::wstring& name, con
   folder.Reset();
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kCreateFolder, name.c_str(), security))
     return injected;
-  // One component only: a relative name with a separator or a parent step would leave `parent`.
   if (!IsOneComponent(name)) return ERROR_INVALID_NAME;
   return CreateFolderNative(parent, name, security, access, share, folder);
 }
@@ -101,9 +116,10 @@ std::uint32_t OpenInPastTheSeam(HANDLE parent, const std::wstring& name, DWORD a
   const ULONG native = disposition == EntryDisposition::kOpen     ? FILE_OPEN
                        : disposition == EntryDisposition::kCreate ? FILE_CREATE
                                                                   : FILE_OPEN_IF;
-  return OpenNative(parent, name, security, access, share, native,
-                    kind == EntryKind::kFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE, opened);
+  return CreateNative(parent, name, security, access, share, native,
+                      kind == EntryKind::kFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE, opened);
 }
+
 
 std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, const SECURITY_ATTRIBUTES* security,
                        DWORD disposition, DWORD flags, FileHandle& file) {
@@ -217,6 +233,84 @@ std::uint32_t DeleteOnClose(HANDLE file) {
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kDeleteOnClose, nullptr, nullptr)) return injected;
   FILE_DISPOSITION_INFO dispose{TRUE};
   return Result(::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose)));
+}
+
+std::uint32_t OpenFolderIn(HANDLE parent, const std::wstring& name, DWORD access, DWORD share, FileHandle& folder) {
+  folder.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kOpenFile, name.c_str(), nullptr)) return injected;
+  // Without a parent, the root of a volume or share: "\??\C:\", "\??\UNC\server\share\".
+  const bool root = !parent && name.rfind(L"\\??\\", 0) == 0 && name.back() == L'\\';
+  if (!root && (!parent || !IsOneComponent(name))) return ERROR_INVALID_NAME;
+  return CreateNative(parent, name, nullptr, access, share, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
+}
+
+std::uint32_t ReadEntryAttributesIn(HANDLE parent, const std::wstring& name, DWORD& attributes) {
+  attributes = 0;
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadAttributes, name.c_str(), nullptr))
+    return injected;
+  if (!parent || !IsOneComponent(name)) return ERROR_INVALID_NAME;
+  using QueryDirectory = NTSTATUS(NTAPI*)(HANDLE, HANDLE, void*, void*, IO_STATUS_BLOCK*, void*, ULONG,
+                                          FILE_INFORMATION_CLASS, BOOLEAN, UNICODE_STRING*, BOOLEAN);
+  static const auto query = NativeFunction<QueryDirectory>("NtQueryDirectoryFile");
+  if (!query) return ERROR_PROC_NOT_FOUND;
+  // A listing keeps the pattern of its handle's first query (later patterns are ignored, on
+  // Windows and under Wine alike), so each query gets a handle of its own: the same folder,
+  // opened again relative to `parent` by an empty name.
+  FileHandle listing;
+  if (const auto error =
+          CreateNative(parent, L"", nullptr, FILE_LIST_DIRECTORY,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_DIRECTORY_FILE, listing))
+    return error;
+  // FILE_DIRECTORY_INFORMATION with room for the longest name.
+  struct DirectoryEntry {
+    ULONG nextEntryOffset, fileIndex;
+    LARGE_INTEGER creation, lastAccess, lastWrite, change, endOfFile, allocation;
+    ULONG fileAttributes, fileNameLength;
+    WCHAR fileName[MAX_PATH];
+  } entry{};
+  std::wstring pattern = name;
+  UNICODE_STRING counted{};
+  if (!CountedString(pattern, counted)) return ERROR_INVALID_NAME;
+  IO_STATUS_BLOCK status{};
+  const NTSTATUS result = query(listing.Get(), nullptr, nullptr, nullptr, &status, &entry, sizeof(entry),
+                                FileDirectoryInformation, TRUE, &counted, TRUE);
+  if (result == static_cast<NTSTATUS>(0x80000006L) || result == static_cast<NTSTATUS>(0xC000000FL))
+    return ERROR_FILE_NOT_FOUND;  // STATUS_NO_MORE_FILES, STATUS_NO_SUCH_FILE
+  if (result < 0) return NativeError(result);
+  attributes = entry.fileAttributes;
+  return 0;
+}
+
+std::uint32_t CreateFileIn(HANDLE folder, const std::wstring& name, DWORD access, DWORD share, FileHandle& file) {
+  file.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kOpenFile, name.c_str(), nullptr)) return injected;
+  if (!folder || !IsOneComponent(name)) return ERROR_INVALID_NAME;
+  return CreateNative(folder, name, nullptr, access, share, FILE_CREATE, FILE_NON_DIRECTORY_FILE, file);
+}
+
+std::uint32_t MoveFileIn(HANDLE file, HANDLE folder, const std::wstring& name, bool replace,
+                         const std::wstring& shownFrom, const std::wstring& shownTo) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kMoveFile, shownFrom.c_str(), nullptr))
+    return injected;
+  if (const auto refused = BeforeFileMove(shownFrom.c_str(), shownTo.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
+    return refused;
+  if (!folder || !IsOneComponent(name)) return ERROR_INVALID_NAME;
+  // Straight to the native call: Wine's SetFileInformationByHandle(FileRenameInfo) makes the name
+  // a full path against the current folder, and with a RootDirectory it fails (error 87).
+  using SetInformation = NTSTATUS(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FILE_INFORMATION_CLASS);
+  static const auto setInformation = NativeFunction<SetInformation>("NtSetInformationFile");
+  if (!setInformation) return ERROR_PROC_NOT_FOUND;
+  const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+  std::vector<std::uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, name.data(), nameBytes);
+  IO_STATUS_BLOCK status{};
+  const NTSTATUS result =
+      setInformation(file, &status, buffer.data(), static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  return result < 0 ? NativeError(result) : 0;
 }
 
 }  // namespace fw::fs

@@ -83,4 +83,29 @@ std::uint32_t ReadHandleAttributes(HANDLE file, DWORD& attributes);
 // SetFileInformationByHandle(FileDispositionInfo): what the handle opened goes when it is closed.
 std::uint32_t DeleteOnClose(HANDLE file);
 
+// Calls relative to a folder's handle: whatever becomes of the paths that lead to that folder,
+// they act inside it, and none follows a link at the name it is given. `name` is one component
+// (no separator, wildcard, "." or ".."); ERROR_INVALID_NAME otherwise.
+
+// NtCreateFile(FILE_OPEN) of the folder `name` inside `parent`, as itself (FILE_OPEN_REPARSE_POINT):
+// Windows opens a junction or symbolic link as the link, whose handle then shows
+// FILE_ATTRIBUTE_REPARSE_POINT (ReadHandleAttributes). With a null `parent`, `name` is the native
+// name of a volume's or share's root: "\??\C:\", "\??\UNC\server\share\". (A seam call of the
+// kind kOpenFile.)
+std::uint32_t OpenFolderIn(HANDLE parent, const std::wstring& name, DWORD access, DWORD share, FileHandle& folder);
+// The attributes of the entry `name` as the listing of the folder `parent` shows it
+// (NtQueryDirectoryFile): a link is a reparse point there even where opening it opens what it
+// points to (a host link under Wine). ERROR_FILE_NOT_FOUND when there is none. (kReadAttributes.)
+std::uint32_t ReadEntryAttributesIn(HANDLE parent, const std::wstring& name, DWORD& attributes);
+// NtCreateFile(FILE_CREATE) of the file `name` inside `folder`, opened with `access` and `share`:
+// ERROR_ALREADY_EXISTS when anything of that name is there, a link included. (kOpenFile.)
+std::uint32_t CreateFileIn(HANDLE folder, const std::wstring& name, DWORD access, DWORD share, FileHandle& file);
+// NtSetInformationFile(FileRenameInformation) of what `file` opened (with DELETE access) to `name`
+// inside `folder`, replacing a file of that name when `replace` is set. A replacement replaces
+// the name only: a link there is replaced itself, never what it points to, and a file with
+// other hard links keeps its bytes under those. `shownFrom` and `shownTo` (the full paths) are
+// for the seam alone. (kMoveFile; the seam's move rules apply.)
+std::uint32_t MoveFileIn(HANDLE file, HANDLE folder, const std::wstring& name, bool replace,
+                         const std::wstring& shownFrom, const std::wstring& shownTo);
+
 }  // namespace fw::fs

@@ -336,7 +336,8 @@ TEST(PackageBuilder, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing) {
   ScratchFolder scratch(L"builder-unwritable");
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
-  // The output's folder does not exist; a missing source program cannot be copied either.
+  // The output's folder does not exist (the walk to it says which); a missing source program
+  // cannot be copied either.
   const fw::test::JournalWatch journal;
   fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), fw::test::SampleDataFolder(),
                                                              scratch / L"missing\\Updater.exe");
