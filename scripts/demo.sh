@@ -176,5 +176,14 @@ scripts/with-wine-session.sh bash -c run_demo || result=$?
 echo
 echo "screenshots:"
 for f in "$out"/storage/screens/*.png "$out"/driver/screens/*.png "$out"/updater/screens/*.png; do [ -e "$f" ] && echo "  $f"; done
+# The README's picture (docs/guided-update.png is a copy): the shipped updater's run in one strip,
+# its windows side by side, in few colours so that the committed file stays small.
+s=$out/updater/screens
+if [ $result = 0 ] && [ -f "$s/03-Quorvel_Firmware_Tool.png" ]; then
+  convert -background white "$s/01-Select_Language.png" \( -size 16x1 xc:white \) "$s/02-Quorvel_Firmware_Tool.png" \
+    \( -size 16x1 xc:white \) "$s/03-Quorvel_Firmware_Tool.png" -gravity center +append -bordercolor white -border 8 \
+    -strip -colors 128 "PNG8:$out/guided-update.png"
+  echo "  $out/guided-update.png (the updater's windows in one picture)"
+fi
 if [ $result = 0 ]; then echo "demo: all three updates reached the simulated scanner"; else echo "demo: FAILED"; fi
 exit $result
