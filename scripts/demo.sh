@@ -149,13 +149,13 @@ INI
   echo "built: $updater ($(stat -c %s "$updater" 2>/dev/null || echo 0) bytes), by FW_sim.exe -zip: the same package"
   echo "  behind FW_sim.exe, the same sources with the simulated device port (FW.exe's updater looks"
   echo "  for USB scanners only, and would find no scanner here); this one is started below"
-  # Both carry the same package: the same members with the same contents, read by Python's zipfile.
+  # Both carry the same package: the same members, sizes and CRC-32s, read by Python's zipfile.
   same_package='import sys, zipfile
 members = [sorted((i.filename, i.CRC, i.file_size) for i in zipfile.ZipFile(f).infolist()) for f in sys.argv[1:]]
 sys.exit(0 if members[0] == members[1] and members[0] else 1)'
   if "$python" -c "$same_package" "$shipped" "$updater"
   then
-    echo "  both carry the same package: $("$python" -c 'import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).infolist()))' "$shipped") members, byte for byte"
+    echo "  both carry the same package: $("$python" -c 'import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).infolist()))' "$shipped") members, the same names, sizes and CRC-32s"
   else
     echo "  the two updaters do NOT carry the same package"; status=1
   fi
