@@ -8,7 +8,8 @@ set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-# zlib for i386 comes from Debian's multiarch package (zlib1g-dev:i386).
-set(ZLIB_INCLUDE_DIR /usr/include CACHE PATH "")
-set(ZLIB_LIBRARY /usr/lib/i386-linux-gnu/libz.a CACHE FILEPATH "")
+# zlib for i386 comes from Debian's multiarch package (zlib1g-dev:i386), found in the i386 library
+# folder of the multiarch layout; the program links statically.
+set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -pthread")

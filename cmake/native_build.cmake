@@ -14,8 +14,9 @@ if(FW_SANITIZE_FLAGS)
 endif()
 
 if(CMAKE_CROSSCOMPILING)
-  # The 32-bit build: googletest from Debian's sources, built for the target.
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # The 32-bit build: googletest from its sources, built for the target.
+  include(${CMAKE_SOURCE_DIR}/cmake/host_tools.cmake)
+  add_subdirectory(${FW_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   target_compile_options(gtest PRIVATE -O0)
   target_compile_options(gtest_main PRIVATE -O0)
 else()
@@ -88,3 +89,5 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/data ${CMAKE_BINARY_DIR}/tests/data)
+# The set-up's choice of the Debian archive, read by apt itself from sample sources lists.
+add_test(NAME setup_debian_mirror COMMAND bash ${CMAKE_SOURCE_DIR}/tests/setup/debian_mirror_test.sh)

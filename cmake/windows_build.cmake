@@ -21,10 +21,11 @@ target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
 # The pure core writes the builder's archive through minizip.
 target_link_libraries(fw_core PUBLIC minizip)
 
-# GoogleTest from Debian's source package, cross-compiled.
+# GoogleTest from its sources, cross-compiled.
+include(${CMAKE_SOURCE_DIR}/cmake/host_tools.cmake)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${FW_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 # Test framework code: built unoptimized, as the tests' own code is (fw_test_code below).
 target_compile_options(gtest PRIVATE -O0)
 
@@ -128,7 +129,7 @@ function(fw_fill_load_config_directory target)
   endif()
   target_link_options(${target} PRIVATE -Wl,-Map=$<TARGET_FILE:${target}>.map)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/cmake/fill_load_config_directory.py
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/fill_load_config_directory.py
             $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.map
     VERBATIM)
 endfunction()
@@ -174,9 +175,9 @@ set(FW_FILE_FAILURE_SIM ${CMAKE_SOURCE_DIR}/tests/sim/file_failure_sim.cpp ${CMA
 target_sources(FW_sim PRIVATE ${FW_FILE_FAILURE_SIM})
 target_sources(windows_tests PRIVATE ${FW_FILE_FAILURE_SIM})
 
-# Peers: the built executable read back by pefile and icoutils (Debian's python3, where pefile lives).
+# Peers: the built executable read back by pefile and icoutils.
 add_test(NAME fw_exe_peers
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/peers/check_fw_exe.py --arch ${FW_MANIFEST_ARCH} $<TARGET_FILE:FW>)
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/peers/check_fw_exe.py --arch ${FW_MANIFEST_ARCH} $<TARGET_FILE:FW>)
 
 # The sample package beside the built program, so build/win32/FW.exe finds its Data folder as
 # an unpacked updater does.

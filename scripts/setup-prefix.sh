@@ -36,3 +36,14 @@ if [ ! -f "$WINEPREFIX/.fw-cjk-fontlink" ]; then
   wineserver -w
   touch "$WINEPREFIX/.fw-cjk-fontlink"
 fi
+# The caption's close box is a glyph of Wine's Marlett font (without it, the letter "r"). Debian's
+# Wine 8 takes fonts from the prefix's Fonts folder and from fontconfig, never from its own data
+# folder, where fonts-wine puts them: the prefix gets a copy of Marlett. Wine's other fonts stay
+# out, so the dialogs' text font (Tahoma, drawn by fontconfig's match) keeps the metrics every
+# text-fit test and screenshot was taken with.
+marlett=$(dpkg -L fonts-wine 2>/dev/null | grep -m1 '/marlett\.ttf$' || true)
+[ -n "$marlett" ] || { echo "setup: Wine's Marlett font is missing (fonts-wine)" >&2; exit 1; }
+if ! cmp -s "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"; then
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+fi

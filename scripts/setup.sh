@@ -8,14 +8,15 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${FW_CACHE:-$HOME/.cache/quorvel-fw}
 mkdir -p "$cache"
 
-source "$here/scripts/wine-env.sh"   # i386_emulated
+source "$here/scripts/wine-env.sh"       # i386_emulated
+source "$here/scripts/debian-mirror.sh"  # debian_mirror, private_apt
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine wine64 wine32:i386 xvfb x11-utils imagemagick fonts-wqy-microhei
+  wine wine64 wine32:i386 xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine
   zip unzip p7zip-full libarchive-tools icoutils nsis-common python3-pefile python3-jsonschema dpkg-dev file
   osslsigncode openssl locales e2fsprogs
   g++-i686-linux-gnu zlib1g-dev:i386
@@ -27,23 +28,21 @@ for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || { need_install=1; break; }
 done
 
-# deb-src entry for the zlib source package (minizip lives in its contrib folder)
-src_list=/etc/apt/sources.list.d/fw-tool-src.sources
-if [ ! -f "$src_list" ]; then
-  as_root tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-  need_install=1
-fi
-
 if [ "$need_install" = 1 ]; then
   as_root apt-get update -q
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${packages[@]}"
 fi
+
+# What the set-up fetches beside the machine's packages comes from the archive of the machine's
+# own release in its apt configuration, never from a host named here: sets mirror_uri and
+# release_suite, read only when something is to be fetched.
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+release_mirror() {
+  local mirror
+  mirror=$(debian_mirror)
+  [ -n "$mirror" ] || { echo "setup: no apt source of this machine's release with its main component" >&2; exit 1; }
+  mirror_uri=${mirror% *} release_suite=${mirror#* }
+}
 
 # Some virtual machines run no 32-bit Linux programs natively; Wine's 32-bit side then runs
 # through qemu's user-mode emulator, registered for i386 ELF files. The emulator is Debian 13's
@@ -54,20 +53,20 @@ fi
 # the package from the Debian 13 suite with a private sources list and state folder, so the
 # machine's own apt stays on Debian 12, and the binary is extracted into the build cache.
 debian13_qemu_i386() {
-  local q=$cache/qemu-debian13 lists deb
+  local q=$cache/qemu-debian13 apt_dir deb
   if [ ! -x "$q/qemu-i386" ]; then
-    lists=$q/apt
-    mkdir -p "$lists/lists/partial" "$lists/archives/partial" "$lists/parts"
-    echo 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main' >"$lists/sources.list"
-    local apt_opts=(-o "Dir::Etc::sourcelist=$lists/sources.list" -o "Dir::Etc::sourceparts=$lists/parts"
-                    -o "Dir::State::Lists=$lists/lists" -o "Dir::Cache::Archives=$lists/archives"
-                    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" -o APT::Architectures=amd64 -o APT::Sandbox::User=root)
-    apt-get -q "${apt_opts[@]}" update >/dev/null
-    (cd "$lists/archives" && rm -f qemu-user_*.deb && apt-get -q "${apt_opts[@]}" download qemu-user >/dev/null)
-    deb=$(ls "$lists/archives"/qemu-user_*.deb)
+    apt_dir=$q/apt
+    release_mirror
+    # Debian 13 by its codename, whatever this machine runs: the emulator must be Debian 13's
+    # (above). Only the archive comes from the machine's apt configuration.
+    mkdir -p "$apt_dir" && echo "deb [signed-by=$keyring] $mirror_uri trixie main" >"$apt_dir/sources.list"
+    private_apt "$apt_dir" update >/dev/null \
+      || { echo "setup: $mirror_uri (this machine's Debian mirror) serves no Debian 13 (trixie) suite" >&2; exit 1; }
+    (cd "$apt_dir/archives" && rm -f qemu-user_*.deb && private_apt "$apt_dir" download qemu-user >/dev/null)
+    deb=$(ls "$apt_dir/archives"/qemu-user_*.deb)
     rm -rf "$q/extract" && dpkg-deb -x "$deb" "$q/extract"
     cp "$q/extract/usr/bin/qemu-i386" "$q/qemu-i386.new" && mv "$q/qemu-i386.new" "$q/qemu-i386"
-    rm -rf "$q/extract" "$lists/archives"/*.deb
+    rm -rf "$q/extract" "$apt_dir/archives"/*.deb
   fi
   echo "$q/qemu-i386"
 }
@@ -84,10 +83,15 @@ if ! /usr/lib/wine/wineserver32 --version >/dev/null 2>&1 || i386_emulated; then
   echo "setup: 32-bit x86 programs run in $("$emulator" --version | head -n 1) (Debian 13)"
 fi
 
-# minizip from Debian's zlib source package, kept in the build cache, never committed
+# minizip from Debian's zlib source package of this machine's release, kept in the build cache,
+# never committed; fetched with a private deb-src list of the same mirror, so the machine's apt
+# sources stay as they are.
 if [ ! -f "$cache/minizip/zip.c" ]; then
   work=$(mktemp -d)
-  (cd "$work" && apt-get source -q --download-only zlib >/dev/null && dpkg-source -x --no-check zlib_*.dsc zsrc >/dev/null)
+  release_mirror
+  echo "deb-src [signed-by=$keyring] $mirror_uri $release_suite main" >"$work/sources.list"
+  private_apt "$work" update >/dev/null
+  (cd "$work" && private_apt "$work" source --download-only zlib >/dev/null && dpkg-source -x --no-check zlib_*.dsc zsrc >/dev/null)
   rm -rf "$cache/minizip" && mkdir -p "$cache/minizip"
   cp "$work"/zsrc/contrib/minizip/{zip.c,zip.h,unzip.c,unzip.h,ioapi.c,ioapi.h,iowin32.c,iowin32.h,crypt.h} "$cache/minizip/"
   rm -rf "$work"
