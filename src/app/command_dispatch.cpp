@@ -137,7 +137,11 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
     if (!ExtractStartedUpdater(*start, relaunch)) return int(kQuietFailed);
     return static_cast<int>(copy.exitCode);
   };
-  entries.showStartText = [](const std::wstring& text) { ShowStartText(text); };
+  entries.showStartText = [](const std::wstring& text) {
+    // No output, no console and no box (a session without a desktop): the text went nowhere.
+    if (ShowStartText(text) == StartTextPlace::kNowhere)
+      JournalFailure(kJournalSourceStartUp, L"the help or version text could not be shown", ::GetLastError());
+  };
   return entries;
 }
 

@@ -1,7 +1,7 @@
 // FW.exe as a process where its start cannot go on: the single-instance guard cannot be made, or
 // the shipped updater's %TEMP% does not expand to a usable path (each ends without a window, with
 // exit code 1 and a line in the update journal), or the command line is not understood; and the
-// usage and the version, which are no failure.
+// usage and the version, which are no failure: on a redirected output, or in a message box.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,10 +13,16 @@
 #include "base/product_version.h"
 #include "../windows/scoped_variable.h"
 #include "../windows/test_files.h"
+#include "dialog_actions.h"
+#include "discovery/file_version_info.h"
+#include "keyboard_input.h"
+#include "message_box.h"
 #include "package/zip_helper.h"
 #include "process.h"
 #include "product_files.h"
+#include "wait.h"
 #include "window_finder.h"
+#include "window_text.h"
 
 namespace {
 
@@ -149,6 +155,65 @@ TEST(StartFailures, HelpAndVersionGoToTheRedirectedOutput) {
     EXPECT_EQ(process->ExitCode(), std::optional<DWORD>(0));
     const std::string text = fw::test::ReadText(options.outputFile);
     for (const std::string& part : c.parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+}
+
+// Started as Explorer or a shortcut starts it (no console to write to, no standard output), FW.exe
+// shows the help and the version in a message box with the tool's name, and ends with 0 once its
+// user closes it: the help with Enter, the version with a click on OK.
+TEST(StartFailures, HelpAndVersionWithoutAConsoleShowAMessageBoxThatEndsWithZero) {
+  // The box's branch comes after the starter's console: a runner with one would take the text.
+  if (fw_e2e::HasConsole()) GTEST_SKIP() << "this runner has a console, which FW.exe would write to";
+  fw::CFileVersionInfo version;
+  ASSERT_TRUE(version.Open(FwExe()));
+  const std::wstring fileVersion = version.GetValue(3);  // FileVersion, from the version resource
+  ASSERT_FALSE(fileVersion.empty());
+  enum class Close { kEnterKey, kClickOk };
+  const struct {
+    const wchar_t* argument;
+    std::vector<std::wstring> parts;  // the whole text for the version
+    Close close;
+  } cases[] = {
+      {L"/?",
+       {L"Quorvel Firmware Tool " + fileVersion + L"\r\n", L"FW.exe -quorvel -quiet", L"-report FILE",
+        L"\r\n  1618  another instance is running", L"\r\n  1639  the command line is not understood"},
+       Close::kEnterKey},
+      {L"--version", {L"Quorvel Firmware Tool " + fileVersion}, Close::kClickOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.argument, c.argument + wcslen(c.argument)));
+    fw_e2e::StartOptions options;
+    options.withoutConsole = true;
+    auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine({FwExe(), c.argument}), options);
+    ASSERT_TRUE(process);
+    std::optional<fw_e2e::MessageBoxInfo> box;
+    fw_e2e::PollUntil(
+        [&] {
+          const auto boxes = fw_e2e::ListMessageBoxes({process->Id()});
+          if (!boxes.empty()) box = boxes.front();
+          return box.has_value() || !process->IsRunning();
+        },
+        kStartTimeoutMs);
+    ASSERT_TRUE(box.has_value()) << "no message box; exit code " << process->ExitCode().value_or(259);
+    EXPECT_EQ(box->caption, L"Quorvel Firmware Tool");
+    if (c.parts.size() == 1)
+      EXPECT_EQ(box->text, c.parts[0]);
+    else
+      for (const std::wstring& part : c.parts)
+        EXPECT_NE(box->text.find(part), std::wstring::npos) << fw_e2e::ToUtf8(part) << "\n"
+                                                            << fw_e2e::ToUtf8(box->text);
+    EXPECT_TRUE(box->hasIcon);
+    ASSERT_EQ(box->buttons.size(), 1u);
+    EXPECT_EQ(box->buttons[0].id, IDOK);
+    if (c.close == Close::kEnterKey) {
+      // The box asks to come to the front; the key goes to whatever has the focus, as a person's would.
+      ASSERT_TRUE(fw_e2e::PollUntil([&] { return GetForegroundWindow() == box->handle; }, 30000));
+      ASSERT_TRUE(fw_e2e::TypeKey(VK_RETURN));
+    } else {
+      ASSERT_TRUE(fw_e2e::ClickButton(box->handle, IDOK));
+    }
+    ASSERT_TRUE(process->WaitForExit(kStartTimeoutMs));
+    EXPECT_EQ(process->ExitCode(), std::optional<DWORD>(0));
   }
 }
 

@@ -94,6 +94,7 @@ std::optional<Process> Process::Start(const std::wstring& commandLine, const Sta
   PROCESS_INFORMATION info{};
   // Suspended until it is in the job, so nothing it starts escapes the job.
   DWORD flags = CREATE_UNICODE_ENVIRONMENT | (job.IsValid() ? CREATE_SUSPENDED : 0);
+  if (options.withoutConsole) flags |= DETACHED_PROCESS;
   const wchar_t* directory = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
   if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, output.IsValid(), flags, nullptr, directory,
                       &startup, &info)) {
@@ -171,6 +172,14 @@ std::wstring ProcessExeName(DWORD id) {
   for (BOOL ok = Process32FirstW(snapshot.Get(), &entry); ok; ok = Process32NextW(snapshot.Get(), &entry))
     if (entry.th32ProcessID == id) return entry.szExeFile;
   return L"";
+}
+
+bool HasConsole() {
+  // Wine gives a program started with its output on no terminal a console handle but no console
+  // behind it: what counts is a screen buffer to open.
+  const fw::FileHandle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+  return console.IsValid();
 }
 
 std::wstring QuoteArgument(const std::wstring& argument) {

@@ -19,6 +19,10 @@ struct StartOptions {
   // Empty: the output goes where the caller's goes. Otherwise standard output and error
   // are written to this file, which is created anew.
   std::wstring outputFile;
+  // True: started as Explorer or a shortcut starts a program (DETACHED_PROCESS): no console of its
+  // own and no standard handles. AttachConsole(ATTACH_PARENT_PROCESS) still finds this process's
+  // console if it has one (see HasConsole). Not together with `outputFile`.
+  bool withoutConsole = false;
 };
 
 class Process {
@@ -65,6 +69,9 @@ class Process {
 // Quotes one argument so that CommandLineToArgvW and the C runtime read it back unchanged.
 // The file name of a running process ("FW.exe"), or empty when there is none with that id.
 std::wstring ProcessExeName(DWORD id);
+
+// True when this process has a console of its own, which a child it starts can attach to.
+bool HasConsole();
 
 std::wstring QuoteArgument(const std::wstring& argument);
 // Joins quoted arguments with spaces into a command line.
