@@ -9,11 +9,14 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../windows/driver_hold.h"
 #include "../windows/journal_watch.h"
+#include "../windows/scoped_registry_value.h"
+#include "../windows/scoped_variable.h"
 #include "../windows/test_files.h"
 #include "process.h"
 #include "product_files.h"
@@ -251,6 +254,94 @@ TEST(QuietUpdate, TheShippedUpdaterEndsWithItsCopysExitCode) {
       EXPECT_TRUE(run.ImageReceivedWhole()) << "-quorvel -quiet";
     }
   }
+}
+
+// A program of the user, without elevation, points every root it can reach at folders of its
+// own before the tool starts: the variables of HKCU\Environment, the user's shell folders, and
+// the same variables in the run's environment. Windows copies HKCU\Environment into the
+// environment of each program the user starts; Wine does so for a program started from the host
+// only, while a program started by a Windows program inherits its parent's block (measured with
+// "cmd /c set"), so here the block carries the move and the registry shows that no root is read
+// from there. The user's Windows folder holds twain_32\x\kx310_storage.dll, a driver library
+// naming the same storage model as the genuine driver in the system's twain_32 but answering
+// 9.99, and a canary as system32\version.dll. The report and the quiet update are the genuine
+// ones: the planted libraries are never loaded (each records its load beside itself), nothing
+// below the user's folders changes, and the journal lies in the system's program data.
+TEST(QuietUpdate, RootsTheUserSetsInItsEnvironmentAndShellFoldersAreNotTaken) {
+  QuietRun run(L"user-roots");
+  run.SetModelList(kModelListWithoutKx310);
+  run.AddDriverScanner();
+  // Where an elevated run's journal lies, as the system says before any move.
+  const std::wstring journalPath = fw::UpdateJournalPath(true);
+  ASSERT_FALSE(journalPath.empty());
+  const fw::test::JournalWatch journal(journalPath);
+
+  const std::wstring user = run.Folder() + L"\\user";
+  const std::wstring windows = user + L"\\Windows", profile = user + L"\\profile", temp = user + L"\\Temp",
+                     programData = user + L"\\ProgramData", local = profile + L"\\AppData\\Local",
+                     roaming = profile + L"\\AppData\\Roaming", planted = windows + L"\\twain_32\\x";
+  for (const std::wstring& folder : {user, windows, windows + L"\\twain_32", planted, windows + L"\\system32", profile,
+                                     profile + L"\\AppData", local, roaming, temp, programData})
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring drivers = fw_e2e::PathFromEnvironment(L"FW_TEST_DRIVERS");
+  ASSERT_TRUE(
+      ::CopyFileW((drivers + L"\\kx310_storage.dll").c_str(), (planted + L"\\kx310_storage.dll").c_str(), FALSE));
+  fw::test::WriteText(planted + L"\\driver_scenario.ini", "[driver]\r\nversion=9.99\r\n");
+  ASSERT_TRUE(::CopyFileW((drivers + L"\\loader-canary\\loader_canary.dll").c_str(),
+                          (windows + L"\\system32\\version.dll").c_str(), FALSE));
+  const auto userFilesBefore = fw::test::ListTree(user);
+
+  const std::pair<const wchar_t*, std::wstring> variables[] = {{L"windir", windows},
+                                                               {L"SystemRoot", windows},
+                                                               {L"TEMP", temp},
+                                                               {L"TMP", temp},
+                                                               {L"LOCALAPPDATA", local},
+                                                               {L"APPDATA", roaming},
+                                                               {L"USERPROFILE", profile},
+                                                               {L"ProgramData", programData},
+                                                               {L"ALLUSERSPROFILE", programData}};
+  const wchar_t* const shellFolderKeys[] = {
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+  const std::pair<const wchar_t*, std::wstring> shellFolders[] = {
+      {L"Local AppData", local}, {L"AppData", roaming}, {L"Common AppData", programData}};
+  std::vector<std::unique_ptr<fw::test::ScopedRegistryValue>> values;
+  std::vector<std::unique_ptr<fw::test::ScopedVariable>> environment;
+  for (const auto& [name, value] : variables) {
+    values.push_back(std::make_unique<fw::test::ScopedRegistryValue>(L"Environment", name, value));
+    environment.push_back(std::make_unique<fw::test::ScopedVariable>(name, value.c_str()));
+  }
+  for (const wchar_t* key : shellFolderKeys)
+    for (const auto& [name, value] : shellFolders)
+      values.push_back(std::make_unique<fw::test::ScopedRegistryValue>(key, name, value));
+  for (const auto& value : values) ASSERT_TRUE(value->IsSet());
+
+  const std::wstring report = run.Folder() + L"\\report.json";
+  EXPECT_EQ(run.Run({L"-report", report}), 0u);
+  const std::string json = ReadText(report);
+  std::size_t driverEntries = 0;
+  for (std::size_t at = json.find("\"path\": \"driver\""); at != std::string::npos;
+       at = json.find("\"path\": \"driver\"", at + 1))
+    ++driverEntries;
+  EXPECT_EQ(driverEntries, 1u) << json;
+  EXPECT_NE(json.find("\"drive\": \"C:\",\n      \"installed\": \"0.30\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("9.99"), std::string::npos) << "the planted driver answered\n" << json;
+  EXPECT_NE(run.DriverCalls().find("InitializeDriver"), std::string::npos) << "the genuine driver was not asked";
+
+  EXPECT_EQ(run.Run(), 3u);
+  EXPECT_TRUE(run.PrepareUpdateSent());
+  EXPECT_EQ(run.NewCardFiles(), (std::vector<std::wstring>{fw_e2e::kSimulatedImageName, L"exe.ico"}));
+  EXPECT_TRUE(journal.HasLineWith({"\tupdate\tmode=quiet\tpath=driver\t", "\tinstalled=0.30\t", "\tresult=1 done\r"}))
+      << Narrow(journalPath) << ":\n"
+      << journal.Added();
+
+  // Nothing loaded from the user's folders (a planted library records its load beside itself),
+  // no journal and no other file there.
+  EXPECT_FALSE(fw::test::Exists(planted + L"\\driver_calls.log")) << ReadText(planted + L"\\driver_calls.log");
+  const auto userFilesAfter = fw::test::ListTree(user);
+  for (const auto& [path, bytes] : userFilesAfter)
+    EXPECT_TRUE(userFilesBefore.count(path) && userFilesBefore.at(path) == bytes) << "new or changed: " << Narrow(path);
+  EXPECT_EQ(userFilesAfter.size(), userFilesBefore.size());
 }
 
 std::wstring ReportsFolder() { return fw_e2e::ExecutableDirectory() + L"\\quiet-reports"; }

@@ -1,6 +1,7 @@
 // What the update journal gained while a test ran: the lines a tool run or an update appended.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journal/update_journal.h"
@@ -10,7 +11,9 @@ namespace fw::test {
 
 class JournalWatch {
  public:
-  JournalWatch() : m_path(UpdateJournalPath()), m_before(ReadText(m_path).size()) {}
+  // The journal this process writes, or the one at `path`.
+  explicit JournalWatch(std::wstring path = UpdateJournalPath())
+      : m_path(std::move(path)), m_before(ReadText(m_path).size()) {}
   // The bytes appended since construction (all of the journal when it was cut down meanwhile).
   std::string Added() const {
     const std::string now = ReadText(m_path);
