@@ -1,11 +1,16 @@
 #include "package/archive_end.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "package/little_endian.h"
 
 namespace fw {
 namespace {
+
+// The zero bytes a signing tool may put between an archive and the certificate behind it.
+constexpr int kMaxSigningPadding = 7;
 
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
@@ -57,13 +62,20 @@ ArchiveEndSearch FindArchiveEnd(ArchiveBytes& bytes, std::uint64_t bytesBefore) 
   if (bytes.Read(tailStart, tail.data(), tail.size()) != tail.size()) return Fault("could not be read");
 
   // The last signature whose comment runs exactly to the window's end: a comment may itself
-  // hold the signature's bytes, and a record cut short is none.
+  // hold the signature's bytes, and a record cut short is none. Signing pads a file to a multiple
+  // of eight bytes before its certificate, so up to seven zero bytes may follow the comment; an
+  // exact match is preferred.
   std::optional<std::size_t> found;
-  for (std::size_t at = std::size_t(tailSize - kEndSize) + 1; at-- > 0;) {
-    if (ReadLe32(tail.data() + at) != kEndSignature) continue;
-    if (ReadLe16(tail.data() + at + 20) == tailSize - at - kEndSize) {
-      found = at;
-      break;
+  for (int padding = 0; padding <= kMaxSigningPadding && !found; ++padding) {
+    if (std::uint64_t(padding) + kEndSize > tailSize) break;
+    const std::uint8_t* paddingBytes = tail.data() + std::size_t(tailSize) - std::size_t(padding);
+    if (std::any_of(paddingBytes, paddingBytes + padding, [](std::uint8_t b) { return b != 0; })) break;
+    for (std::size_t at = std::size_t(tailSize - kEndSize) - std::size_t(padding) + 1; at-- > 0;) {
+      if (ReadLe32(tail.data() + at) != kEndSignature) continue;
+      if (ReadLe16(tail.data() + at + 20) == tailSize - at - kEndSize - std::uint64_t(padding)) {
+        found = at;
+        break;
+      }
     }
   }
   if (!found) return Fault("has no end of central directory record");

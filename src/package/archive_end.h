@@ -34,9 +34,9 @@ struct ArchiveEndSearch {
 // Finds the end records of the archive in `bytes`, `bytesBefore` bytes into its file (the
 // archive's offsets may count from the file's start, never from before it). The end record is
 // the last signature within the last 65,557 bytes whose comment length matches the bytes that
-// follow it exactly. The central directory must end where the end records begin (or the ZIP64
-// end record, when its locator precedes the end record), and its first entry must lie where the
-// offsets say. A failed read gives no end (bytes.Error() tells why).
+// follow it exactly, or else but for up to seven zero bytes (a signing tool's padding). The central directory must end
+// where the end records begin (or the ZIP64 end record, when its locator precedes the end record), and its first entry
+// must lie where the offsets say. A failed read gives no end (bytes.Error() tells why).
 ArchiveEndSearch FindArchiveEnd(ArchiveBytes& bytes, std::uint64_t bytesBefore);
 
 }  // namespace fw

@@ -101,6 +101,7 @@ TEST(ArchiveEnd, ArchivesWithoutAnEndRecordThatFitsAreRefused) {
   const Case cases[] = {
       {"empty", ""},
       {"a byte after the comment", whole + "x"},
+      {"zero bytes after the comment, more than signing pads", whole + std::string(8, '\0')},
       {"comment cut short", whole.substr(0, whole.size() - 1)},
       {"no record", whole.substr(0, whole.size() - 30)},
       {"no archive", std::string(70000, 'P')},
@@ -113,6 +114,19 @@ TEST(ArchiveEnd, ArchivesWithoutAnEndRecordThatFitsAreRefused) {
     const fw::ArchiveReading reading = fw::ReadArchive(bytes, 0, sink);
     EXPECT_TRUE(reading.Failed()) << c.name;
     EXPECT_TRUE(sink.begun.empty()) << c.name;
+  }
+}
+
+// A signed updater: signing pads the file with up to seven zero bytes before the certificate,
+// which the window of the archive then ends with.
+TEST(ArchiveEnd, UpToSevenZeroBytesOfSigningPaddingMayFollowTheComment) {
+  for (std::size_t padding : {1u, 3u, 7u}) {
+    const Window window{MakeZip({kPackage, "note"}) + std::string(padding, '\0')};
+    fw::BufferBytes bytes = window.Bytes();
+    const fw::ArchiveEndSearch search = fw::FindArchiveEnd(bytes, 0);
+    ASSERT_TRUE(search.end) << padding << ": " << search.reason;
+    EXPECT_EQ(search.end->endRecord, window.file.size() - 22 - 4 - padding);
+    ExpectPackageRead(window, ("padding of " + std::to_string(padding)).c_str());
   }
 }
 
