@@ -1,6 +1,9 @@
 #include "win/file_system.h"
 
+#include <aclapi.h>
 #include <winternl.h>
+
+#include <vector>
 
 #include "win/file_system_seam.h"
 
@@ -193,6 +196,96 @@ std::uint32_t ReadHandleAttributes(HANDLE file, DWORD& attributes) {
 
 std::uint32_t DeleteOnClose(HANDLE file) {
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kDeleteOnClose, nullptr, nullptr)) return injected;
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  return Result(::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose)));
+}
+
+std::uint32_t OpenEntryIn(HANDLE parent, const std::wstring& name, DWORD access, DWORD share, FileHandle& entry) {
+  entry.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kOpenFile, name.c_str(), nullptr)) return injected;
+  // One component only: a relative name with a separator or a parent step would leave `parent`.
+  if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"\\/:") != std::wstring::npos)
+    return ERROR_INVALID_NAME;
+  static const auto createFile = NativeFunction<decltype(&::NtCreateFile)>("NtCreateFile");
+  static const auto toError = NativeFunction<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
+  if (!createFile || !toError) return ERROR_PROC_NOT_FOUND;
+  if (name.size() * sizeof(wchar_t) > 0xFFF0) return ERROR_INVALID_NAME;
+  std::wstring native = name;
+  UNICODE_STRING unicode{};
+  unicode.Buffer = native.data();
+  unicode.Length = static_cast<USHORT>(native.size() * sizeof(wchar_t));
+  unicode.MaximumLength = unicode.Length;
+  OBJECT_ATTRIBUTES object{};
+  object.Length = sizeof(object);
+  object.RootDirectory = parent;
+  object.ObjectName = &unicode;
+  object.Attributes = OBJ_CASE_INSENSITIVE;
+  IO_STATUS_BLOCK status{};
+  HANDLE handle = nullptr;
+  const NTSTATUS result =
+      createFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, 0, share, FILE_OPEN,
+                 FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+  if (result < 0) {
+    const ULONG error = toError(result);
+    return error != 0 ? error : ERROR_GEN_FAILURE;
+  }
+  entry.Reset(handle);
+  return 0;
+}
+
+std::uint32_t ReadFolderEntries(HANDLE folder, bool restart, void* buffer, DWORD size) {
+  if (const auto injected =
+          BeforeFileSystemCall(restart ? FileSystemCall::kFindFirst : FileSystemCall::kFindNext, nullptr, nullptr))
+    return injected;
+  return Result(::GetFileInformationByHandleEx(
+      folder, restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo, buffer, size));
+}
+
+std::uint32_t ReadHandleName(HANDLE file, std::wstring& name) {
+  name.clear();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadHandleAttributes, nullptr, nullptr))
+    return injected;
+  // A path within a volume reaches 32767 characters.
+  std::vector<BYTE> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  if (!::GetFileInformationByHandleEx(file, FileNameInfo, info, DWORD(buffer.size()))) return LastError();
+  name.assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
+  return 0;
+}
+
+std::uint32_t ReadHandleSecurity(HANDLE file, LocalMemory& descriptor) {
+  descriptor.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadHandleAttributes, nullptr, nullptr))
+    return injected;
+  PSECURITY_DESCRIPTOR read = nullptr;
+  const DWORD error = ::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                        nullptr, nullptr, nullptr, nullptr, &read);
+  if (error != ERROR_SUCCESS) return error;
+  descriptor.Reset(read);
+  return 0;
+}
+
+std::uint32_t ReadVolumeFlags(HANDLE file, DWORD& flags) {
+  flags = 0;
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadHandleAttributes, nullptr, nullptr))
+    return injected;
+  return Result(::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0));
+}
+
+std::uint32_t DeleteThroughHandle(HANDLE file, bool& posix) {
+  posix = false;
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kDeleteOnClose, nullptr, nullptr)) return injected;
+  // FILE_DISPOSITION_INFO_EX (class 21): FILE_DISPOSITION_DELETE | FILE_DISPOSITION_POSIX_SEMANTICS.
+  struct {
+    ULONG flags;
+  } dispositionEx{0x1 | 0x2};
+  if (::SetFileInformationByHandle(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(21), &dispositionEx,
+                                   sizeof(dispositionEx))) {
+    posix = true;
+    return 0;
+  }
+  const std::uint32_t error = LastError();
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) return error;
   FILE_DISPOSITION_INFO dispose{TRUE};
   return Result(::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose)));
 }
