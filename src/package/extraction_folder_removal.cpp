@@ -112,6 +112,8 @@ void RemoveEarlierExtractionFolders(const ExtractionRoot& root, const Extraction
     FileHandle entry;
     DWORD attributes = 0;
     StepFailure failure = OpenOwnEntry(root.folder.Get(), name, entry, attributes);
+    // The tool makes folders there, never files (a junction is a folder too, removed as itself).
+    if (!failure.Failed() && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     if (!failure.Failed()) {
       LocalMemory descriptor;
       if (const auto error = fs::ReadHandleSecurity(entry.Get(), descriptor))

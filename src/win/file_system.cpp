@@ -275,10 +275,11 @@ std::uint32_t ReadVolumeFlags(HANDLE file, DWORD& flags) {
 std::uint32_t DeleteThroughHandle(HANDLE file, bool& posix) {
   posix = false;
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kDeleteOnClose, nullptr, nullptr)) return injected;
-  // FILE_DISPOSITION_INFO_EX (class 21): FILE_DISPOSITION_DELETE | FILE_DISPOSITION_POSIX_SEMANTICS.
+  // FILE_DISPOSITION_INFO_EX (class 21): FILE_DISPOSITION_DELETE | FILE_DISPOSITION_POSIX_SEMANTICS |
+  // FILE_DISPOSITION_IGNORE_READONLY_ATTRIBUTE.
   struct {
     ULONG flags;
-  } dispositionEx{0x1 | 0x2};
+  } dispositionEx{0x1 | 0x2 | 0x10};
   if (::SetFileInformationByHandle(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(21), &dispositionEx,
                                    sizeof(dispositionEx))) {
     posix = true;
