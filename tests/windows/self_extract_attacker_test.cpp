@@ -58,6 +58,7 @@ struct Updaters {
   std::vector<char> genuineCopy;  // what its copy must hold: the image, signature fields cleared
   std::vector<char> evil;
   std::vector<char> evilProgram;
+  std::vector<char> evilCopy;  // what a copy of the attacker's image holds: signature fields cleared
 };
 
 Updaters MakeUpdaters(const std::wstring& work) {
@@ -91,6 +92,7 @@ Updaters MakeUpdaters(const std::wstring& work) {
   const std::vector<char> evilImage =
       fw::test::WithSecurityEntry(u.evilProgram, offset, std::uint32_t(certificate.size()));
   u.evil = Join(Join(evilImage, ReadFileBytes(evilArchive)), certificate);
+  u.evilCopy = fw::test::WithoutSignatureFields(evilImage);
   return u;
 }
 
@@ -234,7 +236,7 @@ RunOutcome RunOnce(const Ground& base, const Updaters& updaters, Move move, std:
     started.push_back(copy);
     const std::vector<char> bytes = ReadFileBytes(copy);
     startedGenuine = bytes == updaters.genuineCopy;
-    startedEvil = startedEvil || bytes == updaters.evilProgram;
+    startedEvil = startedEvil || bytes == updaters.evilProgram || bytes == updaters.evilCopy;
     return fw::StepFailure();
   };
   RunOutcome outcome;
