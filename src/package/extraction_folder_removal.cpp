@@ -55,28 +55,26 @@ StepFailure OpenOwnEntry(HANDLE folder, const std::wstring& name, FileHandle& en
   return {};
 }
 
-StepFailure DeleteOpened(FileHandle& entry, const std::wstring& name, RemovalCounts* counts) {
-  bool posix = false;
-  if (const auto error = fs::DeleteThroughHandle(entry.Get(), posix))
+StepFailure DeleteOpened(FileHandle& entry, const std::wstring& name) {
+  if (const auto error = fs::DeleteThroughHandle(entry.Get()))
     return StepFailure(L"\"" + name + L"\" could not be removed", error);
-  if (counts) ++(posix ? counts->posixDeletions : counts->plainDeletions);
   entry.Reset();  // the older way deletes at the close
   return {};
 }
 
 // Removes the entry already opened as itself: a link as itself, a folder with all it holds.
-StepFailure RemoveOpenedEntry(FileHandle& entry, DWORD attributes, const std::wstring& name, RemovalCounts* counts) {
+StepFailure RemoveOpenedEntry(FileHandle& entry, DWORD attributes, const std::wstring& name) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    StepFailure failure = RemoveFolderThroughHandle(entry, counts);
+    StepFailure failure = RemoveFolderThroughHandle(entry);
     if (failure.Failed()) failure.strStep = L"in \"" + name + L"\": " + failure.strStep;
     return failure;
   }
-  return DeleteOpened(entry, name, counts);
+  return DeleteOpened(entry, name);
 }
 
 }  // namespace
 
-StepFailure RemoveFolderThroughHandle(FileHandle& folder, RemovalCounts* counts) {
+StepFailure RemoveFolderThroughHandle(FileHandle& folder) {
   std::vector<std::wstring> names;
   if (const auto error = ListEntries(folder.Get(), names))
     return StepFailure(L"the folder's entries could not be listed", error);
@@ -84,20 +82,19 @@ StepFailure RemoveFolderThroughHandle(FileHandle& folder, RemovalCounts* counts)
     FileHandle entry;
     DWORD attributes = 0;
     if (StepFailure failure = OpenOwnEntry(folder.Get(), name, entry, attributes); failure.Failed()) return failure;
-    if (StepFailure failure = RemoveOpenedEntry(entry, attributes, name, counts); failure.Failed()) return failure;
+    if (StepFailure failure = RemoveOpenedEntry(entry, attributes, name); failure.Failed()) return failure;
   }
-  return DeleteOpened(folder, L".", counts);
+  return DeleteOpened(folder, L".");
 }
 
-StepFailure RemoveFolderIn(const ExtractionRoot& root, const std::wstring& name, RemovalCounts* counts) {
+StepFailure RemoveFolderIn(const ExtractionRoot& root, const std::wstring& name) {
   FileHandle entry;
   DWORD attributes = 0;
   if (StepFailure failure = OpenOwnEntry(root.folder.Get(), name, entry, attributes); failure.Failed()) return failure;
-  return RemoveOpenedEntry(entry, attributes, name, counts);
+  return RemoveOpenedEntry(entry, attributes, name);
 }
 
-void RemoveEarlierExtractionFolders(const ExtractionRoot& root, const ExtractionFolderJudge& isTools,
-                                    RemovalCounts* counts) {
+void RemoveEarlierExtractionFolders(const ExtractionRoot& root, const ExtractionFolderJudge& isTools) {
   std::vector<std::wstring> names;
   if (const auto error = ListEntries(root.folder.Get(), names)) {
     JournalNote(kJournalSourceSelfExtract,
@@ -121,7 +118,7 @@ void RemoveEarlierExtractionFolders(const ExtractionRoot& root, const Extraction
       else if (!isTools(descriptor.Get()))
         continue;  // not made by an elevated run of the tool: none of its business
       else
-        failure = RemoveOpenedEntry(entry, attributes, name, counts);
+        failure = RemoveOpenedEntry(entry, attributes, name);
     }
     if (failure.Failed())
       JournalNote(kJournalSourceSelfExtract, L"the earlier extraction folder " + path + L" stays (" + failure.strStep +

@@ -6,7 +6,6 @@
 #pragma once
 #include <windows.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,28 +18,20 @@ namespace fw {
 // Judges an earlier folder by its security descriptor: the product's is IsElevatedExtractionFolder.
 using ExtractionFolderJudge = std::function<bool(PSECURITY_DESCRIPTOR descriptor)>;
 
-// How the deletions went: with POSIX semantics (FILE_DISPOSITION_INFO_EX), or the older way
-// (FILE_DISPOSITION_INFO, where the system refuses the newer form, as Wine 8 does).
-struct RemovalCounts {
-  std::uint32_t posixDeletions = 0;
-  std::uint32_t plainDeletions = 0;
-};
-
 // Removes what `folder` holds and then the folder (the handle needs DELETE and FILE_LIST_DIRECTORY;
 // it is closed here). A folder, a file or a link that is in use, or was not opened as itself, is
 // left, and so is everything above it; the failure names the first such entry.
-StepFailure RemoveFolderThroughHandle(FileHandle& folder, RemovalCounts* counts = nullptr);
+StepFailure RemoveFolderThroughHandle(FileHandle& folder);
 
 // Removes the folder `name` of `root` as RemoveFolderThroughHandle does, opened as itself inside
 // the held root (a run's own folder once nothing holds it: the system's root lets nobody without
 // elevation rename or replace an administrators' folder in it).
-StepFailure RemoveFolderIn(const ExtractionRoot& root, const std::wstring& name, RemovalCounts* counts = nullptr);
+StepFailure RemoveFolderIn(const ExtractionRoot& root, const std::wstring& name);
 
 // Removes the earlier runs' extraction folders in `root`: each entry named like one is opened as
 // itself inside the held root and removed only when `isTools` accepts its descriptor. One that is
 // in use (its updater still holds it, or its copy still runs) or cannot be removed is left, with a
 // journal note; the run goes on.
-void RemoveEarlierExtractionFolders(const ExtractionRoot& root, const ExtractionFolderJudge& isTools,
-                                    RemovalCounts* counts = nullptr);
+void RemoveEarlierExtractionFolders(const ExtractionRoot& root, const ExtractionFolderJudge& isTools);
 
 }  // namespace fw

@@ -272,8 +272,7 @@ std::uint32_t ReadVolumeFlags(HANDLE file, DWORD& flags) {
   return Result(::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0));
 }
 
-std::uint32_t DeleteThroughHandle(HANDLE file, bool& posix) {
-  posix = false;
+std::uint32_t DeleteThroughHandle(HANDLE file) {
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kDeleteOnClose, nullptr, nullptr)) return injected;
   // FILE_DISPOSITION_INFO_EX (class 21): FILE_DISPOSITION_DELETE | FILE_DISPOSITION_POSIX_SEMANTICS |
   // FILE_DISPOSITION_IGNORE_READONLY_ATTRIBUTE.
@@ -281,10 +280,8 @@ std::uint32_t DeleteThroughHandle(HANDLE file, bool& posix) {
     ULONG flags;
   } dispositionEx{0x1 | 0x2 | 0x10};
   if (::SetFileInformationByHandle(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(21), &dispositionEx,
-                                   sizeof(dispositionEx))) {
-    posix = true;
+                                   sizeof(dispositionEx)))
     return 0;
-  }
   const std::uint32_t error = LastError();
   if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) return error;
   FILE_DISPOSITION_INFO dispose{TRUE};

@@ -91,8 +91,8 @@ std::uint32_t ReadHandleSecurity(HANDLE file, LocalMemory& descriptor);
 std::uint32_t ReadVolumeFlags(HANDLE file, DWORD& flags);
 // The deletion of what the handle opened (DELETE access) when it is closed: first as
 // FILE_DISPOSITION_INFO_EX with POSIX semantics (the name goes at once, even while another handle
-// still holds the file) and a read-only attribute ignored, else, where the system does not take that form (error 87, as
-// Wine 8 answers), as FILE_DISPOSITION_INFO; `posix` tells which way it went. (Kind kDeleteOnClose.)
-std::uint32_t DeleteThroughHandle(HANDLE file, bool& posix);
+// still holds the file) and a read-only attribute ignored; else, where the system does not take
+// that form (error 87, as Wine 8 answers), as FILE_DISPOSITION_INFO. (Kind kDeleteOnClose.)
+std::uint32_t DeleteThroughHandle(HANDLE file);
 
 }  // namespace fw::fs

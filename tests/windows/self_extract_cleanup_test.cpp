@@ -25,6 +25,7 @@
 #include "test_files.h"
 #include "test_paths.h"
 #include "win/clock.h"
+#include "win/file_system.h"
 
 namespace {
 
@@ -45,6 +46,35 @@ struct Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   PSECURITY_DESCRIPTOR sd = nullptr;
 };
+
+// Which way a deletion through a handle goes here: with POSIX semantics (FILE_DISPOSITION_INFO_EX),
+// or, where the system answers that form with error 87 (Wine 8), the older FILE_DISPOSITION_INFO.
+// Either way the file goes.
+TEST(ExtractionCleanup, ADeletionThroughAHandleGoesEitherWay) {
+  ScratchFolder scratch(L"cleanup-disposition");
+  const std::wstring file = scratch / L"deleted.txt";
+  ASSERT_TRUE(WriteText(file, "x"));
+  HANDLE handle = CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  struct {
+    ULONG flags;
+  } posix{0x1 | 0x2 | 0x10};
+  const BOOL newer =
+      SetFileInformationByHandle(handle, static_cast<FILE_INFO_BY_HANDLE_CLASS>(21), &posix, sizeof(posix));
+  const DWORD error = newer ? 0 : GetLastError();
+  CloseHandle(handle);
+  std::printf("deletion through a handle: %s\n",
+              newer ? "POSIX semantics (FILE_DISPOSITION_INFO_EX)" : "FILE_DISPOSITION_INFO (the newer form refused)");
+  if (!newer) EXPECT_EQ(error, DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(Exists(file), !newer);
+  HANDLE again = CreateFileW(file.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (again != INVALID_HANDLE_VALUE) {
+    EXPECT_EQ(fw::fs::DeleteThroughHandle(again), 0u);
+    CloseHandle(again);
+  }
+  EXPECT_FALSE(Exists(file));
+}
 
 // Which folders an elevated run may remove: only one that an elevated run of the tool made (owned
 // by Administrators or SYSTEM, its list protected, nobody else with more than read and run). A
@@ -170,15 +200,10 @@ TEST(ExtractionCleanup, ALinkInAnEarlierFolderIsNeverFollowed) {
 
   fw::ExtractionRoot held;
   ASSERT_FALSE(fw::HoldExtractionRoot(root, held).Failed());
-  fw::RemovalCounts counts;
   const fw::test::JournalWatch journal;
-  fw::RemoveEarlierExtractionFolders(
-      held, [](PSECURITY_DESCRIPTOR) { return true; }, &counts);
+  fw::RemoveEarlierExtractionFolders(held, [](PSECURITY_DESCRIPTOR) { return true; });
   EXPECT_EQ(ListTree(outside), outsideBefore);
   EXPECT_FALSE(Exists(root + L"\\ZAA_FW_0000000E00000000"));
-  EXPECT_GT(counts.posixDeletions + counts.plainDeletions, 0u);
-  std::printf("extraction clean-up: %u deletions with POSIX semantics, %u the older way\n",
-              unsigned(counts.posixDeletions), unsigned(counts.plainDeletions));
   // Whatever of the earlier folder could go went as itself; a link that could not stays a link.
   for (const wchar_t* link : {L"\\file-link", L"\\folder-link"}) {
     const DWORD attributes = GetFileAttributesW((earlier + link).c_str());
