@@ -22,6 +22,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/package/entry_name.cpp
   ${CMAKE_SOURCE_DIR}/src/package/entry_time.cpp
   ${CMAKE_SOURCE_DIR}/src/package/extraction_folder_acl.cpp
+  ${CMAKE_SOURCE_DIR}/src/package/extraction_folder_rule.cpp
   ${CMAKE_SOURCE_DIR}/src/package/folder_tree_rule.cpp
   ${CMAKE_SOURCE_DIR}/src/package/ico_file.cpp
   ${CMAKE_SOURCE_DIR}/src/package/image_size.cpp

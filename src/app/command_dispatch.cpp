@@ -111,11 +111,11 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
   // package goes through that handle.
   const auto start = std::make_shared<SelfExtractingStart>();
   entries.hasAppendedPackage = [start](const std::wstring& exe) {
-    return OpenSelfExtractingStart(exe, RunningImageSecurityEntry(), *start);
+    return OpenSelfExtractingStart(exe, RunningImage(), *start);
   };
   entries.extractAndRelaunch = [&app, start](const std::wstring&) {
     const auto relaunch = [&app](const std::wstring& programCopy) {
-      // The copy starts while this instance is still ending: it must not find our guard.
+      // This instance waits for the copy, holding its folder: the copy must not find our guard.
       app.ReleaseInstanceGuard();
       return RelaunchForGuidedUpdate(programCopy);
     };

@@ -72,12 +72,6 @@ std::optional<CertificateTable> ReadSecurityEntry(const std::uint8_t* data, std:
   return table;
 }
 
-bool CarriesRunningCertificate(const std::optional<CertificateTable>& running,
-                               const std::optional<CertificateTable>& file) {
-  if (!running || running->size == 0) return true;
-  return file && file->offset == running->offset && file->size == running->size;
-}
-
 std::uint64_t LengthWithoutCertificate(const std::uint8_t* data, std::size_t size, std::uint64_t imageSize,
                                        std::uint64_t fileLength) {
   const auto table = FindTrailingCertificate(data, size, imageSize, fileLength);

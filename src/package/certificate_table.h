@@ -33,15 +33,6 @@ std::optional<CertificateTable> FindTrailingCertificate(const std::uint8_t* data
 // hold no such entry, an empty table when it is zero.
 std::optional<CertificateTable> ReadSecurityEntry(const std::uint8_t* data, std::size_t size);
 
-// Whether an opened file carries the certificate table that the headers of the running image (as
-// mapped in memory) name: true when they name none; else the file's headers must name a table at
-// the same offset and of the same size. (A damaged entry is compared as it stands: the file the
-// program started from names the same one.) `running` and `file` are the two headers' entries
-// (ReadSecurityEntry). A file renamed away and replaced after the program started fails it
-// unless it names the same table.
-bool CarriesRunningCertificate(const std::optional<CertificateTable>& running,
-                               const std::optional<CertificateTable>& file);
-
 // The file's content without a trailing certificate: the table's offset, else `fileLength`.
 std::uint64_t LengthWithoutCertificate(const std::uint8_t* data, std::size_t size, std::uint64_t imageSize,
                                        std::uint64_t fileLength);

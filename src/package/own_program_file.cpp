@@ -16,20 +16,30 @@ StepFailure OpenOwnProgramFile(const std::wstring& path, OwnProgramFile& own) {
   return ReadProgramLayout(own.file.Get(), own.layout);
 }
 
-StepFailure CheckRunningCertificate(const OwnProgramFile& own, const std::optional<CertificateTable>& runningEntry) {
-  if (!CarriesRunningCertificate(runningEntry, own.layout.securityEntry))
-    return StepFailure(L"the updater's file no longer carries the certificate table of the running program",
+StepFailure CheckIsRunningImage(const OwnProgramFile& own, const void* runningImage) {
+  using AreMappedFilesTheSame = LONG(NTAPI*)(PVOID, PVOID);
+  // Looked up, not imported: ntdll is in every process, and a system without the call is refused.
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const auto same = ntdll ? reinterpret_cast<AreMappedFilesTheSame>(
+                                reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtAreMappedFilesTheSame")))
+                          : nullptr;
+  if (!same || !runningImage)
+    return StepFailure(L"the updater's file cannot be compared with the running program", ERROR_PROC_NOT_FOUND);
+  const KernelHandle mapping(::CreateFileMappingW(own.file.Get(), nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr));
+  if (!mapping)
+    return StepFailure(L"the updater's file could not be mapped as a program image to compare it", ::GetLastError());
+  const MappedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+  if (!view)
+    return StepFailure(L"the updater's file could not be mapped as a program image to compare it", ::GetLastError());
+  constexpr LONG kNotSameDevice = LONG(0xC00000D4);  // STATUS_NOT_SAME_DEVICE: two different files
+  const LONG status = same(const_cast<void*>(runningImage), const_cast<void*>(view.Get()));
+  if (status == 0) return {};
+  if (status == kNotSameDevice)
+    return StepFailure(L"the updater's file is no longer the file the running program was started from",
                        ERROR_BAD_EXE_FORMAT);
-  return {};
+  return StepFailure(L"the updater's file could not be compared with the running program", ERROR_NOT_SAME_DEVICE);
 }
 
-std::optional<CertificateTable> RunningImageSecurityEntry() {
-  const auto* base = reinterpret_cast<const std::uint8_t*>(::GetModuleHandleW(nullptr));
-  if (!base) return std::nullopt;
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  // The headers are mapped whole (SizeOfHeaders bytes), the security directory among them.
-  return ReadSecurityEntry(base, nt->OptionalHeader.SizeOfHeaders);
-}
+const void* RunningImage() { return ::GetModuleHandleW(nullptr); }
 
 }  // namespace fw

@@ -3,11 +3,9 @@
 // by path could read that other file. The handle shares reading only, so nothing can write,
 // rename or delete the file while the updater holds it.
 #pragma once
-#include <optional>
 #include <string>
 
 #include "base/step_failure.h"
-#include "package/certificate_table.h"
 #include "package/package_test.h"
 #include "win/handles.h"
 
@@ -22,13 +20,15 @@ struct OwnProgramFile {
 // Opens `path` for reading without write or delete sharing and reads its layout through the handle.
 StepFailure OpenOwnProgramFile(const std::wstring& path, OwnProgramFile& own);
 
-// When `runningEntry` (the security directory of the running image's own headers) names a
-// certificate table, the opened file's headers must name one at the same offset and of the same
-// size: else it is not the file this program was started from (renamed away, and another put
-// at its path, before it was opened), and it is refused.
-StepFailure CheckRunningCertificate(const OwnProgramFile& own, const std::optional<CertificateTable>& runningEntry);
+// Proves that the opened file is the file `runningImage` (the base of an image the system mapped:
+// the product's is the running program's own, RunningImage()) was mapped from: the file is mapped
+// as an image through the held handle and the system asked whether the two mapped files are the
+// same (NtAreMappedFilesTheSame). A file renamed away and replaced by another before it was
+// opened is refused, however its headers and certificate read. What cannot be asked (the call
+// missing, the file not mappable as an image) is refused too: the file cannot be proved.
+StepFailure CheckIsRunningImage(const OwnProgramFile& own, const void* runningImage);
 
-// The security directory entry of this process's image, as the loader mapped its headers.
-std::optional<CertificateTable> RunningImageSecurityEntry();
+// The base of this process's own image, as the loader mapped it.
+const void* RunningImage();
 
 }  // namespace fw

@@ -7,12 +7,13 @@
 
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
+#include "package/extraction_folder_owner.h"
+#include "package/extraction_folder_root.h"
 #include "package/extraction_folder_security.h"
 #include "package/split_executable.h"
 #include "package/start_program_copy.h"
 #include "package/zip_helper.h"
 #include "win/clock.h"
-#include "win/expand_path.h"
 #include "win/file_system.h"
 #include "win/handles.h"
 
@@ -30,33 +31,6 @@ ExtractionResult GiveUp(StepFailure failure) {
   return {L"", std::move(failure)};
 }
 
-// %temp%, opened as itself and held without delete sharing: it cannot be renamed or swapped for
-// a junction while the extraction works in it. A temporary folder that is itself a link or
-// junction is refused: what it leads to is not the user's temporary folder.
-StepFailure HoldTemporaryFolder(const std::wstring& temp, FileHandle& held) {
-  // Asked of the path too: a link made outside the system (one Wine shows from its host) may be
-  // opened as what it points to, whatever the open asks.
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (const auto error = fs::ReadAttributes(temp, data))
-    return StepFailure(L"the temporary folder could not be examined", error);
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-    return StepFailure(L"the temporary folder is a link or junction and is never written through",
-                       ERROR_REPARSE_TAG_MISMATCH);
-  if (const auto error = fs::OpenFile(temp, FILE_LIST_DIRECTORY | FILE_ADD_SUBDIRECTORY | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, held))
-    return StepFailure(L"the temporary folder could not be opened", error);
-  DWORD attributes = 0;
-  if (const auto error = fs::ReadHandleAttributes(held.Get(), attributes))
-    return StepFailure(L"the temporary folder could not be examined", error);
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-    return StepFailure(L"the temporary folder is a link or junction and is never written through",
-                       ERROR_REPARSE_TAG_MISMATCH);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return StepFailure(L"the temporary folder is no folder", ERROR_DIRECTORY);
-  return {};
-}
-
 // A name no earlier run used: the process and a moment of this one. A name taken already (by an
 // earlier run, or by anyone else) is passed over for the next.
 std::wstring ExtractionFolderName(int attempt) {
@@ -68,19 +42,18 @@ std::wstring ExtractionFolderName(int attempt) {
   return name;
 }
 
-// Makes a fresh extraction folder inside the held temporary folder and opens it in the same call
-// (nothing of that name may exist, a link included), and holds it without sharing its deletion
-// until the copy has started.
-StepFailure MakeAndHoldFolder(const FileHandle& temp, const std::wstring& tempPath, std::wstring& folder,
-                              FileHandle& held) {
+// Makes a fresh extraction folder inside the held root and opens it in the same call (nothing of
+// that name may exist, a link included), and holds it without sharing its deletion until the copy
+// has ended.
+StepFailure MakeAndHoldFolder(const ExtractionRoot& root, std::wstring& folder, FileHandle& held) {
   ExtractionFolderSecurity security;
   if (StepFailure failure = security.Build(); failure.Failed()) return failure;
   for (int attempt = 0;; ++attempt) {
     const std::wstring name = ExtractionFolderName(attempt);
-    const auto error = fs::CreateAndOpenFolderIn(temp.Get(), name, security.Attributes(), FILE_LIST_DIRECTORY,
+    const auto error = fs::CreateAndOpenFolderIn(root.folder.Get(), name, security.Attributes(), FILE_LIST_DIRECTORY,
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, held);
     if (!error) {
-      folder = tempPath + L"\\" + name;
+      folder = root.strPath + L"\\" + name;
       return {};
     }
     if (error != ERROR_ALREADY_EXISTS || attempt + 1 >= kFolderNameAttempts)
@@ -88,40 +61,76 @@ StepFailure MakeAndHoldFolder(const FileHandle& temp, const std::wstring& tempPa
   }
 }
 
-// Runs `step` up to 11 times, 100 ms apart: a scanner of new files may hold one for a moment.
+// Runs `step` up to 11 times, 100 ms apart: a scanner of new files may hold one for a moment. A
+// failure no system call reported (a package that is damaged, or holds what is never unpacked) is
+// the same at every attempt, and ends the step at once.
 template <typename Step>
 StepFailure WithRetries(const Step& step) {
   for (int failures = 0;;) {
     StepFailure failure = step();
-    if (!failure.Failed()) return failure;
+    if (!failure.Failed() || failure.systemError == 0) return failure;
     ActiveClock().Sleep(kRetryWaitMs);
     if (++failures > kMaxRetries) return failure;
   }
 }
 
+// The run's own folder goes when the run ends (its copy has ended, or it never started): the hold
+// ends (it shares no deletion, not even with this run) and the folder is opened again as itself
+// inside the held root. What cannot go then stays for the next run, with a journal note.
+class OwnFolderRemoval {
+ public:
+  OwnFolderRemoval(const ExtractionRoot& root, FileHandle& folder, const std::wstring& path)
+      : m_root(root), m_folder(folder), m_path(path) {}
+  ~OwnFolderRemoval() {
+    m_folder.Reset();
+    const std::wstring name = m_path.substr(m_path.rfind(L'\\') + 1);
+    if (StepFailure failure = RemoveFolderIn(m_root, name); failure.Failed())
+      JournalNote(kJournalSourceSelfExtract, L"the extraction folder " + m_path + L" stays for the next run (" +
+                                                 failure.strStep + L", error " + std::to_wstring(failure.systemError) +
+                                                 L")");
+  }
+  OwnFolderRemoval(const OwnFolderRemoval&) = delete;
+  OwnFolderRemoval& operator=(const OwnFolderRemoval&) = delete;
+
+ private:
+  const ExtractionRoot& m_root;
+  FileHandle& m_folder;
+  const std::wstring& m_path;
+};
+
 }  // namespace
 
-StepFailure RelaunchForGuidedUpdate(const std::wstring& programCopy) {
-  return StartProgramCopy(programCopy, L"-quorvel").failure;
+ExtractionPlace SystemExtractionPlace() {
+  ExtractionPlace place;
+  place.strRoot = SystemExtractionRootPath(place.rootFailure);
+  place.isToolsFolder = IsElevatedExtractionFolder;
+  return place;
 }
 
-ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher& relaunch) {
-  // A folder that did not expand is never written to: it would be a folder of that odd name
-  // below the current one, or another folder cut short.
-  const std::wstring temp = ExpandFullPath(L"%temp%");
-  if (temp.empty())
-    return GiveUp(StepFailure(L"the temporary folder does not expand to a usable path", ::GetLastError()));
+StepFailure RelaunchForGuidedUpdate(const std::wstring& programCopy) {
+  return StartProgramCopy(programCopy, L"-quorvel", CopyWait::kUntilItEnds).failure;
+}
+
+ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher& relaunch,
+                                    const ExtractionPlace& place) {
+  if (place.strRoot.empty())
+    return GiveUp(place.rootFailure.Failed() ? place.rootFailure
+                                             : StepFailure(L"no extraction root is named", ERROR_PATH_NOT_FOUND));
   // The copy's path must fit too: a path cut short would be another path.
-  if (temp.size() + ExtractionFolderName(0).size() + std::size(kCopyName) + 1 > MAX_PATH)
-    return GiveUp(StepFailure(L"the temporary folder does not expand to a usable path", ERROR_FILENAME_EXCED_RANGE));
+  if (place.strRoot.size() + ExtractionFolderName(0).size() + std::size(kCopyName) + 1 > MAX_PATH)
+    return GiveUp(StepFailure(L"the extraction root's path is too long", ERROR_FILENAME_EXCED_RANGE));
   if (!own.layout.HasPackage() || own.layout.imageSize > own.layout.lengthWithoutCertificate)
     return GiveUp(StepFailure(L"the updater carries no package behind its program image", ERROR_BAD_FORMAT));
-  FileHandle heldTemp;
-  if (StepFailure failure = HoldTemporaryFolder(temp, heldTemp); failure.Failed()) return GiveUp(std::move(failure));
+  ExtractionRoot root;
+  if (StepFailure failure = HoldExtractionRoot(place.strRoot, root); failure.Failed())
+    return GiveUp(std::move(failure));
+  // Nothing piles up: what earlier runs left (a run ended before its copy did) goes now.
+  if (place.isToolsFolder) RemoveEarlierExtractionFolders(root, place.isToolsFolder);
   std::wstring folder;
   FileHandle heldFolder;
-  if (StepFailure failure = MakeAndHoldFolder(heldTemp, temp, folder, heldFolder); failure.Failed())
+  if (StepFailure failure = MakeAndHoldFolder(root, folder, heldFolder); failure.Failed())
     return GiveUp(std::move(failure));
+  const OwnFolderRemoval removal(root, heldFolder, folder);  // after every hold below has ended
   // Each run has a folder of its own: the journal says which, for whoever looks for its files.
   JournalNote(kJournalSourceSelfExtract, L"unpacking into " + folder);
   const std::wstring copy = folder + L"\\" + kCopyName;
@@ -134,7 +143,8 @@ ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher&
     const std::uint64_t start = own.layout.imageSize;
     const std::uint64_t length = own.layout.lengthWithoutCertificate - own.layout.imageSize;
     if (zip.UnpackEntries(source, start, length, folder, kCopyName) == UnpackOutcome::kFailed)
-      return StepFailure(L"the package could not be unpacked", zip.GetLastSystemError());
+      return StepFailure(L"the package could not be unpacked: " + zip.GetLastFailure().strStep,
+                         zip.GetLastFailure().systemError);
     return {};
   });
   if (unpacking.Failed()) return GiveUp(unpacking);
@@ -145,20 +155,18 @@ ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher&
     return GiveUp(std::move(failure));
 
   const StepFailure relaunchFailure = relaunch(copy);
+  heldCopy.Reset();
   if (relaunchFailure.Failed())
     return GiveUp(StepFailure(L"relaunch of the unpacked copy failed", relaunchFailure.systemError));
   return {copy, {}};
 }
 
-ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const Relauncher& relaunch) {
+ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable, const Relauncher& relaunch,
+                                    const ExtractionPlace& place) {
   OwnProgramFile own;
   if (StepFailure failure = OpenOwnProgramFile(sourceExecutable, own); failure.Failed())
     return GiveUp(std::move(failure));
-  return ExtractAndRelaunch(own, relaunch);
-}
-
-ExtractionResult ExtractAndRelaunch(const std::wstring& sourceExecutable) {
-  return ExtractAndRelaunch(sourceExecutable, RelaunchForGuidedUpdate);
+  return ExtractAndRelaunch(own, relaunch, place);
 }
 
 }  // namespace fw

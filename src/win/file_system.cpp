@@ -1,5 +1,6 @@
 #include "win/file_system.h"
 
+#include <aclapi.h>
 #include <winternl.h>
 
 #include <cstddef>
@@ -119,7 +120,6 @@ std::uint32_t OpenInPastTheSeam(HANDLE parent, const std::wstring& name, DWORD a
   return CreateNative(parent, name, security, access, share, native,
                       kind == EntryKind::kFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE, opened);
 }
-
 
 std::uint32_t OpenFile(const std::wstring& path, DWORD access, DWORD share, const SECURITY_ATTRIBUTES* security,
                        DWORD disposition, DWORD flags, FileHandle& file) {
@@ -311,6 +311,69 @@ std::uint32_t MoveFileIn(HANDLE file, HANDLE folder, const std::wstring& name, b
   const NTSTATUS result =
       setInformation(file, &status, buffer.data(), static_cast<ULONG>(buffer.size()), FileRenameInformation);
   return result < 0 ? NativeError(result) : 0;
+}
+
+std::uint32_t OpenEntryIn(HANDLE parent, const std::wstring& name, DWORD access, DWORD share, FileHandle& entry) {
+  entry.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kOpenFile, name.c_str(), nullptr)) return injected;
+  if (!parent || !IsOneComponent(name)) return ERROR_INVALID_NAME;
+  // Backup intent: a folder opens as a file does, whatever its kind.
+  return CreateNative(parent, name, nullptr, access, share, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, entry);
+}
+
+std::uint32_t ReadFolderEntries(HANDLE folder, bool restart, void* buffer, DWORD size) {
+  if (const auto injected =
+          BeforeFileSystemCall(restart ? FileSystemCall::kFindFirst : FileSystemCall::kFindNext, nullptr, nullptr))
+    return injected;
+  return Result(::GetFileInformationByHandleEx(
+      folder, restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo, buffer, size));
+}
+
+std::uint32_t ReadHandleName(HANDLE file, std::wstring& name) {
+  name.clear();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadHandleAttributes, nullptr, nullptr))
+    return injected;
+  // A path within a volume reaches 32767 characters.
+  std::vector<BYTE> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  if (!::GetFileInformationByHandleEx(file, FileNameInfo, info, DWORD(buffer.size()))) return LastError();
+  name.assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
+  return 0;
+}
+
+std::uint32_t ReadHandleSecurity(HANDLE file, LocalMemory& descriptor) {
+  descriptor.Reset();
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadHandleAttributes, nullptr, nullptr))
+    return injected;
+  PSECURITY_DESCRIPTOR read = nullptr;
+  const DWORD error = ::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                        nullptr, nullptr, nullptr, nullptr, &read);
+  if (error != ERROR_SUCCESS) return error;
+  descriptor.Reset(read);
+  return 0;
+}
+
+std::uint32_t ReadVolumeFlags(HANDLE file, DWORD& flags) {
+  flags = 0;
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadHandleAttributes, nullptr, nullptr))
+    return injected;
+  return Result(::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0));
+}
+
+std::uint32_t DeleteThroughHandle(HANDLE file) {
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kDeleteOnClose, nullptr, nullptr)) return injected;
+  // FILE_DISPOSITION_INFO_EX (class 21): FILE_DISPOSITION_DELETE | FILE_DISPOSITION_POSIX_SEMANTICS |
+  // FILE_DISPOSITION_IGNORE_READONLY_ATTRIBUTE.
+  struct {
+    ULONG flags;
+  } dispositionEx{0x1 | 0x2 | 0x10};
+  if (::SetFileInformationByHandle(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(21), &dispositionEx,
+                                   sizeof(dispositionEx)))
+    return 0;
+  const std::uint32_t error = LastError();
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) return error;
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  return Result(::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose)));
 }
 
 }  // namespace fw::fs

@@ -108,4 +108,28 @@ std::uint32_t CreateFileIn(HANDLE folder, const std::wstring& name, DWORD access
 std::uint32_t MoveFileIn(HANDLE file, HANDLE folder, const std::wstring& name, bool replace,
                          const std::wstring& shownFrom, const std::wstring& shownTo);
 
+// Opens `name` (one component) inside the folder `parent` holds, as itself (NtCreateFile,
+// FILE_OPEN with FILE_OPEN_REPARSE_POINT: a link or junction is opened, never what it leads to;
+// a folder or a file alike). Whatever becomes of the paths that lead to `parent`, the entry opened
+// is one of its own. (A seam call of the kind kOpenFile.)
+std::uint32_t OpenEntryIn(HANDLE parent, const std::wstring& name, DWORD access, DWORD share, FileHandle& entry);
+// GetFileInformationByHandleEx(FileIdBothDirectory[Restart]Info): the next entries of the folder
+// `folder` holds into `buffer` (FILE_ID_BOTH_DIR_INFO records), from its first when `restart`.
+// ERROR_NO_MORE_FILES when no entry is left. (Seam calls of the kinds kFindFirst, kFindNext.)
+std::uint32_t ReadFolderEntries(HANDLE folder, bool restart, void* buffer, DWORD size);
+// GetFileInformationByHandleEx(FileNameInfo): the path of what the handle opened, within its
+// volume ("\Windows\Temp\x"), as the system resolved it. (Kind kReadHandleAttributes.)
+std::uint32_t ReadHandleName(HANDLE file, std::wstring& name);
+// GetSecurityInfo of the owner and the access list of what the handle opened (READ_CONTROL).
+// (Kind kReadHandleAttributes.)
+std::uint32_t ReadHandleSecurity(HANDLE file, LocalMemory& descriptor);
+// GetVolumeInformationByHandleW: the file-system flags (FILE_PERSISTENT_ACLS, ...) of the volume
+// the handle lies on. (Kind kReadHandleAttributes.)
+std::uint32_t ReadVolumeFlags(HANDLE file, DWORD& flags);
+// The deletion of what the handle opened (DELETE access) when it is closed: first as
+// FILE_DISPOSITION_INFO_EX with POSIX semantics (the name goes at once, even while another handle
+// still holds the file) and a read-only attribute ignored; else, where the system does not take
+// that form (error 87, as Wine 8 answers), as FILE_DISPOSITION_INFO. (Kind kDeleteOnClose.)
+std::uint32_t DeleteThroughHandle(HANDLE file);
+
 }  // namespace fw::fs

@@ -72,7 +72,8 @@ TEST(FwStart, UnrecognisedCommandLinesEndAtOnceWithoutAWindow) {
 }
 
 TEST(FwStart, WithoutArgumentsAndWithoutPackageTheMainWindowShows) {
-  // A private, empty %TEMP%: FW.exe carries no package, so it must not extract anything there.
+  // A private, empty %TEMP%: FW.exe carries no package, so it must not extract anything, there or
+  // in the system's root.
   const std::wstring temp = fw_e2e::ExecutableDirectory() + L"\\no-extract-temp";
   CreateDirectoryW(temp.c_str(), nullptr);
   const fw::test::ScopedTempFolder useTemp(temp);
@@ -88,6 +89,7 @@ TEST(FwStart, WithoutArgumentsAndWithoutPackageTheMainWindowShows) {
   ASSERT_TRUE(fw_e2e::ClickButton(window, IDOK));
   EXPECT_TRUE(fw->WaitForExit(kStartTimeoutMs));
   EXPECT_TRUE(fw::test::ExtractionFoldersIn(temp).empty());
+  EXPECT_TRUE(fw::test::ExtractionFoldersIn(fw::test::SystemExtractionRoot()).empty());
 }
 
 TEST(FwStart, QuorvelShowsTheLanguageWindowAndASecondInstanceEndsSilently) {

@@ -1,7 +1,7 @@
 // The whole shipped cycle: FW.exe -zip builds an updater from a Data folder, into a model's
 // folder, with a blank, an ampersand and non-ASCII characters in the paths; the updater started
-// without arguments unpacks itself into a fresh %TEMP%\ZAA_FW_<unique> and its copy shows the language window.
-// The FW.exe under test comes from FW_EXE, so the same test runs on either build.
+// without arguments unpacks itself into a fresh ZAA_FW_<unique> in the system's temporary folder and its copy shows the
+// language window. The FW.exe under test comes from FW_EXE, so the same test runs on either build.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -88,15 +88,11 @@ class PackageBuilderCycle : public ::testing::Test {
     fw::test::ScopedTempFolder scopedTemp(temp);
     auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater));
     ASSERT_TRUE(extractor);
-    const DWORD deadline = GetTickCount() + kStartTimeoutMs;
-    while (!extractor->WaitForExit(100) && GetTickCount() < deadline) {
-    }
-    ASSERT_FALSE(extractor->IsRunning());
 
-    const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
     HWND window = fw_e2e::WaitForCopysLanguageWindow(data_ + L"\\info.ini");
     StrayProcessGuard copyProcess{window ? fw_e2e::WindowProcessId(window) : 0};
     ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
+    const std::wstring extracted = fw_e2e::RunsExtractionFolder();
     EXPECT_NE(copyProcess.id, extractor->Id());
     fw_e2e::SaveWindowScreenshot(window, fw_e2e::ScreenshotPath(screenshot));
 
@@ -106,14 +102,12 @@ class PackageBuilderCycle : public ::testing::Test {
     ASSERT_EQ(copy.size(), fw::GetImageSize(updater));
     EXPECT_TRUE(std::equal(copy.begin(), copy.end(), built.begin()));
     EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(data_));
-    for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(fw::kExtractionFolderPrefix, 0), 0u);
+    EXPECT_TRUE(ListTree(temp).empty());  // nothing in the user's %TEMP%
 
-    ASSERT_TRUE(fw_e2e::PressEscape(window));
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, copyProcess.id);
-    if (process) {
-      EXPECT_EQ(WaitForSingleObject(process, kStartTimeoutMs), WAIT_OBJECT_0);
-      CloseHandle(process);
-    }
+    fw_e2e::CancelCopy(window);
+    // The updater waited for its copy, and its folder went with it.
+    EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0));
+    EXPECT_FALSE(fw::test::Exists(extracted));
   }
 
   std::wstring work_;

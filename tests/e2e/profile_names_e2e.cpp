@@ -184,11 +184,12 @@ TEST(ProfileNames, UpdaterBuiltUnpackedAndUpdatingUnderNonAsciiProfiles) {
     options.workingDirectory = downloads;
     auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater), options);
     ASSERT_TRUE(extractor) << what;
-    EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0)) << what;
-    HWND language = fw_e2e::WaitForCopysLanguageWindow(fw::test::OnlyExtractionFolderIn(temp) + L"\\Data\\info.ini");
+    HWND language = fw_e2e::WaitForCopysLanguageWindow(data + L"\\info.ini");
     fw_e2e::StrayProcessGuard copy{language ? fw_e2e::WindowProcessId(language) : 0};
     ASSERT_NE(language, nullptr) << what << ": the copy showed no language window";
     AnswerUntilEnd(copy.id);
+    // The updater waited for its copy.
+    EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0)) << what;
 
     EXPECT_TRUE(journal.HasLineWith(
         {c.driverPath ? "\tupdate\tmode=guided\tpath=driver\t" : "\tupdate\tmode=guided\tpath=storage\t",

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../windows/driver_hold.h"
+#include "../windows/extraction_folders.h"
 #include "../windows/journal_watch.h"
 #include "../windows/scoped_registry_value.h"
 #include "../windows/scoped_variable.h"
@@ -76,19 +77,11 @@ class QuietRun : public SimulatedScanners {
   }
 };
 
-// Whether the updater unpacked its copy somewhere below `temp` (an extraction folder "ZAA_FW...").
-bool CopyUnpackedBelow(const std::wstring& temp) {
-  for (const auto& [path, bytes] : fw::test::ListTree(temp))
-    if (path.rfind(L"ZAA_FW", 0) == 0 && path.size() > 7 && path.substr(path.size() - 7) == L"\\FW.exe") return true;
-  return false;
-}
-
-// Whether a file of that name lies anywhere below `folder`.
-bool FileNamedBelow(const std::wstring& folder, const std::wstring& name) {
-  for (const auto& [path, bytes] : fw::test::ListTree(folder))
-    if (path == name || (path.size() > name.size() && path.substr(path.size() - name.size() - 1) == L"\\" + name))
-      return true;
-  return false;
+// The journal line of an updater that unpacked its copy into an extraction folder of the system's
+// root (the folder goes when the copy has ended).
+std::string UnpackedIntoTheSystemsRoot() {
+  return "\tnote\tsource=self-extract\twhat=unpacking into " + Narrow(fw::test::SystemExtractionRoot()) + "\\" +
+         Narrow(fw::kExtractionFolderPrefix);
 }
 
 std::wstring CardImage() { return std::wstring(L"C:\\") + fw_e2e::kSimulatedImageName; }
@@ -240,11 +233,14 @@ TEST(QuietUpdate, TheShippedUpdaterEndsWithItsCopysExitCode) {
     ::CreateDirectoryW(temp.c_str(), nullptr);
     const fw::test::ScopedTempFolder useTemp(temp);
 
+    const fw::test::JournalWatch journal;
     EXPECT_EQ(RunWithoutWindows({updater, L"-quiet"}), c.exitCode);
     if (c.storageScanner) {
       EXPECT_TRUE(run.ImageReceivedWhole());
     }
-    EXPECT_TRUE(CopyUnpackedBelow(temp)) << "the updater did not unpack itself";
+    EXPECT_TRUE(journal.HasLineWith({UnpackedIntoTheSystemsRoot()})) << "the updater did not unpack itself";
+    EXPECT_TRUE(fw::test::ExtractionFoldersIn(fw::test::SystemExtractionRoot()).empty()) << "its folder was left";
+    EXPECT_TRUE(fw::test::ListTree(temp).empty()) << "written into the user's %TEMP%";
 
     // The guided run's own switch before -quiet, as for FW.exe: the same unpacking and the same code.
     const std::wstring script = run.Folder() + L"\\deploy.cmd";
@@ -429,7 +425,8 @@ TEST(QuietReport, TheShippedUpdaterReportsOnItsPackageToAPathFromItsCurrentFolde
   EXPECT_NE(json.find("\"drive\": \"Q:\""), std::string::npos) << json;
   ::CreateDirectoryW(ReportsFolder().c_str(), nullptr);
   fw::test::WriteText(ReportsFolder() + L"\\updater.json", json);
-  EXPECT_FALSE(FileNamedBelow(temp, L"inventory report.json")) << "written beside the copy";
+  EXPECT_TRUE(fw::test::ListTree(temp).empty()) << "written into the user's %TEMP%";
+  EXPECT_TRUE(fw::test::ExtractionFoldersIn(fw::test::SystemExtractionRoot()).empty()) << "its folder was left";
 }
 
 // A path that cannot take the report (a folder of that name): 1, the folder as it was, and no

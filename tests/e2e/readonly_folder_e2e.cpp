@@ -33,7 +33,7 @@ bool CannotWriteIn(const std::wstring& folder) {
   return false;
 }
 
-TEST(ReadOnlyFolder, AnUpdaterInAFolderItCannotWriteUnpacksIntoTempAndRuns) {
+TEST(ReadOnlyFolder, AnUpdaterInAFolderItCannotWriteUnpacksIntoTheSystemsTempAndRuns) {
   ASSERT_FALSE(ReadOnlyDir().empty()) << "run through CTest (the read-only folder fixture)";
   const std::wstring folder = ReadOnlyDir() + L"\\updater";
   ASSERT_TRUE(CannotWriteIn(folder));
@@ -46,15 +46,17 @@ TEST(ReadOnlyFolder, AnUpdaterInAFolderItCannotWriteUnpacksIntoTempAndRuns) {
   options.workingDirectory = folder;
   auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(folder + L"\\Updater.exe"), options);
   ASSERT_TRUE(extractor);
-  EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0));
-  const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
-  HWND window = fw_e2e::WaitForCopysLanguageWindow(extracted + L"\\Data\\info.ini");
+  HWND window = fw_e2e::WaitForCopysLanguageWindow(fw_e2e::FwFolder() + L"\\Data\\info.ini");
   fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
+  const std::wstring extracted = fw_e2e::RunsExtractionFolder();
   EXPECT_TRUE(Exists(extracted + L"\\FW.exe"));
   EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(fw_e2e::FwFolder() + L"\\Data"));
   EXPECT_EQ(ListTree(folder).size(), 1u);  // the updater alone, as it was
+  EXPECT_TRUE(ListTree(temp).empty());     // nothing in the user's %TEMP%
   fw_e2e::CancelCopy(window);
+  EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0));
+  EXPECT_FALSE(Exists(extracted));
 }
 
 TEST(ReadOnlyFolder, TheBuildersOutputOntoAFolderItCannotWriteFailsWithExitCodeOne) {

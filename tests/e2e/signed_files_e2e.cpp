@@ -103,20 +103,20 @@ void ExpectSignedUpdaterUnpacks(const std::wstring& signedUpdater, const std::ws
   options.workingDirectory = work;
   auto extractor = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater), options);
   ASSERT_TRUE(extractor);
-  EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0));
-
-  const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
-  HWND window = fw_e2e::WaitForCopysLanguageWindow(extracted + L"\\Data\\info.ini");
+  HWND window = fw_e2e::WaitForCopysLanguageWindow(SignedDir() + L"\\tool\\Data\\info.ini");
   fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};
   ASSERT_NE(window, nullptr) << "the unpacked copy showed no language window";
+  const std::wstring extracted = fw_e2e::RunsExtractionFolder();
   EXPECT_NE(copy.id, extractor->Id());
   fw_e2e::SaveWindowScreenshot(window, fw_e2e::ScreenshotPath(name));
 
   // The copy is the image without the certificate's claim; the archive was the package alone.
   EXPECT_EQ(ReadFileBytes(extracted + L"\\FW.exe"), UnsignedImageOf(updater));
   EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(SignedDir() + L"\\tool\\Data"));
-  for (const auto& [path, bytes] : ListTree(temp)) EXPECT_EQ(path.rfind(fw::kExtractionFolderPrefix, 0), 0u);
+  EXPECT_TRUE(ListTree(temp).empty());  // nothing in the user's %TEMP%
   fw_e2e::CancelCopy(window);
+  EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*extractor), std::optional<DWORD>(0));
+  EXPECT_FALSE(fw::test::Exists(extracted));
 }
 
 TEST(SignedFiles, TheSignedUpdaterUnpacksItsArchiveAndItsCopyShowsTheLanguageWindow) {
@@ -165,7 +165,7 @@ TEST(SignedFiles, ADamagedSecurityDirectoryIsReadAsNoCertificate) {
     auto process = fw_e2e::Process::Start(fw_e2e::QuoteArgument(file));
     ASSERT_TRUE(process) << what;
     EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*process), std::optional<DWORD>(1)) << what;
-    EXPECT_TRUE(journal.HasLineWith({"\tfailure\tsource=self-extract\twhat=the package could not be unpacked\t"}))
+    EXPECT_TRUE(journal.HasLineWith({"\tfailure\tsource=self-extract\twhat=the package could not be unpacked"}))
         << what << ": " << journal.Added();
   }
 }

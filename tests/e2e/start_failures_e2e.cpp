@@ -1,7 +1,8 @@
-// FW.exe as a process where its start cannot go on: the single-instance guard cannot be made, or
-// the shipped updater's %TEMP% does not expand to a usable path (each ends without a window, with
-// exit code 1 and a line in the update journal), or the command line is not understood; and the
-// usage and the version, which are no failure: on a redirected output, or in a message box.
+// FW.exe as a process where its start cannot go on: the single-instance guard cannot be made (it
+// ends without a window, with exit code 1 and a line in the update journal), or the command line
+// is not understood; and the usage and the version, which are no failure: on a redirected
+// output, or in a message box. (The shipped updater asks no %TEMP%:
+// SelfExtract.TheShippedUpdaterUnpacksItselfWaitsForItsCopyAndLeavesNothing names an unusable one.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -29,7 +30,6 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 240000;
 
 using fw::test::ReadFileBytes;
-using fw::test::ScopedVariable;
 using fw::test::WriteFileBytes;
 
 using fw_e2e::FwExe;
@@ -58,28 +58,6 @@ TEST(StartFailures, WithoutASingleInstanceGuardFwEndsAsASecondInstanceWouldAndSa
   EXPECT_EQ(RunWithoutWindow(fw_e2e::JoinCommandLine({FwExe(), L"-run"})), std::optional<DWORD>(1));
   EXPECT_TRUE(
       journal.HasLineWith({"\tfailure\tsource=start-up\twhat=the single-instance guard could not be created\t"}))
-      << journal.Added();
-}
-
-TEST(StartFailures, AShippedUpdaterWithAnUnusableTempEndsWithExitCodeOne) {
-  const fw::test::JournalWatch journal;
-  const std::wstring work = fw_e2e::ExecutableDirectory() + L"\\bad-temp";
-  CreateDirectoryW(work.c_str(), nullptr);
-  const std::wstring updater = fw_e2e::WriteShippedUpdater(work);
-  ASSERT_FALSE(updater.empty());
-
-  // An undefined variable in %TEMP%: the updater must not write below its current folder.
-  const ScopedVariable temp(L"TEMP", L"%FW_NO_SUCH_VARIABLE%\\temp");
-  fw_e2e::StartOptions options;
-  options.workingDirectory = work;
-  auto process = fw_e2e::Process::Start(fw_e2e::QuoteArgument(updater), options);
-  ASSERT_TRUE(process);
-  ASSERT_TRUE(process->WaitForExit(kStartTimeoutMs));
-  EXPECT_TRUE(fw_e2e::TopLevelWindows(process->Id()).empty());
-  EXPECT_EQ(process->ExitCode(), std::optional<DWORD>(1));
-  EXPECT_EQ(GetFileAttributesW((work + L"\\%FW_NO_SUCH_VARIABLE%").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_TRUE(journal.HasLineWith(
-      {"\tfailure\tsource=self-extract\twhat=the temporary folder does not expand to a usable path\terror=203 "}))
       << journal.Added();
 }
 

@@ -125,22 +125,24 @@ TEST(StartPaths, HoweverItsCommandLineNamesItTheUpdaterUnpacksAndRelaunches) {
 
     Started starter = c.start(folder, elsewhere);
     ASSERT_TRUE(starter) << what << ": not started, error " << ::GetLastError();
+
+    HWND window = fw_e2e::WaitForCopysLanguageWindow(FwFolder() + L"\\Data\\info.ini");
+    fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};
+    ASSERT_NE(window, nullptr) << what << ": no copy showed the language window";
+    const std::wstring extracted = fw_e2e::RunsExtractionFolder();
+    EXPECT_EQ(ReadFileBytes(extracted + L"\\FW.exe"), ReadFileBytes(FwExe())) << what;
+    EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(FwFolder() + L"\\Data")) << what;
+    // Nothing went where the command line's own name would have pointed, nor into %TEMP%.
+    EXPECT_TRUE(ListTree(elsewhere).empty()) << what;
+    EXPECT_TRUE(ListTree(temp).empty()) << what;
+    fw_e2e::CancelCopy(window);
+    // The updater (or whatever started it) ends once the copy has ended.
     ASSERT_EQ(::WaitForSingleObject(starter.process.Get(), fw_e2e::kUpdaterTimeoutMs), WAIT_OBJECT_0) << what;
     DWORD exitCode = 999;
     ::GetExitCodeProcess(starter.process.Get(), &exitCode);
     if (c.exitCodeIsTheUpdaters) {
       EXPECT_EQ(exitCode, 0u) << what;
     }
-
-    const std::wstring extracted = fw::test::OnlyExtractionFolderIn(temp);
-    HWND window = fw_e2e::WaitForCopysLanguageWindow(extracted + L"\\Data\\info.ini");
-    fw_e2e::StrayProcessGuard copy{window ? fw_e2e::WindowProcessId(window) : 0};
-    ASSERT_NE(window, nullptr) << what << ": no copy showed the language window";
-    EXPECT_EQ(ReadFileBytes(extracted + L"\\FW.exe"), ReadFileBytes(FwExe())) << what;
-    EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(FwFolder() + L"\\Data")) << what;
-    // Nothing went where the command line's own name would have pointed.
-    EXPECT_TRUE(ListTree(elsewhere).empty()) << what;
-    fw_e2e::CancelCopy(window);
   }
 }
 

@@ -1,5 +1,6 @@
-// A shipped updater started as a user would, and the copy it relaunches: the updater must end by
-// itself without a window, and the copy (another process) shows the language window.
+// A shipped updater started as a user would, and the copy it relaunches: the copy (another
+// process) shows the language window, and the updater, which shows none, waits for the copy to end
+// and then ends by itself, its extraction folder removed.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "../windows/extraction_folders.h"
 #include "dialog_actions.h"
 #include "process.h"
 #include "system_section_text.h"
@@ -25,6 +27,12 @@ inline std::optional<DWORD> WaitForUpdaterEnd(const Process& updater) {
     showedWindow = showedWindow || !TopLevelWindows(updater.Id()).empty();
   EXPECT_FALSE(showedWindow) << "the updater itself showed a window";
   return updater.ExitCode();
+}
+
+// The extraction folder of the run going on: the one in the system's root (every run removes its
+// own when its copy has ended); empty when there is none or more than one.
+inline std::wstring RunsExtractionFolder() {
+  return fw::test::OnlyExtractionFolderIn(fw::test::SystemExtractionRoot());
 }
 
 // The language window of the relaunched copy, captioned by the catalogue `infoIni`; null when

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,33 +150,26 @@ TEST(CertificateTable, ClearingTouchesOnlyTheChecksumAndTheSecurityEntry) {
   }
 }
 
-// A file renamed away while the program ran, and another put at its path, is refused unless its
-// headers name the certificate table the running image's headers name.
-TEST(CertificateTable, TheOpenedFileMustCarryTheTableTheRunningImageNames) {
-  const Bytes runningSigned = MakeHeaders(kPe32, 0x20000, 0x800);
-  const Bytes runningUnsigned = MakeHeaders(kPe32, 0, 0);
+// The security directory entry as the headers state it: the table's offset and size in either
+// header kind, an empty table for an unsigned program, nothing where no headers are.
+TEST(CertificateTable, TheSecurityEntryIsReadAsTheHeadersStateIt) {
   struct Case {
     const char* name;
-    const Bytes& running;
-    Bytes file;
-    bool carries;
+    Bytes headers;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> entry;
   };
   const Case cases[] = {
-      {"the same table", runningSigned, MakeHeaders(kPe32, 0x20000, 0x800), true},
-      {"the same table in the other header kind", MakeHeaders(kPe32Plus, 0x20000, 0x800),
-       MakeHeaders(kPe32Plus, 0x20000, 0x800), true},
-      {"an unsigned file", runningSigned, MakeHeaders(kPe32, 0, 0), false},
-      {"a table elsewhere", runningSigned, MakeHeaders(kPe32, 0x20008, 0x7F8), false},
-      {"a table of another size", runningSigned, MakeHeaders(kPe32, 0x20000, 0x808), false},
-      {"no program at all", runningSigned, Bytes(0x400, 0), false},
-      {"an unsigned running image asks nothing", runningUnsigned, MakeHeaders(kPe32, 0x20000, 0x800), true},
-      {"nor does one without readable headers", Bytes(0x40, 0), Bytes(0x400, 0), true},
+      {"a signed program", MakeHeaders(kPe32, 0x20000, 0x800), std::make_pair(0x20000u, 0x800u)},
+      {"the other header kind", MakeHeaders(kPe32Plus, 0x20008, 0x7F8), std::make_pair(0x20008u, 0x7F8u)},
+      {"an unsigned program", MakeHeaders(kPe32, 0, 0), std::make_pair(0u, 0u)},
+      {"no program at all", Bytes(0x400, 0), std::nullopt},
+      {"headers cut short", Bytes(0x40, 0), std::nullopt},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(fw::CarriesRunningCertificate(fw::ReadSecurityEntry(c.running.data(), c.running.size()),
-                                            fw::ReadSecurityEntry(c.file.data(), c.file.size())),
-              c.carries)
-        << c.name;
+  for (const Case& c : cases) {
+    const auto entry = fw::ReadSecurityEntry(c.headers.data(), c.headers.size());
+    ASSERT_EQ(entry.has_value(), c.entry.has_value()) << c.name;
+    if (entry) EXPECT_EQ(std::make_pair(entry->offset, entry->size), *c.entry) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The elevated start against a program of the same user without elevation. Before call N of the
 // file-system layer the seam lets it do what such a program can do at that moment: swap each
-// folder it can reach (the updater's folder, %TEMP%, an earlier extraction and a folder in it)
-// for a canary folder of its own, rewrite each file it can see outside the protected folder with
-// an updater whose program and whose package's FW.exe entry are another program of the same
-// size, or rename the updater and put that file at its path. Wine enforces no access list, so the
+// folder it can reach (the updater's folder, the extraction root, an earlier extraction and a
+// folder in it) for a canary folder of its own, rewrite each file it can see outside the protected
+// folder with an updater whose program is another program of the same size and carries the
+// genuine certificate entry and bytes, or rename the updater and put that file at its path. (The
+// root here is a folder of the test's, which such a program could reach; the product's is the
+// system's temporary folder.) Wine enforces no access list, so the
 // attacker touches only what the threat model (SECURITY.md) gives it: never the inside of the
 // protected folder. N runs from the first call until a run completes with no move made. Every
 // run must leave the canaries untouched and end either with the genuine copy started (byte for
@@ -26,6 +28,8 @@
 #include "journal_watch.h"
 #include "package/self_extracting_start.h"
 #include "package/zip_helper.h"
+#include "extraction_folders.h"
+#include "mapped_image.h"
 #include "raw_archive.h"
 #include "signed_layout.h"
 #include "test_files.h"
@@ -46,13 +50,15 @@ std::vector<char> Join(std::vector<char> a, const std::vector<char>& b) {
 }
 
 // The two updaters: the genuine one, signed (its image names the certificate table that ends it),
-// and the attacker's, whose image and FW.exe entry are another program of the same size.
+// and the attacker's, whose image is another program of the same size, with the same certificate
+// entry and the genuine certificate bytes at the same offset, and whose package holds another
+// FW.exe entry where it fits.
 struct Updaters {
   std::vector<char> genuine;
   std::vector<char> genuineCopy;  // what its copy must hold: the image, signature fields cleared
-  std::optional<fw::CertificateTable> genuineEntry;
   std::vector<char> evil;
   std::vector<char> evilProgram;
+  std::vector<char> evilCopy;  // what a copy of the attacker's image holds: signature fields cleared
 };
 
 Updaters MakeUpdaters(const std::wstring& work) {
@@ -66,14 +72,27 @@ Updaters MakeUpdaters(const std::wstring& work) {
   const std::vector<char> image = fw::test::WithSecurityEntry(program, offset, std::uint32_t(certificate.size()));
   u.genuine = Join(Join(image, package), certificate);
   u.genuineCopy = fw::test::WithoutSignatureFields(image);
-  u.genuineEntry = fw::CertificateTable{offset, std::uint32_t(certificate.size())};
 
   u.evilProgram = program;
   for (std::size_t i = program.size() / 2; i < program.size() / 2 + 64; ++i) u.evilProgram[i] ^= 0x5A;
+  // Stored entries: the archive grows by the filler's bytes exactly, so it can be made as long as
+  // the genuine package, and the certificate lands where the entry says.
   const std::wstring evilArchive = work + L"\\evil.zip";
-  fw::test::WriteRawArchive(evilArchive, {{"FW.exe", std::string(u.evilProgram.begin(), u.evilProgram.end())},
-                                          {"Data/info.ini", "[evil]\r\n"}});
-  u.evil = Join(u.evilProgram, ReadFileBytes(evilArchive));
+  const auto writeEvil = [&](bool withProgram, std::size_t filler) {
+    std::vector<std::pair<std::string, std::string>> entries = {{"Data/info.ini", "[evil]\r\n"},
+                                                                {"Data/filler.bin", std::string(filler, 'x')}};
+    if (withProgram) entries.push_back({"FW.exe", std::string(u.evilProgram.begin(), u.evilProgram.end())});
+    fw::test::WriteRawArchive(evilArchive, entries, 0);
+    return ReadFileBytes(evilArchive).size();
+  };
+  bool withProgram = writeEvil(true, 0) <= package.size();
+  const std::size_t bare = writeEvil(withProgram, 0);
+  EXPECT_LE(bare, package.size());
+  EXPECT_EQ(writeEvil(withProgram, package.size() - bare), package.size());
+  const std::vector<char> evilImage =
+      fw::test::WithSecurityEntry(u.evilProgram, offset, std::uint32_t(certificate.size()));
+  u.evil = Join(Join(evilImage, ReadFileBytes(evilArchive)), certificate);
+  u.evilCopy = fw::test::WithoutSignatureFields(evilImage);
   return u;
 }
 
@@ -203,7 +222,10 @@ RunOutcome RunOnce(const Ground& base, const Updaters& updaters, Move move, std:
   fw::test::WriteText(ground.earlier + L"\\FW.exe", "old program");
   fw::test::WriteText(ground.earlierData + L"\\info.ini", "old");
 
-  ScopedTempFolder useTemp(ground.temp);
+  // The updater as it runs: its image mapped, so that, as on Windows, its file can be renamed but
+  // not written, and the start can ask whether the file it opens is that image's.
+  const fw::test::MappedImage running(ground.updater);
+  EXPECT_NE(running.Base(), nullptr) << run;
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   const fw::test::JournalWatch journal;
@@ -214,7 +236,7 @@ RunOutcome RunOnce(const Ground& base, const Updaters& updaters, Move move, std:
     started.push_back(copy);
     const std::vector<char> bytes = ReadFileBytes(copy);
     startedGenuine = bytes == updaters.genuineCopy;
-    startedEvil = startedEvil || bytes == updaters.evilProgram;
+    startedEvil = startedEvil || bytes == updaters.evilProgram || bytes == updaters.evilCopy;
     return fw::StepFailure();
   };
   RunOutcome outcome;
@@ -222,10 +244,10 @@ RunOutcome RunOnce(const Ground& base, const Updaters& updaters, Move move, std:
   fw::StepFailure refusal;
   {
     const fw_sim::ScopedFileAction action(actAt, [&] { attacker.Act(move); });
-    // As the product starts: the file opened once, checked against the running image's table.
+    // As the product starts: the file opened once, proved to be the running image's.
     fw::SelfExtractingStart start;
-    if (fw::OpenSelfExtractingStart(ground.updater, updaters.genuineEntry, start))
-      relaunched = fw::ExtractStartedUpdater(start, relaunch);
+    if (fw::OpenSelfExtractingStart(ground.updater, running.Base(), start))
+      relaunched = fw::ExtractStartedUpdater(start, relaunch, fw::test::PlaceIn(ground.temp));
     refusal = start.refusal;
     outcome.acted = action.Acted();
     outcome.calls = action.Calls();
@@ -240,7 +262,8 @@ RunOutcome RunOnce(const Ground& base, const Updaters& updaters, Move move, std:
           << run << ": " << Narrow(started.front());
   } else {
     EXPECT_TRUE(started.empty()) << run;
-    EXPECT_TRUE(outcome.acted) << run << ": refused with no move made";
+    EXPECT_TRUE(outcome.acted) << run << ": refused with no move made: " << Narrow(refusal.strStep) << " "
+                               << refusal.systemError << " " << journal.Added();
     EXPECT_TRUE(journal.HasLineWith({"\tfailure\tsource="})) << run << ": no journal line: " << journal.Added();
   }
   // Nothing of the attacker's reached the protected folders.

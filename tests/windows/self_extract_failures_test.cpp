@@ -1,6 +1,6 @@
-// Self-extraction that cannot go on: an unusable %TEMP%, a damaged package, a copy that does not
-// start. Each ends as a failure with one line in the update journal, and nothing is written
-// where it does not belong.
+// Self-extraction that cannot go on: an unusable extraction root, a damaged package, a copy that
+// does not start, a file that is not the running program's. Each ends as a failure with one line in the update journal,
+// and nothing is written where it does not belong.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -20,7 +20,9 @@
 #include "extraction_folders.h"
 #include "package/zip_helper.h"
 #include "package/self_extracting_start.h"
+#include "mapped_image.h"
 #include "recorded_relaunch.h"
+#include "signed_layout.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "win/clock.h"
@@ -62,48 +64,68 @@ int CountArchives(const std::wstring& temp) {
   return archives;
 }
 
-// A %TEMP% that does not expand to a full path that fits ends the extraction at once: nothing is
-// deleted, created or written anywhere, the current folder included.
-TEST(SelfExtractFailures, AnUnusableTemporaryFolderEndsTheExtractionBeforeAnythingIsWritten) {
-  ScratchFolder scratch(L"extract-bad-temp");
+// The product's root is the system's temporary folder, from the Windows folder the system names:
+// nothing the user's environment says moves it (%TEMP%, %TMP%, %windir%, %SystemRoot% pointed at a
+// folder of the user's), and the extraction with the product's place lands there, never in them.
+TEST(SelfExtractFailures, TheProductsRootComesFromTheSystemWhateverTheEnvironmentSays) {
+  ScratchFolder scratch(L"extract-system-root");
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
-  const std::wstring current = scratch / L"current";
-  ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr));
-  wchar_t savedCurrent[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, savedCurrent);
-  ASSERT_TRUE(SetCurrentDirectoryW(current.c_str()));
+  const std::wstring users = scratch / L"users";
+  ASSERT_TRUE(CreateDirectoryW(users.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((users + L"\\Temp").c_str(), nullptr));
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_GT(GetSystemWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const DWORD systemTemp = GetFileAttributesW((std::wstring(windows) + L"\\SystemTemp").c_str());
+  const bool plain = systemTemp != INVALID_FILE_ATTRIBUTES && (systemTemp & FILE_ATTRIBUTE_DIRECTORY) &&
+                     !(systemTemp & FILE_ATTRIBUTE_REPARSE_POINT);
+  const std::wstring expected = std::wstring(windows) + (plain ? L"\\SystemTemp" : L"\\Temp");
 
-  // 256 characters fit in a path; with "\ZAA_FW" or "\ZAA_<time>" behind them they do not.
-  const std::wstring overlong = scratch.Path().substr(0, 3) + std::wstring(253, L't');
+  const ScopedTempFolder temp(users + L"\\Temp");  // TEMP and TMP
+  const ScopedVariable windir(L"windir", users.c_str());
+  const ScopedVariable systemRoot(L"SystemRoot", users.c_str());
+  EXPECT_EQ(fw::SystemExtractionPlace().strRoot, expected);
+  fw_sim::VirtualClock clock;
+  fw::ScopedClockOverride useClock(clock);
+  RecordedRelaunch relaunch;
+  ASSERT_TRUE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
+  ASSERT_EQ(relaunch.copies.size(), 1u);
+  EXPECT_EQ(fw::test::FolderOfCopy(fw::test::FolderOfCopy(relaunch.copies.front())), expected);
+  EXPECT_TRUE(ListTree(users + L"\\Temp").empty());
+  EXPECT_EQ(ListTree(users).size(), 1u);
+  EXPECT_FALSE(fw::test::Exists(relaunch.copies.front()));  // removed when the relaunch returned
+}
+
+// A root that cannot serve ends the extraction at once: nothing is created or written anywhere.
+TEST(SelfExtractFailures, ARootThatCannotServeEndsTheExtractionBeforeAnythingIsWritten) {
+  ScratchFolder scratch(L"extract-bad-root");
+  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
+  const std::wstring file = scratch / L"a file";
+  ASSERT_TRUE(fw::test::WriteText(file, "no folder"));
+  // 256 characters fit in a path; with "\ZAA_FW_<unique>\FW.exe" behind them they do not.
+  const std::wstring overlong = scratch.Path().substr(0, 3) + std::wstring(230, L't');
   struct Case {
-    const wchar_t* name;
-    const wchar_t* temp;  // null: no TEMP at all
-    const char* error;    // the system error the journal line gives
+    const char* name;
+    std::wstring root;
+    const char* line;  // the journal line's text and error
   };
   const Case cases[] = {
-      {L"no TEMP", nullptr, "error=203 "},
-      {L"undefined reference", L"%FW_NO_SUCH_VARIABLE%\\temp", "error=203 "},
-      {L"relative path", L"relative\\temp", "error=203 "},
-      {L"too long", overlong.c_str(), "error=206 "},
+      {"none named", L"", "what=no extraction root is named\terror=3 "},
+      {"too long", overlong, "what=the extraction root's path is too long\terror=206 "},
+      {"missing", scratch / L"missing", "what=the extraction root could not be examined\terror=2 "},
+      {"a file", file, "what=the extraction root is no folder\terror=267 "},
   };
+  const auto before = ListTree(scratch.Path());
   for (const Case& c : cases) {
-    const ScopedTempFolder restore(scratch.Path());
-    const ScopedVariable temp(L"TEMP", c.temp);
-
     fw_sim::VirtualClock clock;
     fw::ScopedClockOverride useClock(clock);
     RecordedRelaunch relaunch;
     const fw::test::JournalWatch journal;
-    EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched()) << Narrow(c.name);
-    EXPECT_TRUE(clock.Sleeps().empty()) << Narrow(c.name);  // given up at once, no retries
-    EXPECT_TRUE(relaunch.copies.empty()) << Narrow(c.name);
-    EXPECT_TRUE(journal.HasLineWith(
-        {"\tfailure\tsource=self-extract\twhat=the temporary folder does not expand to a usable path\t", c.error}))
-        << Narrow(c.name) << ": " << journal.Added();
+    EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook(), fw::test::PlaceIn(c.root)).Relaunched()) << c.name;
+    EXPECT_TRUE(clock.Sleeps().empty()) << c.name;  // given up at once, no retries
+    EXPECT_TRUE(relaunch.copies.empty()) << c.name;
+    EXPECT_TRUE(journal.HasLineWith({"\tfailure\tsource=self-extract\t", c.line})) << c.name << ": " << journal.Added();
   }
-  SetCurrentDirectoryW(savedCurrent);
-  EXPECT_TRUE(ListTree(current).empty());
-  EXPECT_EQ(GetFileAttributesW(overlong.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ListTree(scratch.Path()), before);
 }
 
 // A package that cannot be unpacked whole is not run: the unpacking is tried 11 times, the copy
@@ -121,21 +143,23 @@ TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), package);
 
   ScratchFolder temp(L"extract-damaged-temp");
-  ScopedTempFolder useTemp(temp.Path());
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
   const fw::test::JournalWatch journal;
-  EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
-  EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(11, 100));
+  EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook(), fw::test::PlaceIn(temp.Path())).Relaunched());
+  // A damaged package stays damaged: no attempt is repeated.
+  EXPECT_TRUE(clock.Sleeps().empty());
   EXPECT_TRUE(relaunch.copies.empty());
   EXPECT_EQ(CountArchives(temp.Path()), 0);
-  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the package could not be unpacked\terror=0 "}))
+  EXPECT_TRUE(ListTree(temp.Path()).empty()) << "the run's folder was left";
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the package could not be unpacked: the entry ",
+                                   name, "\terror=0 no system error"}))
       << journal.Added();
 }
 
 // The relaunch through the real CreateProcessW of a copy that is no program: the extraction ends
-// as a failure with a journal line, and the archive is not left behind.
+// as a failure with a journal line, and neither an archive nor the run's folder is left behind.
 TEST(SelfExtractFailures, ACopyThatDoesNotStartIsReported) {
   ScratchFolder scratch(L"extract-no-start");
   // Headers whose computed image is 512 bytes (e_lfanew 64, no sections): not a program.
@@ -143,29 +167,30 @@ TEST(SelfExtractFailures, ACopyThatDoesNotStartIsReported) {
   image[60] = 64;
   const std::wstring updater = MakeUpdater(scratch, image, SamplePackage(scratch));
   ScratchFolder temp(L"extract-no-start-temp");
-  ScopedTempFolder useTemp(temp.Path());
 
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   const fw::test::JournalWatch journal;
-  EXPECT_FALSE(fw::ExtractAndRelaunch(updater).Relaunched());
-  const std::wstring folder = fw::test::OnlyExtractionFolderIn(temp.Path());
-  EXPECT_EQ(ReadFileBytes(folder + L"\\FW.exe"), image);
-  EXPECT_EQ(ListTree(folder + L"\\Data"), ListTree(fw::test::SampleDataFolder()));
-  EXPECT_EQ(CountArchives(temp.Path()), 0);
+  std::vector<char> started;
+  const auto relaunch = [&](const std::wstring& copy) {
+    started = ReadFileBytes(copy);
+    return fw::RelaunchForGuidedUpdate(copy);
+  };
+  EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch, fw::test::PlaceIn(temp.Path())).Relaunched());
+  EXPECT_EQ(started, image);
+  EXPECT_TRUE(ListTree(temp.Path()).empty());
   EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=relaunch of the unpacked copy failed\t"}))
       << journal.Added();
 }
 
-// An earlier extraction folder is never deleted (nothing is deleted through a folder the user
-// controls) nor reused: held open by another process or not, it stays as it was, its program is
-// never started, and the run unpacks into a folder of its own.
+// An earlier folder the tool did not make elevated is never deleted (nothing is deleted through a
+// folder the user controls) nor reused: held open by another process or not, it stays as it was,
+// its program is never started, and the run unpacks into a folder of its own.
 TEST(SelfExtractFailures, AnEarlierFolderIsLeftAloneAndItsProgramIsNeverStarted) {
   ScratchFolder scratch(L"extract-held");
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
   ScratchFolder temp(L"extract-held-temp");
-  ScopedTempFolder useTemp(temp.Path());
-  const std::wstring folder = temp / L"ZAA_FW";
+  const std::wstring folder = temp / L"ZAA_FW_0000000100000000";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   ASSERT_TRUE(fw::test::WriteText(folder + L"\\FW.exe", "old program"));
   HANDLE held =
@@ -176,21 +201,22 @@ TEST(SelfExtractFailures, AnEarlierFolderIsLeftAloneAndItsProgramIsNeverStarted)
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
   const fw::test::JournalWatch journal;
-  const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, relaunch.Hook());
+  const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, relaunch.Hook(), fw::test::PlaceIn(temp.Path()));
   CloseHandle(held);
   ASSERT_TRUE(result.Relaunched());
-  const std::wstring fresh = fw::test::OnlyExtractionFolderIn(temp.Path());
-  EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{fresh + L"\\FW.exe"});
+  ASSERT_EQ(relaunch.copies.size(), 1u);
+  const std::wstring fresh = fw::test::FolderOfCopy(relaunch.copies.front());
+  EXPECT_NE(fresh, folder);
   EXPECT_TRUE(journal.HasLineWith({"\tnote\tsource=self-extract\twhat=unpacking into " + Narrow(fresh)}))
       << journal.Added();
   EXPECT_EQ(fw::test::ReadText(folder + L"\\FW.exe"), "old program");
   EXPECT_EQ(ListTree(folder).size(), 1u);
 }
 
-// A temporary folder that is a link to a folder elsewhere is refused as it is: nothing is made or
+// An extraction root that is a link to a folder elsewhere is refused as it is: nothing is made or
 // written through it, and it is not removed. Wine makes no links, so there the host made one
 // (make_folder_links.py); on Windows a junction is made here.
-TEST(SelfExtractFailures, ATemporaryFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
+TEST(SelfExtractFailures, ARootThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
   const std::wstring root = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
   const std::wstring outside = root + L"\\outside";
   const std::wstring temp = root + L"\\ZAA_FW-linked";
@@ -203,14 +229,13 @@ TEST(SelfExtractFailures, ATemporaryFolderThatIsALinkIsRefusedAndNothingIsWritte
 
   ScratchFolder scratch(L"extract-link");
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
-  ScopedTempFolder useTemp(link);
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
   const fw::test::JournalWatch journal;
-  EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
+  EXPECT_FALSE(fw::ExtractAndRelaunch(updater, relaunch.Hook(), fw::test::PlaceIn(link)).Relaunched());
   EXPECT_TRUE(relaunch.copies.empty());
-  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the temporary folder is a link or junction"}))
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the extraction root is a link or junction"}))
       << journal.Added();
   EXPECT_EQ(ListTree(outside), outsideBefore);
   EXPECT_TRUE(fw::test::IsReparsePoint(link));
@@ -264,7 +289,6 @@ TEST(SelfExtractFailures, TheExtractionFolderIsMadeSoThatOnlyAdministratorsAndSy
   ScratchFolder scratch(L"extract-acl");
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
   ScratchFolder temp(L"extract-acl-temp");
-  ScopedTempFolder useTemp(temp.Path());
   const std::wstring user = ProcessUserSid();
   ASSERT_FALSE(user.empty());
   const std::wstring userRights = HoldsAdministrators() ? L"0x1200a9" : L"FA";
@@ -277,7 +301,7 @@ TEST(SelfExtractFailures, TheExtractionFolderIsMadeSoThatOnlyAdministratorsAndSy
   std::vector<fw_sim::RecordedFileCall> calls;
   {
     const fw_sim::ScopedFileFailure record(0, 0);
-    ASSERT_TRUE(fw::ExtractAndRelaunch(updater, relaunch.Hook()).Relaunched());
+    ASSERT_TRUE(fw::ExtractAndRelaunch(updater, relaunch.Hook(), fw::test::PlaceIn(temp.Path())).Relaunched());
     calls = record.Recorded();
   }
   int folderCreations = 0;
@@ -292,63 +316,83 @@ TEST(SelfExtractFailures, TheExtractionFolderIsMadeSoThatOnlyAdministratorsAndSy
   EXPECT_EQ(folderCreations, 1);
 }
 
-// Until the copy has started, the extraction folder cannot be moved away (and another put in its
-// place): the extraction holds it open without sharing its deletion.
-TEST(SelfExtractFailures, TheExtractionFolderCannotBeMovedAwayBeforeTheCopyHasStarted) {
+// Until the copy has ended, the extraction folder cannot be moved away (and another put in its
+// place): the extraction holds it open without sharing its deletion; then it is removed.
+TEST(SelfExtractFailures, TheExtractionFolderCannotBeMovedAwayBeforeTheCopyHasEnded) {
   ScratchFolder scratch(L"extract-move");
   const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
   ScratchFolder temp(L"extract-move-temp");
-  ScopedTempFolder useTemp(temp.Path());
   std::wstring folder;
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   DWORD moveError = 0;
-  const fw::ExtractionResult result = fw::ExtractAndRelaunch(updater, [&](const std::wstring& copy) {
-    folder = copy.substr(0, copy.rfind(L'\\'));
-    if (!MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) moveError = GetLastError();
-    return fw::StepFailure();
-  });
+  const fw::ExtractionResult result = fw::ExtractAndRelaunch(
+      updater,
+      [&](const std::wstring& copy) {
+        folder = fw::test::FolderOfCopy(copy);
+        if (!MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) moveError = GetLastError();
+        return fw::StepFailure();
+      },
+      fw::test::PlaceIn(temp.Path()));
   EXPECT_TRUE(result.Relaunched());
   EXPECT_NE(moveError, 0u) << "the folder was moved away";
-  EXPECT_TRUE(fw::test::Exists(folder + L"\\FW.exe"));
-  // Once the copy runs, the folder is let go.
-  EXPECT_TRUE(MoveFileExW(folder.c_str(), (temp / L"moved").c_str(), 0)) << GetLastError();
+  EXPECT_FALSE(fw::test::Exists(temp / L"moved"));
+  EXPECT_FALSE(fw::test::Exists(folder));
 }
 
-// The start opens the updater once; when the running program's headers name a certificate table
-// and the opened file carries none there (the signed updater was renamed away and another file put
-// at its path before it was opened), the start is refused: journaled, no copy, exit code 1 (the
-// dispatch's, for a self-extraction that started none). The same table lets it through.
-TEST(SelfExtractFailures, AFileWithoutTheRunningImagesCertificateIsRefused) {
-  ScratchFolder scratch(L"extract-certificate");
-  const std::wstring updater = MakeUpdater(scratch, ReadFileBytes(fw::test::FwExePath()), SamplePackage(scratch));
-  const std::uint32_t length = std::uint32_t(ReadFileBytes(updater).size());
-  ScratchFolder temp(L"extract-certificate-temp");
-  ScopedTempFolder useTemp(temp.Path());
+// The start opens the updater once and proves it is the file the running image was mapped from
+// (here the updater mapped as an image stands for the running program). Refused, journaled, with
+// no copy (exit code 1, the dispatch's, for a self-extraction that started none): the updater
+// renamed away and another program with the same certificate entry put at its path, and even a
+// byte-for-byte copy of it (another file). The file itself passes, and so does the test program's
+// own file against its own running image.
+TEST(SelfExtractFailures, AFileThatIsNotTheRunningImageIsRefusedHoweverItsCertificateReads) {
+  ScratchFolder scratch(L"extract-identity");
+  const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
+  const std::vector<char> package = SamplePackage(scratch);
+  const std::vector<char> certificate = fw::test::CertificateTable(0x400);
+  const auto offset = std::uint32_t(program.size() + package.size());
+  const auto signedImage = [&](std::vector<char> image) {
+    image = fw::test::WithSecurityEntry(image, offset, std::uint32_t(certificate.size()));
+    image.insert(image.end(), package.begin(), package.end());
+    image.insert(image.end(), certificate.begin(), certificate.end());
+    return image;
+  };
+  std::vector<char> other = program;
+  for (std::size_t i = program.size() / 2; i < program.size() / 2 + 64; ++i) other[i] ^= 0x5A;
+  const std::wstring updater = scratch / L"Updater.exe";
+  ASSERT_TRUE(WriteFileBytes(updater, signedImage(program)));
+  fw::test::MappedImage running(updater);
+  ASSERT_NE(running.Base(), nullptr);
+  ScratchFolder temp(L"extract-identity-temp");
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
-  struct Case {
-    const char* name;
-    std::optional<fw::CertificateTable> running;
-    bool refused;
-  };
-  const Case cases[] = {
-      {"signed program, unsigned file", fw::CertificateTable{length, 0x400}, true},
-      {"unsigned program", fw::CertificateTable{0, 0}, false},
-      {"headers without the entry", std::nullopt, false},
-  };
-  for (const Case& c : cases) {
+  const auto start = [&](const std::wstring& path, const void* image, bool refused, const char* name) {
     RecordedRelaunch relaunch;
     const fw::test::JournalWatch journal;
-    fw::SelfExtractingStart start;
-    EXPECT_TRUE(fw::OpenSelfExtractingStart(updater, c.running, start)) << c.name;
-    EXPECT_EQ(fw::ExtractStartedUpdater(start, relaunch.Hook()), !c.refused) << c.name;
-    EXPECT_EQ(relaunch.copies.empty(), c.refused) << c.name;
-    if (c.refused)
-      EXPECT_TRUE(journal.HasLineWith({"\tfailure\tsource=self-extract\twhat=the updater's file no longer carries "
-                                       "the certificate table of the running program\t"}))
-          << journal.Added();
-  }
+    fw::SelfExtractingStart opened;
+    EXPECT_TRUE(fw::OpenSelfExtractingStart(path, image, opened)) << name;
+    EXPECT_EQ(fw::ExtractStartedUpdater(opened, relaunch.Hook(), fw::test::PlaceIn(temp.Path())), !refused) << name;
+    EXPECT_EQ(relaunch.copies.empty(), refused) << name;
+    if (refused)
+      EXPECT_TRUE(
+          journal.HasLineWith({"\tfailure\tsource=self-extract\twhat=the updater's file is no longer the "
+                               "file the running program was started from\terror=193 "}))
+          << name << ": " << journal.Added();
+  };
+  start(updater, running.Base(), false, "the file itself");
+  const std::wstring copied = scratch / L"Copied.exe";
+  ASSERT_TRUE(WriteFileBytes(copied, signedImage(program)));
+  start(copied, running.Base(), true, "a copy of it");
+  ASSERT_TRUE(MoveFileExW(updater.c_str(), (scratch / L"Updater.old").c_str(), 0));
+  ASSERT_TRUE(WriteFileBytes(updater, signedImage(other)));
+  start(updater, running.Base(), true, "another program with the same certificate entry at its path");
+  // The product's own check: the test program is the file its running image came from.
+  wchar_t self[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  fw::SelfExtractingStart own;
+  fw::OpenSelfExtractingStart(self, fw::RunningImage(), own);  // its symbols may read as a package
+  EXPECT_FALSE(own.refusal.Failed()) << Narrow(own.refusal.strStep);
 }
 
 }  // namespace

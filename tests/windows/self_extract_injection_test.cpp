@@ -82,7 +82,6 @@ InjectionRun RunWithFailure(const std::wstring& updater, const ScratchFolder& sc
                             std::uint32_t error, bool persistent) {
   const std::string run = "call " + std::to_string(failAt) + (persistent ? " on" : "");
   ScratchFolder temp(L"inject-temp");
-  ScopedTempFolder useTemp(temp.Path());
   const std::wstring earlier = temp / L"ZAA_FW";
   LeaveEarlierExtraction(earlier);
   const auto earlierBefore = TreeDigest(earlier);
@@ -96,20 +95,39 @@ InjectionRun RunWithFailure(const std::wstring& updater, const ScratchFolder& sc
   fw::ExtractionResult extraction;
   {
     fw_sim::ScopedFileFailure failure(failAt, error, persistent);
-    extraction = fw::ExtractAndRelaunch(updater, relaunch.Hook());
+    extraction = fw::ExtractAndRelaunch(updater, relaunch.Hook(), fw::test::PlaceIn(temp.Path()));
     result.injected = failure.Injected();
     result.calls = failure.Calls();
   }
 
   EXPECT_EQ(TreeDigest(scratch.Path()), outsideBefore) << run << ": the updater's folder changed";
   EXPECT_EQ(TreeDigest(earlier), earlierBefore) << run << ": an earlier extraction was touched";
-  const std::wstring folder = fw::test::OnlyExtractionFolderIn(temp.Path());
-  if (extraction.Relaunched()) {
+  // The run's folder goes at its end; one that could not go is named in a journal note.
+  const auto left = fw::test::ExtractionFoldersIn(temp.Path());
+  EXPECT_LE(left.size(), 1u) << run;
+  if (!left.empty()) {
+    EXPECT_TRUE(result.injected) << run;
+    EXPECT_TRUE(journal.HasLineWith({"\tnote\tsource=self-extract\twhat=the extraction folder " + Narrow(left.front()) +
+                                     " stays for the next run"}))
+        << run << ": " << journal.Added();
+  }
+  if (extraction.Relaunched() && relaunch.copies.size() != 1) {
+    ADD_FAILURE() << run << ": started " << relaunch.copies.size() << " copies";
+  } else if (extraction.Relaunched()) {
     // Done means done: the copy started is the whole program, beside the whole package.
-    EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{folder + L"\\FW.exe"}) << run;
-    EXPECT_EQ(extraction.strProgramCopy, folder + L"\\FW.exe") << run;
-    EXPECT_TRUE(ReadFileBytes(folder + L"\\FW.exe") == ReadFileBytes(fw::test::FwExePath())) << run;
-    EXPECT_EQ(TreeDigest(folder + L"\\Data"), TreeDigest(fw::test::SampleDataFolder())) << run;
+    EXPECT_EQ(extraction.strProgramCopy, relaunch.copies.front()) << run;
+    EXPECT_EQ(fw::test::FolderOfCopy(relaunch.copies.front()).rfind(temp / fw::kExtractionFolderPrefix, 0), 0u) << run;
+    std::map<std::wstring, std::vector<char>> data;
+    for (const auto& [path, bytes] : relaunch.folders.front()) {
+      if (path == L"Data\\") continue;
+      if (path == L"FW.exe")
+        EXPECT_TRUE(bytes == ReadFileBytes(fw::test::FwExePath())) << run;
+      else if (path.rfind(L"Data\\", 0) == 0 && path.size() > 5)
+        data[path.substr(5)] = bytes;
+      else
+        ADD_FAILURE() << run << ": " << Narrow(path);
+    }
+    EXPECT_TRUE(data == ListTree(fw::test::SampleDataFolder())) << run;
   } else {
     EXPECT_TRUE(result.injected) << run
                                  << ": failed without an injected failure: " << Narrow(extraction.failure.strStep);

@@ -1,9 +1,11 @@
-// Self-extraction on real files with %TEMP% pointed at a scratch folder and the relaunch
+// Self-extraction on real files with the extraction root a scratch folder and the relaunch
 // recorded: the copy, the unpacking beside it from the updater itself, a folder of its own for
-// each run, and an earlier extraction folder left as it was.
+// each run, removed when the relaunch has returned, and folders the tool did not make left as
+// they were.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -46,57 +48,74 @@ std::wstring MakeShippedUpdater(const ScratchFolder& scratch, std::vector<char>*
 
 using fw::test::RecordedRelaunch;
 
-TEST(ExtractAndRelaunch, UnpacksIntoAFolderOfItsOwnRelaunchesTheCopyAndWritesNothingElse) {
+TEST(ExtractAndRelaunch, UnpacksIntoAFolderOfItsOwnRelaunchesTheCopyAndLeavesNothing) {
   ScratchFolder scratch(L"extract");
   const std::wstring shipped = MakeShippedUpdater(scratch);
-  ScratchFolder temp(L"extract-temp");
-  ScopedTempFolder useTemp(temp.Path());
-  // An earlier extraction with read-only, hidden and system files stays as it is.
-  const std::wstring earlier = temp / L"ZAA_FW";
-  const std::wstring& folder = earlier;
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW((folder + L"\\Data").c_str(), nullptr));
-  ASSERT_TRUE(WriteText(folder + L"\\Data\\stale.ini", "old"));
-  ASSERT_TRUE(WriteText(folder + L"\\FW.exe", "old program"));
-  ASSERT_TRUE(
-      SetFileAttributesW((folder + L"\\Data\\stale.ini").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  ASSERT_TRUE(SetFileAttributesW((folder + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
-  const auto earlierTree = ListTree(earlier);
+  ScratchFolder root(L"extract-temp");
+  // Folders the tool did not make elevated stay as they are, read-only, hidden and system files
+  // and all: one named as the old runs named theirs, and one named as runs name theirs now, made
+  // without the protected descriptor (as a user may make one in the system's temporary folder).
+  const auto plantEarlier = [](const std::wstring& folder) {
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\Data").c_str(), nullptr));
+    ASSERT_TRUE(WriteText(folder + L"\\Data\\stale.ini", "old"));
+    ASSERT_TRUE(WriteText(folder + L"\\FW.exe", "old program"));
+    ASSERT_TRUE(
+        SetFileAttributesW((folder + L"\\Data\\stale.ini").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\FW.exe").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+  };
+  const std::wstring earlier = root / L"ZAA_FW", users = root / L"ZAA_FW_0000000100000000";
+  plantEarlier(earlier);
+  plantEarlier(users);
+  const auto earlierTree = ListTree(earlier), usersTree = ListTree(users);
 
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  const std::wstring copy = fw::ExtractAndRelaunch(shipped, relaunch.Hook()).strProgramCopy;
-  const std::wstring fresh = fw::test::OnlyExtractionFolderIn(temp.Path());
-  ASSERT_FALSE(fresh.empty());
-  EXPECT_EQ(copy, fresh + L"\\FW.exe");
-  EXPECT_EQ(relaunch.copies, std::vector<std::wstring>{copy});
+  const std::wstring copy =
+      fw::ExtractAndRelaunch(shipped, relaunch.Hook(), fw::test::PlaceIn(root.Path())).strProgramCopy;
+  ASSERT_EQ(relaunch.copies, std::vector<std::wstring>{copy});
+  const std::wstring fresh = fw::test::FolderOfCopy(copy);
+  EXPECT_EQ(fresh.rfind(root / fw::kExtractionFolderPrefix, 0), 0u) << Narrow(fresh);
   EXPECT_TRUE(clock.Sleeps().empty());
-  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(fw::test::FwExePath()));
-  EXPECT_EQ(ListTree(fresh + L"\\Data"), ListTree(fw::test::SampleDataFolder()));
+  // What the copy found: the image and the package, and nothing else.
+  auto expected = ListTree(fw::test::SampleDataFolder());
+  std::map<std::wstring, std::vector<char>> found;
+  for (const auto& [path, bytes] : relaunch.folders.front()) {
+    if (path == L"Data\\") continue;
+    if (path == L"FW.exe")
+      EXPECT_EQ(bytes, ReadFileBytes(fw::test::FwExePath()));
+    else if (path.rfind(L"Data\\", 0) == 0 && path.size() > 5)
+      found[path.substr(5)] = bytes;
+    else
+      ADD_FAILURE() << Narrow(path);
+  }
+  EXPECT_EQ(found, expected);
+  // The run's folder went with its end; no temporary archive was ever written.
+  EXPECT_FALSE(Exists(fresh));
   EXPECT_EQ(ListTree(earlier), earlierTree);
-  // Nothing else is in %TEMP%: no temporary archive was ever written.
-  for (const auto& [path, bytes] : ListTree(temp.Path()))
-    EXPECT_TRUE(path.rfind(L"ZAA_FW\\", 0) == 0 || path.rfind(fresh.substr(temp.Path().size() + 1) + L"\\", 0) == 0)
-        << Narrow(path);
+  EXPECT_EQ(ListTree(users), usersTree);
+  for (const auto& [path, bytes] : ListTree(root.Path()))
+    EXPECT_TRUE(path.rfind(L"ZAA_FW\\", 0) == 0 || path.rfind(L"ZAA_FW_0000000100000000\\", 0) == 0) << Narrow(path);
 
-  // A second run makes a folder of its own again.
+  // A second run makes a folder of its own again, and removes it too.
   RecordedRelaunch again;
-  const std::wstring second = fw::ExtractAndRelaunch(shipped, again.Hook()).strProgramCopy;
+  const std::wstring second =
+      fw::ExtractAndRelaunch(shipped, again.Hook(), fw::test::PlaceIn(root.Path())).strProgramCopy;
   EXPECT_FALSE(second.empty());
   EXPECT_NE(second, copy);
-  EXPECT_EQ(fw::test::ExtractionFoldersIn(temp.Path()).size(), 2u);
+  EXPECT_EQ(fw::test::ExtractionFoldersIn(root.Path()), std::vector<std::wstring>{users});
 }
 
 // The updater is opened once, at the start: a file that cannot be opened then ends the extraction
 // at once, with nothing written.
 TEST(ExtractAndRelaunch, AnUpdaterThatCannotBeOpenedEndsTheExtractionAtOnce) {
   ScratchFolder temp(L"extract-missing");
-  ScopedTempFolder useTemp(temp.Path());
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  const fw::ExtractionResult result = fw::ExtractAndRelaunch(temp / L"missing.exe", relaunch.Hook());
+  const fw::ExtractionResult result =
+      fw::ExtractAndRelaunch(temp / L"missing.exe", relaunch.Hook(), fw::test::PlaceIn(temp.Path()));
   EXPECT_FALSE(result.Relaunched());
   EXPECT_EQ(result.failure.systemError, DWORD(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(result.strProgramCopy, L"");
@@ -111,13 +130,15 @@ TEST(ExtractAndRelaunch, AFileNamedLikeTheEarlierFolderStays) {
   ScratchFolder scratch(L"extract-nocopy");
   const std::wstring shipped = MakeShippedUpdater(scratch);
   ScratchFolder temp(L"extract-nocopy-temp");
-  ScopedTempFolder useTemp(temp.Path());
   ASSERT_TRUE(WriteText(temp / L"ZAA_FW", "in the way"));
+  ASSERT_TRUE(WriteText(temp / L"ZAA_FW_file", "in the way too"));
   fw_sim::VirtualClock clock;
   fw::ScopedClockOverride useClock(clock);
   RecordedRelaunch relaunch;
-  EXPECT_TRUE(fw::ExtractAndRelaunch(shipped, relaunch.Hook()).Relaunched());
+  const fw::ExtractionResult result = fw::ExtractAndRelaunch(shipped, relaunch.Hook(), fw::test::PlaceIn(temp.Path()));
+  EXPECT_TRUE(result.Relaunched()) << Narrow(result.failure.strStep) << " " << result.failure.systemError;
   EXPECT_EQ(fw::test::ReadText(temp / L"ZAA_FW"), "in the way");
+  EXPECT_EQ(fw::test::ReadText(temp / L"ZAA_FW_file"), "in the way too");
 }
 
 // A package entry named like the copy (in any case, with a trailing dot or blank) never reaches
@@ -137,18 +158,21 @@ TEST(ExtractAndRelaunch, AnEntryNamedLikeTheCopyNeverReachesIt) {
     updater.insert(updater.end(), package.begin(), package.end());
     ASSERT_TRUE(WriteFileBytes(scratch / L"Updater.exe", updater));
     ScratchFolder temp(L"extract-named-like-copy-temp");
-    ScopedTempFolder useTemp(temp.Path());
     fw_sim::VirtualClock clock;
     fw::ScopedClockOverride useClock(clock);
     std::vector<char> started;
-    const fw::ExtractionResult result = fw::ExtractAndRelaunch(scratch / L"Updater.exe", [&](const std::wstring& copy) {
-      started = ReadFileBytes(copy);
-      return fw::StepFailure();
-    });
+    std::string info;
+    const fw::ExtractionResult result = fw::ExtractAndRelaunch(
+        scratch / L"Updater.exe",
+        [&](const std::wstring& copy) {
+          started = ReadFileBytes(copy);
+          info = fw::test::ReadText(fw::test::FolderOfCopy(copy) + L"\\Data\\info.ini");
+          return fw::StepFailure();
+        },
+        fw::test::PlaceIn(temp.Path()));
     EXPECT_TRUE(result.Relaunched()) << name;
     EXPECT_TRUE(started == program) << name << ": the entry reached the copy";
-    EXPECT_EQ(fw::test::ReadText(fw::test::OnlyExtractionFolderIn(temp.Path()) + L"\\Data\\info.ini"), "[x]\r\n")
-        << name;
+    EXPECT_EQ(info, "[x]\r\n") << name;
   }
 }
 
