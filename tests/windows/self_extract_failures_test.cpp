@@ -107,7 +107,8 @@ TEST(SelfExtractFailures, AnUnusableTemporaryFolderEndsTheExtractionBeforeAnythi
 }
 
 // A package that cannot be unpacked whole is not run: the unpacking is tried 11 times, the copy
-// is never started, and no archive is ever written (the package is read from the updater).
+// is never started, no archive is ever written (the package is read from the updater), and the
+// journal names the damaged entry.
 TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   ScratchFolder scratch(L"extract-damaged");
   std::vector<char> package = SamplePackage(scratch);
@@ -130,7 +131,10 @@ TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>(11, 100));
   EXPECT_TRUE(relaunch.copies.empty());
   EXPECT_EQ(CountArchives(temp.Path()), 0);
-  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the package could not be unpacked\terror=0 "}))
+  // The line names the entry and why, in words: no system call failed.
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the package could not be unpacked: the entry " +
+                                       std::string("Data/FW/Quorvel KX-310/") + name + " ",
+                                   "\terror=0 "}))
       << journal.Added();
 }
 
