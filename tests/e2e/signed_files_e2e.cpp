@@ -165,7 +165,7 @@ TEST(SignedFiles, ADamagedSecurityDirectoryIsReadAsNoCertificate) {
     auto process = fw_e2e::Process::Start(fw_e2e::QuoteArgument(file));
     ASSERT_TRUE(process) << what;
     EXPECT_EQ(fw_e2e::WaitForUpdaterEnd(*process), std::optional<DWORD>(1)) << what;
-    EXPECT_TRUE(journal.HasLineWith({"\tfailure\tsource=self-extract\twhat=the package could not be unpacked"}))
+    EXPECT_TRUE(journal.HasLineWith({"\tfailure\tsource=self-extract\twhat=the package could not be unpacked: "}))
         << what << ": " << journal.Added();
   }
 }

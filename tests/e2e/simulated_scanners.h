@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ namespace fw_e2e {
 
 constexpr wchar_t kSimulatedModel[] = L"Quorvel KX-310";
 constexpr wchar_t kSimulatedImageName[] = L"QuorvelKX310_FW_V0.40.bin";
+
+// A test driver library (tests/sim/driver_versions) and the product text its card's drive reports:
+// a drive matches every model whose name holds that text.
+struct DriverVariant {
+  const wchar_t* library;
+  const char* cardProduct;
+};
+constexpr DriverVariant kKx310Driver{L"kx310_storage", "KX-310"};
+// "Quorvel KX-310 (B)": a model of no model list, whose card matches no other model.
+constexpr DriverVariant kBracketModelDriver{L"bracket_model", "KX-310 (B)"};
 
 class SimulatedScanners {
  public:
@@ -59,30 +70,41 @@ class SimulatedScanners {
                             "\r\nrecord=" + Narrow(RequestLogPath()) + "\r\n" + extraScenario);
   }
   // The test driver library in %windir%\twain_32\<name>, answering as `driverScenario` says (after
-  // its firmware version, 0.30 unless the scenario names one first).
-  void InstallDriver(const std::string& driverScenario = "") {
+  // its firmware version, 0.30 unless the scenario names one first); `driver`: a variant of
+  // tests/sim's driver_versions (another model, another version resource).
+  void InstallDriver(const std::string& driverScenario = "", const DriverVariant& driver = kKx310Driver) {
     const std::wstring folder = m_twain + L"\\" + m_name;
     ::CreateDirectoryW(m_twain.c_str(), nullptr);
     fw::test::RemoveTree(folder);
     ::CreateDirectoryW(folder.c_str(), nullptr);
-    ::CopyFileW((PathFromEnvironment(L"FW_TEST_DRIVERS") + L"\\kx310_storage.dll").c_str(),
-                (folder + L"\\kx310_storage.dll").c_str(), FALSE);
+    m_driverLibrary = folder + L"\\" + driver.library + L".dll";
+    ::CopyFileW((PathFromEnvironment(L"FW_TEST_DRIVERS") + L"\\" + driver.library + L".dll").c_str(),
+                m_driverLibrary.c_str(), FALSE);
     fw::test::WriteText(folder + L"\\driver_scenario.ini", "[driver]\r\n" + driverScenario + "version=0.30\r\n");
   }
-  // A scanner behind its driver, its storage card on C: (`cardKeys`: more keys of the card's
-  // drive section).
-  void AddDriverScanner(const std::string& driverScenario = "", const std::string& cardKeys = "") {
-    InstallDriver(driverScenario);
-    m_drives += "[drive.C]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"KX-310\"\r\n" + cardKeys;
+  // A scanner behind its driver, its storage card on C: reporting the driver's product text
+  // (`cardKeys`: more keys of the card's drive section).
+  void AddDriverScanner(const std::string& driverScenario = "", const std::string& cardKeys = "",
+                        const DriverVariant& driver = kKx310Driver) {
+    InstallDriver(driverScenario, driver);
+    m_drives += std::string("[drive.C]\r\ntype=removable\r\nvendor=QUORVEL\r\nproduct=\"") + driver.cardProduct +
+                "\"\r\n" + cardKeys;
   }
   std::wstring DriverRecord() const { return m_twain + L"\\" + m_name + L"\\driver_calls.log"; }
-  std::wstring DriverLibrary() const { return m_twain + L"\\" + m_name + L"\\kx310_storage.dll"; }
+  const std::wstring& DriverLibrary() const { return m_driverLibrary; }
   std::string DriverCalls() const { return fw::test::ReadText(DriverRecord()); }
   bool PrepareUpdateSent() const { return DriverCalls().find("GeneralOperation 2 16426 ") != std::string::npos; }
 
   std::wstring ReceivedImagePath() const { return m_folder + L"\\received.bin"; }
   std::wstring RequestLogPath() const { return m_folder + L"\\requests.log"; }
   std::string Requests() const { return fw::test::ReadText(RequestLogPath()); }
+
+  // The files in the card's root (C:\) with their bytes.
+  std::map<std::wstring, std::vector<char>> CardContents() const {
+    std::map<std::wstring, std::vector<char>> contents;
+    for (const std::wstring& name : CardFiles()) contents[name] = fw::test::ReadFileBytes(L"C:\\" + name);
+    return contents;
+  }
 
   // Files in the card's root (C:\) that came with this run.
   std::vector<std::wstring> NewCardFiles() const {
@@ -118,7 +140,7 @@ class SimulatedScanners {
     return names;
   }
 
-  std::wstring m_name, m_folder, m_twain;
+  std::wstring m_name, m_folder, m_twain, m_driverLibrary;
   std::string m_drives;
   std::vector<std::wstring> m_cardFilesBefore;
 };

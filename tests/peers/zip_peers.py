@@ -11,7 +11,8 @@
       -Z bzip2, -P, -y, -A adjusted to the stub, -0 with one byte of the image changed), 7-Zip
       (Deflate, Deflate64, LZMA, BZip2), bsdtar, Python's zipfile (stored, deflated, ZIP64,
       the UTF-8 flag, a 65,535-byte comment), made from a copy of DATA_DIR whose image
-      compresses well. OUT_DIR/table.txt has a line per row: the row, then "unpacked" or the
+      compresses well, with a driver model's folder added (DRIVER_MODEL_FOLDER); the tree
+      stays in OUT_DIR/tree. OUT_DIR/table.txt has a line per row: the row, then "unpacked" or the
       words the tool's refusal must hold; Info-ZIP's own extraction of each unpacked row is in
       OUT_DIR/<row>.expected.
   zip_peers.py check-package ARCHIVE DATA_DIR
@@ -71,6 +72,10 @@ def make_infozip(out_dir, data_dir):
 
 
 IMAGE_ENTRY = "Data/FW/Quorvel KX-310/QuorvelKX310_FW_V0.40.bin"
+# The model a test driver names (tests/sim's bracket_model), not in the model list: its scanner
+# takes the driver path, and its folder's files go onto the storage card.
+DRIVER_MODEL_FOLDER = "Data/FW/Quorvel KX-310 (B)"
+DRIVER_IMAGE_NAME = "QuorvelKX310B_FW_V0.40.bin"
 S_IFLNK = 0o120000
 
 
@@ -81,6 +86,18 @@ def compressible_image(image):
     for i in range(0, len(image), 16):
         out += (image[i:i + 4] * 4)[: len(image[i:i + 16])]
     return bytes(out)
+
+
+def add_driver_model(tree, image):
+    """The driver model's folder beside the storage model's: its version text and icon, and an
+    image of its own (another size, other bytes) that compresses as well as the other."""
+    source = os.path.join(tree, *os.path.dirname(IMAGE_ENTRY).split("/"))
+    folder = os.path.join(tree, *DRIVER_MODEL_FOLDER.split("/"))
+    os.makedirs(folder)
+    for name in ("ver.txt", "exe.ico"):
+        shutil.copyfile(os.path.join(source, name), os.path.join(folder, name))
+    with open(os.path.join(folder, DRIVER_IMAGE_NAME), "wb") as f:
+        f.write(bytes((b + 0x5A) & 0xFF for b in image[: 4 * 65536 + 4321]))
 
 
 def run_tool(args, cwd):
@@ -120,6 +137,7 @@ def make_table(out_dir, data_dir, stubs):
         image = compressible_image(f.read())
     with open(image_path, "wb") as f:
         f.write(image)
+    add_driver_model(tree, image)
     # The link row: the image is a symbolic link to a file elsewhere, as `zip -y` stores it.
     link_tree = os.path.join(out_dir, "link-tree")
     shutil.copytree(os.path.join(tree, "Data"), os.path.join(link_tree, "Data"))
@@ -187,8 +205,10 @@ def make_table(out_dir, data_dir, stubs):
             result = subprocess.run(["unzip", "-q", "-d", expected, archive(row)], capture_output=True)
             if result.returncode != 0:
                 sys.exit("unzip cannot extract %s: %s" % (row, result.stderr.decode(errors="replace")))
-            with open(os.path.join(expected, *IMAGE_ENTRY.split("/")), "rb") as f:
-                assert f.read() == image, row
+            for entry in (IMAGE_ENTRY, DRIVER_MODEL_FOLDER + "/" + DRIVER_IMAGE_NAME):
+                with open(os.path.join(expected, *entry.split("/")), "rb") as f, \
+                        open(os.path.join(tree, *entry.split("/")), "rb") as source:
+                    assert f.read() == source.read(), (row, entry)
         lines.append("%s\t%s\n" % (row, refusals.get(row, "unpacked")))
     with open(os.path.join(out_dir, "table.txt"), "w", encoding="utf-8", newline="") as f:
         f.writelines(lines)
@@ -209,6 +229,7 @@ def check_row(row, path, image):
     or extra fields the row is about, so the test reads what it means to."""
     with zipfile.ZipFile(path) as z:
         info = z.getinfo(IMAGE_ENTRY)
+        z.getinfo(DRIVER_MODEL_FOLDER + "/" + DRIVER_IMAGE_NAME)  # the driver path's files are in every row
         methods = {"infozip-stored": 0, "infozip-damaged": 0, "infozip-bzip2": 12, "7zip-deflate": 8,
                    "7zip-deflate64": 9, "7zip-lzma": 14, "7zip-bzip2": 12, "zipfile-stored": 0, "infozip-default": 8,
                    "zipfile-deflated": 8, "bsdtar": 8}

@@ -129,7 +129,8 @@ TEST(SelfExtractFailures, ARootThatCannotServeEndsTheExtractionBeforeAnythingIsW
 }
 
 // A package that cannot be unpacked whole is not run: the unpacking is tried 11 times, the copy
-// is never started, and no archive is ever written (the package is read from the updater).
+// is never started, no archive is ever written (the package is read from the updater), and the
+// journal names the damaged entry.
 TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   ScratchFolder scratch(L"extract-damaged");
   std::vector<char> package = SamplePackage(scratch);
@@ -153,8 +154,10 @@ TEST(SelfExtractFailures, ADamagedPackageIsNeverRelaunched) {
   EXPECT_TRUE(relaunch.copies.empty());
   EXPECT_EQ(CountArchives(temp.Path()), 0);
   EXPECT_TRUE(ListTree(temp.Path()).empty()) << "the run's folder was left";
-  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the package could not be unpacked: the entry ",
-                                   name, "\terror=0 no system error"}))
+  // The line names the entry and why, in words: no system call failed.
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=self-extract\twhat=the package could not be unpacked: the entry " +
+                                       std::string("Data/FW/Quorvel KX-310/") + name + " ",
+                                   "\terror=0 no system error"}))
       << journal.Added();
 }
 

@@ -22,6 +22,7 @@
 #include "file_failure_sim.h"
 #include "package/folder_packer.h"
 #include "package/zip_helper.h"
+#include "peer_table.h"
 #include "raw_archive.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -34,6 +35,8 @@ using fw::test::WriteRawArchive;
 using fw::test::Exists;
 using fw::test::ListTree;
 using fw::test::Narrow;
+using fw::test::PeerRow;
+using fw::test::ReadPeerTable;
 using fw::test::ScratchFolder;
 using fw::test::WriteText;
 
@@ -442,26 +445,6 @@ TEST(UnzipArchive, UnpacksArchivesMadeByInfoZip) {
     EXPECT_TRUE(helper.Unpack(infozip + L"\\" + name, scratch.Path())) << Narrow(name);
     EXPECT_EQ(ListTree(scratch.Path()), source) << Narrow(name);
   }
-}
-
-// One row of the table of archives that other tools wrote (zip_peers.py make-table).
-struct PeerRow {
-  std::string name;
-  std::string refusal;  // empty: unpacked exactly as Info-ZIP unpacks it
-};
-
-std::vector<PeerRow> ReadPeerTable(const std::wstring& folder) {
-  std::vector<PeerRow> rows;
-  const std::string text = fw::test::ReadText(folder + L"\\table.txt");
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    const std::string line = text.substr(start, end - start);
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    const std::string outcome = line.substr(tab + 1);
-    rows.push_back({line.substr(0, tab), outcome == "unpacked" ? "" : outcome});
-  }
-  return rows;
 }
 
 // Each archive of Info-ZIP, 7-Zip, bsdtar and Python's zipfile, behind the program image as a
