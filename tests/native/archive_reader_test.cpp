@@ -15,8 +15,8 @@
 namespace {
 
 using fw::test::MakeZip;
-using fw::test::ZipEntrySpec;
-using fw::test::ZipSpec;
+using fw::test::ZipEntryLayout;
+using fw::test::ZipLayout;
 
 struct Window {
   std::string file;
@@ -57,7 +57,7 @@ std::string Pattern(std::size_t size) {
   return text;
 }
 
-const std::vector<ZipEntrySpec> kPackage = {{"Data/", ""},
+const std::vector<ZipEntryLayout> kPackage = {{"Data/", ""},
                                             {"Data/info.ini", "[IDS]\r\nIDS35=Language\r\n"},
                                             {"Data/FW/image.bin", Pattern(200000)},
                                             {"Data/stored.txt", "as it is", 0}};
@@ -77,11 +77,11 @@ void ExpectPackageRead(const Window& window, const char* what) {
 
 TEST(ArchiveEnd, TheEndRecordIsFoundBehindCommentsOfEveryLength) {
   for (std::size_t length : {0u, 1u, 1024u, 65513u, 65514u, 65534u, 65535u}) {
-    ZipSpec spec{kPackage};
-    spec.comment = std::string(length, 'c');
+    ZipLayout layout{kPackage};
+    layout.comment = std::string(length, 'c');
     // A comment may hold the signature itself; only the record its length leads to counts.
-    if (length > 100) spec.comment.replace(length / 2, 4, "PK\x05\x06");
-    const Window window{MakeZip(spec)};
+    if (length > 100) layout.comment.replace(length / 2, 4, "PK\x05\x06");
+    const Window window{MakeZip(layout)};
     fw::BufferBytes bytes = window.Bytes();
     const fw::ArchiveEndSearch search = fw::FindArchiveEnd(bytes, 0);
     ASSERT_TRUE(search.end) << length << ": " << search.reason;
@@ -136,10 +136,10 @@ TEST(ArchiveEnd, OffsetsCountFromTheArchiveOrFromTheFileItLiesIn) {
   const std::string image(70000, 'M');
   for (bool zip64 : {false, true}) {
     for (bool adjusted : {false, true}) {
-      ZipSpec spec{kPackage, "comment"};
-      spec.zip64 = zip64;
-      spec.offsetBias = adjusted ? image.size() : 0;
-      const Window window{image + MakeZip(spec), image.size()};
+      ZipLayout layout{kPackage, "comment"};
+      layout.zip64 = zip64;
+      layout.offsetBias = adjusted ? image.size() : 0;
+      const Window window{image + MakeZip(layout), image.size()};
       fw::BufferBytes bytes = window.Bytes();
       const auto search = fw::FindArchiveEnd(bytes, image.size());
       const std::string what = std::string(zip64 ? "zip64 " : "") + (adjusted ? "adjusted" : "appended");
@@ -156,21 +156,21 @@ TEST(ArchiveEnd, OffsetsCountFromTheArchiveOrFromTheFileItLiesIn) {
     }
   }
   // Offsets that would count from before the file's start lead nowhere.
-  ZipSpec spec{kPackage};
-  spec.offsetBias = image.size() + 1;
-  const Window window{image + MakeZip(spec), image.size()};
+  ZipLayout layout{kPackage};
+  layout.offsetBias = image.size() + 1;
+  const Window window{image + MakeZip(layout), image.size()};
   fw::BufferBytes bytes = window.Bytes();
   EXPECT_FALSE(fw::FindArchiveEnd(bytes, image.size()).end);
   // Offsets from the file's start, but the window is taken as a file of its own.
-  spec.offsetBias = image.size();
-  const Window alone{MakeZip(spec)};
+  layout.offsetBias = image.size();
+  const Window alone{MakeZip(layout)};
   fw::BufferBytes aloneBytes = alone.Bytes();
   EXPECT_FALSE(fw::FindArchiveEnd(aloneBytes, 0).end);
 }
 
 TEST(ArchiveEnd, AFirstLocalHeaderOutOfPlaceIsRefused) {
-  ZipSpec spec{kPackage};
-  std::string bytes = MakeZip(spec);
+  ZipLayout layout{kPackage};
+  std::string bytes = MakeZip(layout);
   bytes[0] = 'X';  // the first local header's signature
   fw::BufferBytes view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   const auto search = fw::FindArchiveEnd(view, 0);
@@ -222,8 +222,8 @@ TEST(ArchiveReader, AnEntryItCannotCheckRefusesTheWholeArchiveBeforeAnythingIsWr
       {0, 0, 0120777u << 16, "is a symbolic link, which the tool does not unpack"},
   };
   for (const Case& c : cases) {
-    std::vector<ZipEntrySpec> entries = kPackage;
-    ZipEntrySpec odd{"Data/FW/last.bin", "../../etc/target", c.method, c.flags, c.attributes};
+    std::vector<ZipEntryLayout> entries = kPackage;
+    ZipEntryLayout odd{"Data/FW/last.bin", "../../etc/target", c.method, c.flags, c.attributes};
     entries.push_back(odd);
     const Window window{MakeZip({entries})};
     fw::BufferBytes bytes = window.Bytes();
@@ -238,7 +238,7 @@ TEST(ArchiveReader, AnEntryItCannotCheckRefusesTheWholeArchiveBeforeAnythingIsWr
 
 TEST(ArchiveReader, DataThatDoesNotMatchItsRecordEndsTheReading) {
   struct Case {
-    ZipEntrySpec entry;
+    ZipEntryLayout entry;
     const char* reasonStart;
   };
   const std::string image = Pattern(100000);
@@ -263,7 +263,7 @@ TEST(ArchiveReader, DataThatDoesNotMatchItsRecordEndsTheReading) {
   }
   // The same entries as recorded unpack whole, a data descriptor or not.
   for (bool descriptor : {false, true}) {
-    ZipEntrySpec entry{"Data/image.bin", image};
+    ZipEntryLayout entry{"Data/image.bin", image};
     entry.dataDescriptor = descriptor;
     const Window window{MakeZip({{entry}})};
     fw::BufferBytes bytes = window.Bytes();

@@ -11,7 +11,7 @@
 
 namespace fw::test {
 
-struct ZipEntrySpec {
+struct ZipEntryLayout {
   std::string name;
   std::string data;
   std::uint16_t method = 8;  // 0 stored, 8 deflated; others store the data as it is
@@ -22,9 +22,9 @@ struct ZipEntrySpec {
   bool dataDescriptor = false;  // flag bit 3: zeros in the local header, a descriptor after the data
 };
 
-struct ZipSpec {
-  ZipSpec(std::vector<ZipEntrySpec> e = {}, std::string c = {}) : entries(std::move(e)), comment(std::move(c)) {}
-  std::vector<ZipEntrySpec> entries;
+struct ZipLayout {
+  ZipLayout(std::vector<ZipEntryLayout> e = {}, std::string c = {}) : entries(std::move(e)), comment(std::move(c)) {}
+  std::vector<ZipEntryLayout> entries;
   std::string comment;
   bool zip64 = false;            // ZIP64 end record and locator, the end record's fields saturated
   std::uint64_t offsetBias = 0;  // added to every recorded offset (as `zip -A` adds the stub's size)
@@ -57,10 +57,10 @@ inline std::string RawDeflate(const std::string& data) {
   return out;
 }
 
-inline std::string MakeZip(const ZipSpec& spec) {
+inline std::string MakeZip(const ZipLayout& layout) {
   std::string out, directory;
-  for (const ZipEntrySpec& e : spec.entries) {
-    const std::uint32_t offset = std::uint32_t(out.size() + spec.offsetBias);
+  for (const ZipEntryLayout& e : layout.entries) {
+    const std::uint32_t offset = std::uint32_t(out.size() + layout.offsetBias);
     const std::string stored = e.method == 8 ? RawDeflate(e.data) : e.data;
     std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
     if (e.lieAboutCrc) crc ^= 1;
@@ -102,11 +102,11 @@ inline std::string MakeZip(const ZipSpec& spec) {
     Put32(directory, offset);
     directory += e.name;
   }
-  const std::uint64_t directoryOffset = out.size() + spec.offsetBias;
+  const std::uint64_t directoryOffset = out.size() + layout.offsetBias;
   out += directory;
-  const auto count = std::uint32_t(spec.entries.size());
-  if (spec.zip64) {
-    const std::uint64_t record = out.size() + spec.offsetBias;
+  const auto count = std::uint32_t(layout.entries.size());
+  if (layout.zip64) {
+    const std::uint64_t record = out.size() + layout.offsetBias;
     Put32(out, 0x06064b50);
     Put64(out, 44);
     Put16(out, 45);
@@ -125,12 +125,12 @@ inline std::string MakeZip(const ZipSpec& spec) {
   Put32(out, 0x06054b50);
   Put16(out, 0);
   Put16(out, 0);
-  Put16(out, spec.zip64 ? 0xFFFF : count);
-  Put16(out, spec.zip64 ? 0xFFFF : count);
-  Put32(out, spec.zip64 ? 0xFFFFFFFF : std::uint32_t(directory.size()));
-  Put32(out, spec.zip64 ? 0xFFFFFFFF : std::uint32_t(directoryOffset));
-  Put16(out, std::uint32_t(spec.comment.size()));
-  out += spec.comment;
+  Put16(out, layout.zip64 ? 0xFFFF : count);
+  Put16(out, layout.zip64 ? 0xFFFF : count);
+  Put32(out, layout.zip64 ? 0xFFFFFFFF : std::uint32_t(directory.size()));
+  Put32(out, layout.zip64 ? 0xFFFFFFFF : std::uint32_t(directoryOffset));
+  Put16(out, std::uint32_t(layout.comment.size()));
+  out += layout.comment;
   return out;
 }
 
