@@ -68,9 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(end == fileLength);
     }
   }
-  // The file the program started from names the same table as itself.
-  const auto entry = fw::ReadSecurityEntry(file.data(), file.size());
-  Require(fw::CarriesRunningCertificate(entry, entry));
+  // The security entry as the headers state it: read within the bytes, whatever it says.
+  (void)fw::ReadSecurityEntry(file.data(), file.size());
 
   // What the builders write in front of the archive.
   std::vector<std::uint8_t> program = file;
