@@ -79,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = -1; i < runs; ++i) {  // run -1 warms the system's caches for both
     fw::ClearDevices();
     double start = fw_bench::NowMs();
-    if (fw::RefreshDevices() != 0) return 1;
+    if (fw::RefreshDevices(L"") != 0) return 1;  // drivers only, as the service windows list
     const double refreshMs = fw_bench::NowMs() - start;
     entries = std::uint64_t(fw::g_arrDevices.GetSize());
 

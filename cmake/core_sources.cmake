@@ -11,6 +11,7 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/discovery/driver_cycles.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/quiet_action.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/ready_devices.cpp
+  ${CMAKE_SOURCE_DIR}/src/discovery/update_available.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/version_compare.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_folder_acl.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_line.cpp

@@ -17,6 +17,7 @@ if(CMAKE_CROSSCOMPILING)
   # The 32-bit build: googletest from its sources, built for the target.
   include(${CMAKE_SOURCE_DIR}/cmake/host_tools.cmake)
   add_subdirectory(${FW_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  fw_allow_warnings(gtest gtest_main gmock gmock_main)
   target_compile_options(gtest PRIVATE -O0)
   target_compile_options(gtest_main PRIVATE -O0)
 else()
@@ -31,6 +32,7 @@ add_library(minizip STATIC ${FW_MINIZIP_DIR}/zip.c ${FW_MINIZIP_DIR}/unzip.c ${F
 target_include_directories(minizip SYSTEM PUBLIC ${FW_MINIZIP_DIR})
 target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
 target_compile_options(minizip PRIVATE -w)
+fw_allow_warnings(minizip)
 target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
 target_link_libraries(fw_core PUBLIC minizip)
 

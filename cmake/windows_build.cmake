@@ -17,6 +17,7 @@ add_library(minizip STATIC
 target_include_directories(minizip SYSTEM PUBLIC ${FW_MINIZIP_DIR})
 target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
 target_compile_options(minizip PRIVATE -w)
+fw_allow_warnings(minizip)
 target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
 # The pure core writes the builder's archive through minizip.
 target_link_libraries(fw_core PUBLIC minizip)
@@ -26,6 +27,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/host_tools.cmake)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${FW_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+fw_allow_warnings(gtest gtest_main gmock gmock_main)
 # Test framework code: built unoptimized, as the tests' own code is (fw_test_code below).
 target_compile_options(gtest PRIVATE -O0)
 
@@ -165,6 +167,11 @@ function(fw_test_code target)
   endif()
   if(unoptimized)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+  else()
+    # Optimized, GCC 12 inlines MinGW's wmemcpy into every std::wstring made from an empty wide
+    # literal and reports reading 4 bytes of a 2-byte region, which the copy of 0 characters never
+    # does: a false positive that would otherwise fail the build with warnings as errors.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overread>)
   endif()
   if(headers)
     target_precompile_headers(${target} PRIVATE ${headers})

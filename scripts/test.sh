@@ -12,6 +12,8 @@ started=$(date +%s)
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# Every build of the test command fails on a warning in the project's own code.
+strict=-DFW_WARNINGS_AS_ERRORS=ON
 status=0
 timings=()
 layer() {  # layer NAME COMMAND...: runs a step, notes its time and keeps going on failure
@@ -25,12 +27,12 @@ layer() {  # layer NAME COMMAND...: runs a step, notes its time and keeps going 
 }
 
 timings+=("$(printf '%-34s %5d s' "set-up (packages, Wine prefix)" $(( $(date +%s) - started )))")
-layer "native build" bash -c "cmake --preset native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native -j $jobs"
+layer "native build" bash -c "cmake --preset native $strict -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native -j $jobs"
 layer "native tests and fuzzing" ctest --preset native -j "$jobs"
-layer "native tests under ThreadSanitizer" bash -c "cmake --preset native-tsan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native-tsan -j $jobs && ctest --preset native-tsan"
-layer "native tests as 32-bit x86 (qemu)" bash -c "cmake --preset native-i686 >/dev/null && cmake --build --preset native-i686 -j $jobs && ctest --preset native-i686"
-layer "win32 build (the shipped build)" bash -c "cmake --preset win32 >/dev/null && cmake --build --preset win32 -j $jobs"
-layer "win64 build (its 64-bit twin)" bash -c "cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs"
+layer "native tests under ThreadSanitizer" bash -c "cmake --preset native-tsan $strict -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build --preset native-tsan -j $jobs && ctest --preset native-tsan"
+layer "native tests as 32-bit x86 (qemu)" bash -c "cmake --preset native-i686 $strict >/dev/null && cmake --build --preset native-i686 -j $jobs && ctest --preset native-i686"
+layer "win32 build (the shipped build)" bash -c "cmake --preset win32 $strict >/dev/null && cmake --build --preset win32 -j $jobs"
+layer "win64 build (its 64-bit twin)" bash -c "cmake --preset win64 $strict >/dev/null && cmake --build --preset win64 -j $jobs"
 layer "Windows tests (win32 + win64)" bash scripts/windows-tests.sh
 
 # A CI log shows only the head and the end of a long run: repeat the end of each failed test.

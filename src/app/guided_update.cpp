@@ -6,6 +6,7 @@
 #include "app/wait_window_run.h"
 #include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
+#include "discovery/model_list.h"
 #include "discovery/ready_devices.h"
 #include "discovery/refresh.h"
 #include "ui/msg_dlg.h"
@@ -97,11 +98,11 @@ void RunGuidedUpdate(CKX_FWApp& app) {
 
   CMsgDlg dialog;
   ClearDevices();
-  RefreshDevices();  // no window while the inventory is built
+  const std::wstring modelList = PackageModelListPath();
+  RefreshDevices(modelList);  // no window while the inventory is built
 
   if (CountReadyDevices() == 0) {
-    const UINT updateMode = ::GetPrivateProfileIntW(L"attribute", L"UpdateMode", 0, g_strAdditionalIniPath.c_str());
-    Show(dialog, updateMode == 1 ? kNoScannerMode1 : kNoScanner);
+    Show(dialog, ReadUpdateMode(modelList) == 1 ? kNoScannerMode1 : kNoScanner);
     return;
   }
 

@@ -4,7 +4,7 @@
 #include "discovery/quiet_action.h"
 #include "discovery/ready_devices.h"
 #include "text/json_text.h"
-#include "ui/device_rows.h"
+#include "discovery/update_available.h"
 
 namespace fw {
 namespace {
@@ -50,7 +50,7 @@ std::string Scanner(const ReportWriter& w, const DEVICEINFO& d, bool picked, Qui
   out += "      \"package\": " + w.TextOrNull(d.strNewFwVersion) + ",\n";
   out += "      \"battery\": " + Battery(d) + ",\n";
   out += std::string("      \"ready\": ") + Bool(IsReadyDevice(d)) + ",\n";
-  out += std::string("      \"update_available\": ") + Bool(CanEnableUpdate(d)) + ",\n";
+  out += std::string("      \"update_available\": ") + Bool(IsUpdateAvailable(d)) + ",\n";
   out += std::string("      \"quiet_action\": \"") + QuietActionName(quietAction) + "\",\n";
   out += std::string("      \"picked\": ") + Bool(picked) + "\n";
   return out + "    }";

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "app/inventory_report.h"
-#include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
+#include "discovery/model_list.h"
 #include "discovery/refresh.h"
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
@@ -19,12 +19,11 @@ namespace {
 std::string Utf8(std::wstring_view text) { return WideToUtf8(text); }
 
 InventoryReport BuildReport() {
-  LoadCatalogue();  // the package paths, the model list's among them
+  const std::wstring modelList = PackageModelListPath();
   ClearDevices();
-  RefreshDevices();
+  RefreshDevices(modelList);
   InventoryReport report;
-  report.nUpdateMode =
-      static_cast<int>(::GetPrivateProfileIntW(L"attribute", L"UpdateMode", 0, g_strAdditionalIniPath.c_str()));
+  report.nUpdateMode = ReadUpdateMode(modelList);
   report.devices = g_arrDevices.GetAll();
   ClearDevices();
   return report;

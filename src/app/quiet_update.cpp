@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/quiet_exit_code.h"
-#include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
+#include "discovery/model_list.h"
 #include "discovery/quiet_action.h"
 #include "discovery/ready_devices.h"
 #include "discovery/refresh.h"
@@ -15,9 +15,8 @@
 namespace fw {
 
 int RunQuietUpdate() {
-  LoadCatalogue();  // the package paths; no text of it is shown
   ClearDevices();
-  RefreshDevices();
+  RefreshDevices(PackageModelListPath());
   const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
   const int index = GuidedRunPick(devices);
   switch (DecideQuietAction(devices, index)) {

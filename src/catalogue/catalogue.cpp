@@ -11,7 +11,6 @@ namespace fw {
 
 std::wstring g_strLangSection;
 std::wstring g_strInfoIniPath;
-std::wstring g_strAdditionalIniPath;
 
 namespace {
 
@@ -24,13 +23,6 @@ void SelectSystemLanguageSection() {
 }  // namespace
 
 void LoadCatalogue() {
-  SelectSystemLanguageSection();
-  const std::wstring folder = GetAppFolder();
-  g_strInfoIniPath = InfoIniPath(folder);
-  g_strAdditionalIniPath = AdditionalIniPath(folder);
-}
-
-void LoadCatalogueForWindows() {
   SelectSystemLanguageSection();
   g_strInfoIniPath = InfoIniPath(GetAppFolder());
 }

@@ -7,14 +7,12 @@
 
 namespace fw {
 
-extern std::wstring g_strLangSection;        // decimal LCID of the current section, e.g. "1033"
-extern std::wstring g_strInfoIniPath;        // <app folder>Data\info.ini
-extern std::wstring g_strAdditionalIniPath;  // <app folder>Data\Additional.ini; guided run only
+extern std::wstring g_strLangSection;  // decimal LCID of the current section, e.g. "1033"
+extern std::wstring g_strInfoIniPath;  // <app folder>Data\info.ini
 
-// Guided run: section from the system default language, both package paths.
+// The guided run and the two service windows: section from the system default language, the
+// catalogue's path beside the running program.
 void LoadCatalogue();
-// Main window and device list window: section from the system language, catalogue path only.
-void LoadCatalogueForWindows();
 // The language the user chose becomes the current section.
 void SetCatalogueSection(std::uint16_t lcid);
 // The text of `key` in the current section with "\n" pairs turned into line feeds; empty when

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "discovery/device_info.h"
+#include "package/app_folder.h"
+#include "package/package_paths.h"
 #include "package/package_text.h"
 #include "win/path_exists.h"
 
 namespace fw {
+
+std::wstring PackageModelListPath() { return AdditionalIniPath(GetAppFolder()); }
 
 void LoadModelList(const std::wstring& path) {
   if (path.empty() || !PathExists(path)) return;
@@ -25,6 +29,11 @@ void LoadModelList(const std::wstring& path) {
     device.bStorageMode = 1;
     g_arrDevices.Add(device);
   }
+}
+
+int ReadUpdateMode(const std::wstring& path) {
+  if (path.empty()) return 0;
+  return static_cast<int>(::GetPrivateProfileIntW(L"attribute", L"UpdateMode", 0, path.c_str()));
 }
 
 }  // namespace fw

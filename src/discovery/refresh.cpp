@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "catalogue/catalogue.h"
 #include "discovery/device_info.h"
 #include "discovery/drive_probe.h"
 #include "discovery/driver_discovery.h"
@@ -54,11 +53,11 @@ std::wstring DriverFolder() {
   return folder + L"\\twain_32";
 }
 
-int RefreshDevices() {
+int RefreshDevices(const std::wstring& modelListPath) {
   if (g_bRefreshing.exchange(true)) return -1;
   RefreshingFlag clearOnExit;
   const std::wstring folder = DriverFolder();
-  LoadModelList(g_strAdditionalIniPath);  // empty in the two service windows
+  LoadModelList(modelListPath);
   if (!folder.empty()) FindDriverLibraries(folder);
   ProbeDrives();
   LoadPackageVersions();

@@ -12,7 +12,9 @@ extern std::atomic<bool> g_bRefreshing;
 
 // -1 when a refresh is already running (nothing done), 0 after a full pass. Does not clear the
 // inventory. The flag is cleared again when a step ends by an exception (which goes on up).
-int RefreshDevices();
+// `modelListPath` is the package's model list (PackageModelListPath) for the guided run, the
+// quiet run and the report, empty for the two service windows, which list drivers only.
+int RefreshDevices(const std::wstring& modelListPath);
 
 // "<Windows folder>\twain_32", the Windows folder from GetSystemWindowsDirectoryW (never from
 // %windir%); empty when the system does not give it.

@@ -1,13 +1,9 @@
 #include "ui/device_rows.h"
 
-#include "discovery/version_compare.h"
+#include "discovery/update_available.h"
 #include "ui/resources/resource.h"
 
 namespace fw {
-
-bool IsMarkedUpdatable(const DEVICEINFO& device) {
-  return !device.strFwVersion.empty() && IsUpdatable(device.strFwVersion, device.strNewFwVersion);
-}
 
 std::wstring UpdatableText(const DEVICEINFO& device) { return IsMarkedUpdatable(device) ? L"可更新" : L"N/A"; }
 
@@ -38,7 +34,18 @@ int DeviceRowImageIndex(const DEVICEINFO& device) {
   return image <= kImageBatteryFull ? image : kImageNone;
 }
 
-bool CanEnableUpdate(const DEVICEINFO& device) { return IsMarkedUpdatable(device) && !device.strNewFwVersion.empty(); }
+int DeviceImageIconId(int image) {
+  switch (image) {
+    case kImageMemoryCard:
+      return IDI_MEMORY_CARD;
+    case kImageBatteryLow:
+      return IDI_BATTERY_LOW;
+    case kImageBatteryHalf:
+      return IDI_BATTERY_HALF;
+    default:
+      return IDI_BATTERY_FULL;
+  }
+}
 
 bool IsListedInDeviceList(const DEVICEINFO& device) { return !device.strFwVersion.empty(); }
 
@@ -46,15 +53,17 @@ std::wstring DeviceListEntryText(const DEVICEINFO& device) {
   return device.strModel + L" (" + device.strFwVersion + L" --> " + device.strNewFwVersion + L")";
 }
 
-int DeviceListIconId(const DEVICEINFO& device) {
+int DeviceListImage(const DEVICEINFO& device) {
   switch (device.byBatteryLevel) {
     case 1:
-      return IDI_BATTERY_LOW;
+      return kImageBatteryLow;
     case 2:
-      return IDI_BATTERY_HALF;
+      return kImageBatteryHalf;
     default:
-      return IDI_BATTERY_FULL;
+      return kImageBatteryFull;
   }
 }
+
+int DeviceListIconId(const DEVICEINFO& device) { return DeviceImageIconId(DeviceListImage(device)); }
 
 }  // namespace fw

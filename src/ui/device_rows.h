@@ -29,24 +29,23 @@ enum DeviceRowImage {
   kImageNone = -1,  // a battery level outside the list: the row shows no image
 };
 
-// The windows' one version rule: the installed version is known and IsUpdatable holds (the
-// numbers with a fraction; equal versions count). The unattended run decides by its own
-// reading (quiet_action.h).
-bool IsMarkedUpdatable(const DEVICEINFO& device);
-// "可更新" when IsMarkedUpdatable, else "N/A".
+// "可更新" when IsMarkedUpdatable (update_available.h), else "N/A".
 std::wstring UpdatableText(const DEVICEINFO& device);
 std::wstring DeviceColumnText(const DEVICEINFO& device, int column);
 // The battery level when the scanner reports its battery, else the memory card.
 int DeviceRowImageIndex(const DEVICEINFO& device);
-// "Update FW" of the main window for this entry: IsMarkedUpdatable and a package version known.
-// The inventory report's update_available.
-bool CanEnableUpdate(const DEVICEINFO& device);
+// The icon resource of an image of the list: the memory card, battery low, half, or full (for
+// any other image).
+int DeviceImageIconId(int image);
 
 // The device list window lists only entries with a known installed version.
 bool IsListedInDeviceList(const DEVICEINFO& device);
 // "<model> (<installed> --> <package>)".
 std::wstring DeviceListEntryText(const DEVICEINFO& device);
-// Icon resource of the entry: battery low for level 1, half for 2, full for any other level.
+// The entry's battery picture: battery low for level 1, half for 2, full for any other level,
+// whether or not the scanner reports its battery. Its icon and its spoken words follow it.
+int DeviceListImage(const DEVICEINFO& device);
+// DeviceImageIconId of DeviceListImage.
 int DeviceListIconId(const DEVICEINFO& device);
 
 }  // namespace fw

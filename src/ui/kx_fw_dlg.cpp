@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "discovery/drive_probe.h"
 #include "discovery/refresh.h"
+#include "discovery/update_available.h"
 #include "ui/device_rows.h"
 #include "ui/guarded_update.h"
 #include "ui/list_accessibility.h"
@@ -50,7 +51,7 @@ constexpr int kFillOrder[] = {kColumnModel,     kColumnDrive,        kColumnComp
 // The cells a device change can alter.
 constexpr int kRefreshColumns[] = {kColumnDrive, kColumnFwVersion, kColumnUpdatable};
 // Images of the list, by index: memory card, battery low, half, full.
-constexpr int kImageIcons[] = {IDI_MEMORY_CARD, IDI_BATTERY_LOW, IDI_BATTERY_HALF, IDI_BATTERY_FULL};
+constexpr int kImages[] = {kImageMemoryCard, kImageBatteryLow, kImageBatteryHalf, kImageBatteryFull};
 
 int ListImage(const DEVICEINFO& device) {
   const int image = DeviceRowImageIndex(device);
@@ -68,7 +69,7 @@ BOOL CKX_FWDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-  LoadCatalogueForWindows();
+  LoadCatalogue();
   // A text the catalogue lacks leaves what was there: the application's name, the template's captions.
   if (CWinApp* app = AfxGetApp()) app->SetAppName(CatalogueTextOr(L"IDS1", app->GetAppName()));
   SetWindowText(L"Quorvel Firmware Tool");
@@ -91,10 +92,10 @@ void CKX_FWDlg::BuildImageList() {
   m_ImageList.Reset(::ImageList_Create(kImageSize, kImageSize, ILC_COLOR32, 0, 4));
   if (!m_ImageList) return;
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  for (int id : kImageIcons) {
+  for (int image : kImages) {
     // Loaded at the icons' own size and drawn down to the list's image size.
-    OwnedIcon icon(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, kIconResourceSize,
-                                                   kIconResourceSize, LR_DEFAULTCOLOR)));
+    OwnedIcon icon(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(DeviceImageIconId(image)), IMAGE_ICON,
+                                                   kIconResourceSize, kIconResourceSize, LR_DEFAULTCOLOR)));
     ::ImageList_AddIcon(m_ImageList.Get(), icon.Get());
   }
 }
@@ -124,7 +125,7 @@ void CKX_FWDlg::LoadDevicesThread(HWND window) {
   if (m_bBusy || m_bClosing) return;
   // A failed pass still ends in rows: the table shows what the inventory holds.
   try {
-    RefreshDevices();
+    RefreshDevices(L"");  // the service windows list drivers only
   } catch (...) {
     ReportWindowFailure({L"main window: the load ended on an exception: " + CurrentExceptionText(), 0});
   }
@@ -253,7 +254,7 @@ void CKX_FWDlg::UpdateButtonState() {
   if (m_bBusy || row < 0) return;
   bool enable = false;
   try {
-    enable = CanEnableUpdate(g_arrDevices.GetAt(row));
+    enable = IsUpdateAvailable(g_arrDevices.GetAt(row));
   } catch (const CInvalidArgException&) {
     enable = false;
   }

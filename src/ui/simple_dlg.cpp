@@ -47,7 +47,7 @@ BOOL CSimpleDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_listDevices.Attach(GetDlgItem(IDC_LIST));
   BindListAccessibility();
-  LoadCatalogueForWindows();
+  LoadCatalogue();
   // A text the catalogue lacks leaves what was there: the application's name, the template's captions.
   if (CWinApp* app = AfxGetApp()) app->SetAppName(CatalogueTextOr(L"IDS1", app->GetAppName()));
   SetWindowText(L"Quorvel Firmware Tool");
@@ -77,7 +77,7 @@ void CSimpleDlg::RefreshThread(HWND window) {
   // A failed pass still ends in a list: it shows what the inventory holds.
   try {
     ClearDevices();
-    RefreshDevices();
+    RefreshDevices(L"");  // the service windows list drivers only
   } catch (...) {
     ReportWindowFailure({L"device list window: the refresh ended on an exception: " + CurrentExceptionText(), 0});
   }

@@ -1,5 +1,7 @@
 #include "ui/spoken_rows.h"
 
+#include "ui/device_rows.h"
+
 namespace fw {
 
 namespace {
@@ -19,8 +21,7 @@ std::wstring SpokenScannerRow(const std::wstring& model, const std::wstring& ins
 }
 
 std::wstring DeviceListSpokenText(const DEVICEINFO& device) {
-  const int shown = device.byBatteryLevel == 1 || device.byBatteryLevel == 2 ? device.byBatteryLevel : 3;
-  return SpokenScannerRow(device.strModel, device.strFwVersion, device.strNewFwVersion, shown);
+  return SpokenScannerRow(device.strModel, device.strFwVersion, device.strNewFwVersion, DeviceListImage(device));
 }
 
 }  // namespace fw

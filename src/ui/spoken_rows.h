@@ -18,8 +18,7 @@ std::wstring PictureWords(int picture);
 std::wstring SpokenScannerRow(const std::wstring& model, const std::wstring& installed, const std::wstring& package,
                               int picture);
 
-// The device list window's entry: its battery icon is low for level 1, half for 2 and full for
-// any other level, and reads so.
+// The device list window's entry: its battery reads as its icon shows it (DeviceListImage).
 std::wstring DeviceListSpokenText(const DEVICEINFO& device);
 
 }  // namespace fw

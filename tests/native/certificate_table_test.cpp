@@ -168,7 +168,9 @@ TEST(CertificateTable, TheSecurityEntryIsReadAsTheHeadersStateIt) {
   for (const Case& c : cases) {
     const auto entry = fw::ReadSecurityEntry(c.headers.data(), c.headers.size());
     ASSERT_EQ(entry.has_value(), c.entry.has_value()) << c.name;
-    if (entry) EXPECT_EQ(std::make_pair(entry->offset, entry->size), *c.entry) << c.name;
+    if (entry) {
+      EXPECT_EQ(std::make_pair(entry->offset, entry->size), *c.entry) << c.name;
+    }
   }
 }
 

@@ -213,7 +213,9 @@ TEST(ImageCoverage, LinkedProgramsInEachLayout) {
     EXPECT_EQ(report.coverage, c.expected) << c.file;
     EXPECT_EQ(fw::CheckImageLayout(bytes.data(), 4096).coverage, c.expected) << c.file << ", its first 4096 bytes";
     EXPECT_TRUE(fw::ComputeImageSize(bytes.data(), bytes.size()).has_value()) << c.file;
-    if (c.expected != fw::ImageCoverage::kExact) EXPECT_LT(report.computedSize, bytes.size()) << c.file;
+    if (c.expected != fw::ImageCoverage::kExact) {
+      EXPECT_LT(report.computedSize, bytes.size()) << c.file;
+    }
   }
 }
 #endif

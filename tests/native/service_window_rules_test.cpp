@@ -1,6 +1,7 @@
 // What the service windows show for an inventory entry, and the owner-drawn entry's geometry.
 #include <gtest/gtest.h>
 
+#include "discovery/update_available.h"
 #include "ui/device_rows.h"
 #include "ui/ext_item_layout.h"
 #include "ui/resources/resource.h"
@@ -36,7 +37,7 @@ TEST(MainWindowRow, UpdatableColumnAndButtonFollowTheVersions) {
   for (const Case& c : cases) {
     const fw::DEVICEINFO device = Device(c.installed, c.package);
     EXPECT_EQ(fw::UpdatableText(device), c.text) << "installed " << c.installed[0];
-    EXPECT_EQ(fw::CanEnableUpdate(device), c.button) << "installed " << c.installed[0];
+    EXPECT_EQ(fw::IsUpdateAvailable(device), c.button) << "installed " << c.installed[0];
   }
 }
 
@@ -80,6 +81,21 @@ TEST(DeviceListEntry, TextIconAndListing) {
     device.byBatteryLevel = static_cast<std::uint8_t>(level);
     device.bBatteryInfo = 0;  // the list's icon ignores whether a battery is reported
     EXPECT_EQ(fw::DeviceListIconId(device), icons[level]) << level;
+  }
+}
+
+// The main window's image list and the device list window's icons come from one mapping.
+TEST(DeviceListEntry, ImagesAndTheirIcons) {
+  const std::pair<int, int> images[] = {{fw::kImageMemoryCard, IDI_MEMORY_CARD},
+                                        {fw::kImageBatteryLow, IDI_BATTERY_LOW},
+                                        {fw::kImageBatteryHalf, IDI_BATTERY_HALF},
+                                        {fw::kImageBatteryFull, IDI_BATTERY_FULL}};
+  for (const auto& [image, icon] : images) EXPECT_EQ(fw::DeviceImageIconId(image), icon) << image;
+  fw::DEVICEINFO device;
+  const int pictures[] = {fw::kImageBatteryFull, fw::kImageBatteryLow, fw::kImageBatteryHalf, fw::kImageBatteryFull};
+  for (int level = 0; level < 4; ++level) {
+    device.byBatteryLevel = static_cast<std::uint8_t>(level);
+    EXPECT_EQ(fw::DeviceListImage(device), pictures[level]) << level;
   }
 }
 

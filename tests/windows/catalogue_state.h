@@ -9,20 +9,16 @@ namespace fw::test {
 
 class ScopedCatalogueState {
  public:
-  ScopedCatalogueState()
-      : m_strLangSection(g_strLangSection),
-        m_strInfoIniPath(g_strInfoIniPath),
-        m_strAdditionalIniPath(g_strAdditionalIniPath) {}
+  ScopedCatalogueState() : m_strLangSection(g_strLangSection), m_strInfoIniPath(g_strInfoIniPath) {}
   ~ScopedCatalogueState() {
     g_strLangSection = m_strLangSection;
     g_strInfoIniPath = m_strInfoIniPath;
-    g_strAdditionalIniPath = m_strAdditionalIniPath;
   }
   ScopedCatalogueState(const ScopedCatalogueState&) = delete;
   ScopedCatalogueState& operator=(const ScopedCatalogueState&) = delete;
 
  private:
-  std::wstring m_strLangSection, m_strInfoIniPath, m_strAdditionalIniPath;
+  std::wstring m_strLangSection, m_strInfoIniPath;
 };
 
 }  // namespace fw::test

@@ -9,6 +9,7 @@
 #include "catalogue_state.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_map.h"
+#include "discovery/model_list.h"
 #include "dialog_driver.h"
 #include "test_paths.h"
 #include "package/app_folder.h"
@@ -140,17 +141,14 @@ TEST(CatalogueLookup, LongValuesAreCutAndBlanksDropped) {
 
 TEST(CatalogueLoad, PathsFromTheExecutableFolderAndSectionFromTheSystemLanguage) {
   const fw::test::ScopedCatalogueState savedCatalogue;
-  fw::g_strAdditionalIniPath.clear();
-  fw::LoadCatalogueForWindows();
+  fw::LoadCatalogue();
   const std::wstring folder = fw::GetAppFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), L'\\');
   EXPECT_EQ(fw::g_strInfoIniPath, folder + L"Data\\info.ini");
-  EXPECT_EQ(fw::g_strAdditionalIniPath, L"");  // the window modes do not set it
   EXPECT_EQ(fw::g_strLangSection, std::to_wstring(fw::MapLanguageToSection(::GetSystemDefaultLangID())));
-
-  fw::LoadCatalogue();
-  EXPECT_EQ(fw::g_strAdditionalIniPath, folder + L"Data\\Additional.ini");
+  // The model list sits beside the catalogue; discovery knows its path without the catalogue.
+  EXPECT_EQ(fw::PackageModelListPath(), folder + L"Data\\Additional.ini");
 }
 
 }  // namespace

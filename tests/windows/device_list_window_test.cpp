@@ -304,7 +304,7 @@ TEST_F(DeviceListUpdateTest, TwoLibrariesNamingOneModelUpdateTheSelectedOne) {
   AddDrive(L'E', "KX-310");
   // The list shows the inventory in its order: whichever folder the walk met first is entry 0.
   fw::ClearDevices();
-  fw::RefreshDevices();
+  fw::RefreshDevices(L"");  // as the windows do: no model list
   const std::wstring firstPath = fw::g_arrDevices.GetAt(0).strDriverPath;
   const std::wstring first = firstPath.substr(0, firstPath.find_last_of(L'\\'));
   const std::wstring folders[] = {first, first == one ? two : one};

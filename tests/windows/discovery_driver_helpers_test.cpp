@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "catalogue/catalogue.h"
 #include "discovery/dll_search.h"
 #include "discovery/driver_library.h"
 #include "discovery_fixture.h"
@@ -85,13 +84,10 @@ class DriverHelperTest : public ::testing::Test {
   void SetUp() override {
     // The library search FW.exe sets first thing at start.
     ASSERT_EQ(ConfineDllSearch(), DllSearchSetting::kConfined);
-    m_savedListPath = g_strAdditionalIniPath;
-    g_strAdditionalIniPath.clear();  // driver entries only
     ClearDevices();
     fw_sim::SimulatedDrives::Instance().Clear();
   }
   void TearDown() override {
-    g_strAdditionalIniPath = m_savedListPath;
     ClearDevices();
     fw_sim::SimulatedDrives::Instance().Clear();
   }
@@ -113,7 +109,6 @@ class DriverHelperTest : public ::testing::Test {
     drive.product = "LX-310";
     fw_sim::SimulatedDrives::Instance().Add(drive);
   }
-  std::wstring m_savedListPath;
 };
 
 const DEVICEINFO* EntryOf(const std::vector<DEVICEINFO>& devices, const std::wstring& driver) {
@@ -129,7 +124,7 @@ TEST_F(DriverHelperTest, ScannerBehindADriverWithAHelperIsFoundAndTheCanaryNever
   const std::wstring driver = InstallDriver(folder, true);
   AddScannerDrive();
 
-  ASSERT_EQ(RefreshDevices(), 0);
+  ASSERT_EQ(RefreshDevices(L""), 0);
   const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
   const DEVICEINFO* entry = EntryOf(devices, driver);
   ASSERT_NE(entry, nullptr);
@@ -158,7 +153,7 @@ TEST_F(DriverHelperTest, MissingHelperFailsTheDriverAndIsNotReplacedByTheCanary)
   const std::wstring driver = InstallDriver(folder, false);
   AddScannerDrive();
 
-  ASSERT_EQ(RefreshDevices(), 0);
+  ASSERT_EQ(RefreshDevices(L""), 0);
   const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
   const DEVICEINFO* entry = EntryOf(devices, driver);
   ASSERT_NE(entry, nullptr);
@@ -247,9 +242,9 @@ TEST(DllSearch, StartUpSettingWithAndWithoutTheLoaderUpdate) {
     EXPECT_EQ(ConfineDllSearch(c.functions, &refusal), c.setting);
     EXPECT_EQ(g_lastFlags, c.flags);
     // The refused call's own error, for the start-up's journal line.
-    const DWORD expectedError = c.setting != DllSearchSetting::kFailed     ? 0
+    const DWORD expectedError = c.setting != DllSearchSetting::kFailed  ? 0
                                 : c.functions.pSetDefaultDllDirectories ? ERROR_INVALID_PARAMETER
-                                                                          : ERROR_ACCESS_DENIED;
+                                                                        : ERROR_ACCESS_DENIED;
     EXPECT_EQ(refusal, expectedError);
   }
   // The empty DLL directory of the fallback (the current folder out of the search).

@@ -76,5 +76,19 @@ TEST_F(ModelListTest, LongValueIsCutToTheBuffer) {
   EXPECT_EQ(g_arrDevices.GetAt(0).strModel, std::wstring(259 - 13, L'K'));
 }
 
+// The [attribute] UpdateMode the guided run's "no scanner" message and the report read.
+TEST_F(ModelListTest, UpdateModeFromTheAttributeSection) {
+  test::ScratchFolder folder(L"fw_model_list_mode");
+  const std::wstring path = folder.Sub(L"Additional.ini");
+  EXPECT_EQ(ReadUpdateMode(L""), 0);   // the service windows have no list
+  EXPECT_EQ(ReadUpdateMode(path), 0);  // no file
+  test::WriteBytes(path, "[scanner]\r\nUpdateMode=1\r\n[attribute]\r\nitem0=x\r\n");
+  EXPECT_EQ(ReadUpdateMode(path), 0);  // the key in another section counts for nothing
+  test::WriteBytes(path, "[attribute]\r\nUpdateMode = 1\r\n");
+  EXPECT_EQ(ReadUpdateMode(path), 1);
+  test::WriteBytes(path, "[attribute]\r\nUpdateMode=2\r\n");
+  EXPECT_EQ(ReadUpdateMode(path), 2);
+}
+
 }  // namespace
 }  // namespace fw

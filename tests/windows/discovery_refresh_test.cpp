@@ -5,7 +5,6 @@
 #include <functional>
 #include <thread>
 
-#include "catalogue/catalogue.h"
 #include "discovery/driver_discovery.h"
 #include "discovery/ready_devices.h"
 #include "discovery_fixture.h"
@@ -73,17 +72,14 @@ SimDrive ScannerDrive(wchar_t letter, const char* product) {
 class RefreshTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_savedPath = g_strAdditionalIniPath;
-    g_strAdditionalIniPath = test::SampleDataFolder() + L"\\Additional.ini";
     ClearDevices();
     SimulatedDrives::Instance().Clear();
   }
   void TearDown() override {
-    g_strAdditionalIniPath = m_savedPath;
     ClearDevices();
     SimulatedDrives::Instance().Clear();
   }
-  std::wstring m_savedPath;
+  const std::wstring m_listPath = test::SampleDataFolder() + L"\\Additional.ini";
 };
 
 TEST_F(RefreshTest, ListEntriesThenDriverEntriesCompletedByDrivesVersionsAndDrivers) {
@@ -99,7 +95,7 @@ TEST_F(RefreshTest, ListEntriesThenDriverEntriesCompletedByDrivesVersionsAndDriv
   versions.Add(L"Quorvel KX-310", "0.40\r\n 2.01 \r\n");
   versions.Add(L"Quorvel KX-410D", "1.9");
 
-  ASSERT_EQ(RefreshDevices(), 0);
+  ASSERT_EQ(RefreshDevices(m_listPath), 0);
   EXPECT_FALSE(g_bRefreshing);
   const std::vector<DEVICEINFO> devices = g_arrDevices.GetAll();
   ASSERT_GE(devices.size(), 6u);
@@ -151,7 +147,7 @@ TEST_F(RefreshTest, ListEntriesThenDriverEntriesCompletedByDrivesVersionsAndDriv
 
   // Without clearing, a second refresh appends everything again.
   const int before = g_arrDevices.GetSize();
-  ASSERT_EQ(RefreshDevices(), 0);
+  ASSERT_EQ(RefreshDevices(m_listPath), 0);
   EXPECT_EQ(g_arrDevices.GetSize(), 2 * before);
 }
 
@@ -337,12 +333,12 @@ TEST_F(RefreshTest, SecondRefreshWhileOneRunsIsRefused) {
   ASSERT_TRUE(entered && release);
 
   int firstResult = 99;
-  std::thread first([&] { firstResult = RefreshDevices(); });
+  std::thread first([&] { firstResult = RefreshDevices(m_listPath); });
   const bool inDriver = ::WaitForSingleObject(entered, 120000) == WAIT_OBJECT_0;
   EXPECT_TRUE(inDriver);
   const int size = g_arrDevices.GetSize();
   EXPECT_TRUE(g_bRefreshing);
-  EXPECT_EQ(RefreshDevices(), -1);
+  EXPECT_EQ(RefreshDevices(m_listPath), -1);
   EXPECT_EQ(g_arrDevices.GetSize(), size);
   // The windows can read the inventory while a driver call is under way.
   EXPECT_EQ(g_arrDevices.GetAt(0).strModel, L"Quorvel KX-310");
@@ -352,7 +348,7 @@ TEST_F(RefreshTest, SecondRefreshWhileOneRunsIsRefused) {
   ::CloseHandle(release);
   EXPECT_EQ(firstResult, 0);
   EXPECT_FALSE(g_bRefreshing);
-  EXPECT_EQ(RefreshDevices(), 0);
+  EXPECT_EQ(RefreshDevices(m_listPath), 0);
   EXPECT_EQ(g_arrDevices.GetSize(), 2 * size);
 }
 
@@ -377,7 +373,7 @@ TEST_F(RefreshTest, TheDriverFolderIsTheSystemsWhateverWindirSays) {
   const test::ScopedVariable windir(L"windir", user.Path().c_str());
   const test::ScopedVariable systemRoot(L"SystemRoot", user.Path().c_str());
   EXPECT_EQ(DriverFolder(), std::wstring(windows) + L"\\twain_32");
-  ASSERT_EQ(RefreshDevices(), 0);
+  ASSERT_EQ(RefreshDevices(m_listPath), 0);
   bool genuineFound = false;
   for (const DEVICEINFO& d : g_arrDevices.GetAll()) {
     EXPECT_EQ(d.strDriverPath.rfind(user.Path(), 0), std::wstring::npos) << d.strDriverPath.c_str();
@@ -388,8 +384,7 @@ TEST_F(RefreshTest, TheDriverFolderIsTheSystemsWhateverWindirSays) {
 }
 
 TEST_F(RefreshTest, WithoutTheListPathOnlyDriversCount) {
-  g_strAdditionalIniPath.clear();  // the two service windows
-  ASSERT_EQ(RefreshDevices(), 0);
+  ASSERT_EQ(RefreshDevices(L""), 0);  // the two service windows
   for (const DEVICEINFO& d : g_arrDevices.GetAll()) EXPECT_EQ(d.bStorageMode, 0);
   EXPECT_EQ(DriverFolder().substr(DriverFolder().size() - 9), L"\\twain_32");
 }

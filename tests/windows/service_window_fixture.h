@@ -48,7 +48,6 @@ class ServiceWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fw::ClearDevices();
-    fw::g_strAdditionalIniPath.clear();  // as in the window modes: no model list
     WriteCatalogue();
   }
   void TearDown() override {

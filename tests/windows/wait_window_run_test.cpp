@@ -174,7 +174,7 @@ TEST_F(WaitWindowAnswerTest, TheWaitWindowAnswersThroughoutAnUpdateHeldInTheDriv
   Watchdog watchdog(90000, "the held update behind the wait window");
   const std::wstring folder = AddDriver(L"a-kx310", L"kx310_storage", "version=0.38\r\n");
   AddDrive(L'E', "KX-310");
-  fw::RefreshDevices();
+  fw::RefreshDevices(L"");  // as the windows do: no model list
   ASSERT_EQ(fw::g_arrDevices.GetSize(), 1);
   fw::test::WriteDriverScenario(folder, "version=0.38\r\nready=0\r\nhold=1\r\n");
   fw::test::DriverHold hold;
