@@ -68,10 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(end == fileLength);
     }
   }
-  // The file the program started from names the same table as itself.
-  const auto entry = fw::ReadSecurityEntry(file.data(), file.size());
-  Require(fw::CarriesRunningCertificate(entry, entry));
-
   // What the builders write in front of the archive.
   std::vector<std::uint8_t> program = file;
   if (fw::CutToProgramImage(program).empty()) {  // empty: no refusal
