@@ -5,19 +5,15 @@
 #include "discovery/ready_devices.h"
 #include "text/json_text.h"
 #include "discovery/update_available.h"
+#include "text/utf_text.h"
 
 namespace fw {
 namespace {
 
 class ReportWriter {
  public:
-  explicit ReportWriter(Utf8Converter toUtf8) : m_toUtf8(toUtf8) {}
-
-  std::string Text(const std::wstring& text) const { return JsonString(m_toUtf8(text)); }
+  std::string Text(const std::wstring& text) const { return JsonString(Utf8FromWide(text)); }
   std::string TextOrNull(const std::wstring& text) const { return text.empty() ? "null" : Text(text); }
-
- private:
-  Utf8Converter m_toUtf8;
 };
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
@@ -58,8 +54,8 @@ std::string Scanner(const ReportWriter& w, const DEVICEINFO& d, bool picked, Qui
 
 }  // namespace
 
-std::string FormatInventoryReport(const InventoryReport& report, Utf8Converter toUtf8) {
-  const ReportWriter w(toUtf8);
+std::string FormatInventoryReport(const InventoryReport& report) {
+  const ReportWriter w;
   const int picked = GuidedRunPick(report.devices);
   std::string scanners;
   for (std::size_t i = 0; i < report.devices.size(); ++i) {

@@ -15,12 +15,9 @@ struct InventoryReport {
   std::vector<DEVICEINFO> devices;  // the inventory, in its order
 };
 
-// Wide text to UTF-8 (the product passes WideToUtf8).
-using Utf8Converter = std::string (*)(std::wstring_view);
-
 // The report as UTF-8 JSON, ending with a line feed. Its "tool" is the tool's version
 // (base/product_version.h), the one its version resource carries. The package's models are the inventory's
 // model-list entries; an empty text (no drive, no version) is null.
-std::string FormatInventoryReport(const InventoryReport& report, Utf8Converter toUtf8);
+std::string FormatInventoryReport(const InventoryReport& report);
 
 }  // namespace fw

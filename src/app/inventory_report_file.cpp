@@ -11,12 +11,9 @@
 #include "package/app_folder.h"
 #include "package/partial_output.h"
 #include "win/file_system.h"
-#include "win/text_conversion.h"
 
 namespace fw {
 namespace {
-
-std::string Utf8(std::wstring_view text) { return WideToUtf8(text); }
 
 InventoryReport BuildReport() {
   const std::wstring modelList = PackageModelListPath();
@@ -33,7 +30,7 @@ InventoryReport BuildReport() {
 
 StepFailure WriteInventoryReport(const std::wstring& path) {
   if (path.empty()) return StepFailure(L"the report needs a file name", ERROR_INVALID_NAME);
-  const std::string json = FormatInventoryReport(BuildReport(), Utf8);
+  const std::string json = FormatInventoryReport(BuildReport());
   PartialOutput partial(kJournalSourceInventoryReport);
   if (StepFailure failure = partial.Create(path); failure.Failed()) return failure;
   if (const auto error = fs::WriteFile(partial.File().Get(), json.data(), static_cast<DWORD>(json.size())))

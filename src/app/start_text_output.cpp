@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "text/utf_text.h"
 #include "win/handles.h"
-#include "win/text_conversion.h"
 
 namespace fw {
 namespace {
@@ -16,7 +16,7 @@ bool WriteText(HANDLE out, const std::wstring& text) {
   DWORD written = 0;
   if (::GetConsoleMode(out, &mode))
     return ::WriteConsoleW(out, text.data(), DWORD(text.size()), &written, nullptr) && written == text.size();
-  const std::string bytes = WideToUtf8(text);
+  const std::string bytes = Utf8FromWide(text);
   return ::WriteFile(out, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
 }
 

@@ -50,6 +50,7 @@ constexpr size_t kValueBufferChars = 1024;
 
 bool CFileVersionInfo::Open(const std::wstring& path) {
   m_strFileName = path;
+  for (std::wstring& value : m_values) value.clear();
   const VersionFunctions& version = Version();
   if (!version.Usable()) return false;
   DWORD ignored = 0;

@@ -8,21 +8,37 @@ namespace fw {
 
 class CFileVersionInfo {
  public:
-  static constexpr int kKeyCount = 12;
-  // "Comments", "CompanyName", ... "SpecialBuild", in this order.
+  // The string keys the class reads, as indexes into kKeys and GetValue.
+  enum Key : int {
+    kComments,
+    kCompanyName,
+    kFileDescription,
+    kFileVersion,
+    kInternalName,
+    kLegalCopyright,
+    kLegalTrademarks,
+    kOriginalFilename,
+    kPrivateBuild,
+    kProductName,
+    kProductVersion,
+    kSpecialBuild,
+    kKeyCount
+  };
+  // "Comments", "CompanyName", ... "SpecialBuild": the names of the keys, in their order.
   static const wchar_t* const kKeys[kKeyCount];
 
   CFileVersionInfo() = default;
   virtual ~CFileVersionInfo() = default;
 
   // True when the version block and its translation table were read; the values then hold
-  // what the block has for its first translation (a missing key leaves its value empty).
+  // what the block has for its first translation (a missing key leaves its value empty). Every
+  // value is cleared first, so nothing of a file opened before is left when this one has none.
   bool Open(const std::wstring& path);
 
-  std::wstring GetCompanyName() const { return m_values[1]; }
-  std::wstring GetProductName() const { return m_values[9]; }
-  std::wstring GetSpecialBuild() const { return m_values[11]; }
-  const std::wstring& GetValue(int index) const { return m_values[static_cast<size_t>(index)]; }
+  std::wstring GetCompanyName() const { return GetValue(kCompanyName); }
+  std::wstring GetProductName() const { return GetValue(kProductName); }
+  std::wstring GetSpecialBuild() const { return GetValue(kSpecialBuild); }
+  const std::wstring& GetValue(int key) const { return m_values[static_cast<size_t>(key)]; }
   const std::wstring& GetFileName() const { return m_strFileName; }
 
  private:

@@ -9,11 +9,11 @@
 
 #include "journal/journal_file.h"
 #include "journal/journal_line.h"
+#include "text/utf_text.h"
 #include "text/wide_text.h"
 #include "win/clock.h"
 #include "win/handles.h"
 #include "win/process_elevation.h"
-#include "win/text_conversion.h"
 
 namespace fw {
 namespace {
@@ -24,7 +24,7 @@ std::string SystemErrorText(std::uint32_t error) {
       ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   LocalMemory owner(message);
-  return FormatSystemErrorField(error, length > 0 ? WideToUtf8(TrimWide(std::wstring_view(message, length))) : "");
+  return FormatSystemErrorField(error, length > 0 ? Utf8FromWide(TrimWide(std::wstring_view(message, length))) : "");
 }
 
 std::string LocalStamp() {
@@ -79,16 +79,16 @@ std::wstring UpdateJournalPath() { return UpdateJournalPath(RunsElevated()); }
 
 bool JournalUpdateAttempt(const UpdateJournalEntry& entry) {
   JournalFields fields = {
-      {"mode", WideToUtf8(entry.strMode)},
-      {"path", WideToUtf8(entry.strPath)},
-      {"model", WideToUtf8(entry.strModel)},
-      {"drive", WideToUtf8(entry.strDrive)},
-      {"installed", WideToUtf8(entry.strInstalledVersion)},
-      {"package", WideToUtf8(entry.strPackageVersion)},
+      {"mode", Utf8FromWide(entry.strMode)},
+      {"path", Utf8FromWide(entry.strPath)},
+      {"model", Utf8FromWide(entry.strModel)},
+      {"drive", Utf8FromWide(entry.strDrive)},
+      {"installed", Utf8FromWide(entry.strInstalledVersion)},
+      {"package", Utf8FromWide(entry.strPackageVersion)},
       {"result", std::to_string(entry.resultCode) + " " + entry.strResultName},
   };
   if (!entry.bSucceeded) {
-    fields.emplace_back("step", WideToUtf8(entry.failure.strStep));
+    fields.emplace_back("step", Utf8FromWide(entry.failure.strStep));
     fields.emplace_back("error", SystemErrorText(entry.failure.systemError));
   }
   return AppendLine("update", fields);
@@ -96,11 +96,12 @@ bool JournalUpdateAttempt(const UpdateJournalEntry& entry) {
 
 bool JournalFailure(std::wstring_view source, std::wstring_view what, std::uint32_t systemError) {
   return AppendLine(
-      "failure", {{"source", WideToUtf8(source)}, {"what", WideToUtf8(what)}, {"error", SystemErrorText(systemError)}});
+      "failure",
+      {{"source", Utf8FromWide(source)}, {"what", Utf8FromWide(what)}, {"error", SystemErrorText(systemError)}});
 }
 
 bool JournalNote(std::wstring_view source, std::wstring_view what) {
-  return AppendLine("note", {{"source", WideToUtf8(source)}, {"what", WideToUtf8(what)}});
+  return AppendLine("note", {{"source", Utf8FromWide(source)}, {"what", Utf8FromWide(what)}});
 }
 
 bool JournalFailure(std::wstring_view source, const StepFailure& failure) {

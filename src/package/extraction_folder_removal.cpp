@@ -6,6 +6,7 @@
 #include "journal/update_journal.h"
 #include "package/extraction_folder_rule.h"
 #include "win/file_system.h"
+#include "win/same_file_name.h"
 
 namespace fw {
 namespace {
@@ -33,10 +34,6 @@ std::uint32_t ListEntries(HANDLE folder, std::vector<std::wstring>& names) {
   }
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-  return ::CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 // Opens `name` inside `folder` as itself and proves it: the system's name for what was opened
 // must be the folder's own name and this one. (Wine opens a host symbolic link's target, whatever
 // the open asks: its name is the target's.)
@@ -48,7 +45,7 @@ StepFailure OpenOwnEntry(HANDLE folder, const std::wstring& name, FileHandle& en
     return StepFailure(L"\"" + name + L"\" could not be examined", error);
   if (const auto error = fs::ReadHandleName(entry.Get(), entryName))
     return StepFailure(L"\"" + name + L"\" could not be examined", error);
-  if (!SameName(entryName, folderName + L"\\" + name))
+  if (!SameFileName(entryName, folderName + L"\\" + name))
     return StepFailure(L"\"" + name + L"\" opened as something else (a link) and is left", ERROR_REPARSE_TAG_MISMATCH);
   if (const auto error = fs::ReadHandleAttributes(entry.Get(), attributes))
     return StepFailure(L"\"" + name + L"\" could not be examined", error);

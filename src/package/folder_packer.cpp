@@ -7,7 +7,6 @@
 #include "text/utf_text.h"
 #include "win/file_system.h"
 #include "win/folder_entries.h"
-#include "win/text_conversion.h"
 
 namespace fw {
 namespace {
@@ -69,7 +68,7 @@ class WindowsTree : public PackSource {
         link = folder + L'\\' + entry.cFileName;
         return false;
       }
-      items.push_back({WideToUtf8(entry.cFileName), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      items.push_back({Utf8FromWide(entry.cFileName), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
       return true;
     });
     if (!link.empty()) return LinkRefused(link);
@@ -193,7 +192,7 @@ StepFailure PackFolderInto(const FileHandle& target, const std::wstring& folder,
   const std::wstring rootName = slash == std::wstring::npos ? rootPath : rootPath.substr(slash + 1);
   WindowsTree tree(rootPath);
   FileTarget archive(target.Get(), std::uint64_t(start.QuadPart));
-  return PackTree(archive, tree, WideToUtf8(rootName), options);
+  return PackTree(archive, tree, Utf8FromWide(rootName), options);
 }
 
 }  // namespace fw

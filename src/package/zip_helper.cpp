@@ -15,6 +15,7 @@
 #include "win/file_system.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
+#include "win/same_file_name.h"
 #include "text/utf_text.h"
 #include "win/text_conversion.h"
 
@@ -24,7 +25,7 @@ namespace {
 // Names are written as UTF-8 without bit 11; older archivers wrote the DOS code page. A name
 // that is not valid UTF-8 is read as code page 437.
 std::wstring FromEntryName(const std::string& name) {
-  if (std::optional<std::wstring> utf8 = StrictCodePageToWide(CP_UTF8, name)) return *utf8;
+  if (std::optional<std::u16string> utf16 = Utf16FromUtf8(name)) return std::wstring(utf16->begin(), utf16->end());
   return CodePageToWide(437, name);
 }
 
@@ -88,10 +89,6 @@ class ArchiveWindow : public ArchiveBytes {
 std::wstring AsWindowsNamesIt(std::wstring name) {
   while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
   return name;
-}
-
-bool SameFileName(const std::wstring& a, const std::wstring& b) {
-  return ::CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // Makes `folder` and every folder above it; 0 when the last creation succeeded or found a folder

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/wide_text.h"
+
 namespace fw {
 namespace {
 
@@ -106,32 +108,11 @@ std::string Utf8FromWide(std::wstring_view text) {
   return out;
 }
 
-char16_t UpperForNameOrder(char16_t u) {
-  if (u >= u'a' && u <= u'z') return char16_t(u - 0x20);
-  if (u < 0x80) return u;
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return char16_t(u - 0x20);  // à-þ, not ÷
-  if (u == 0xFF) return 0x178;                                         // ÿ
-  if (u >= 0x100 && u <= 0x17F) {
-    // Latin Extended-A pairs its letters upper then lower, with the run 0x139-0x148 and
-    // 0x179-0x17E shifted by one.
-    if (u == 0x131 || u == 0x138 || u == 0x149 || u == 0x17F) return u;
-    const bool shifted = (u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E);
-    const bool lower = shifted ? (u & 1) == 0 : (u & 1) == 1;
-    return lower ? char16_t(u - 1) : u;
-  }
-  if (u >= 0x3B1 && u <= 0x3CB && u != 0x3C2) return char16_t(u - 0x20);  // Greek α-ϋ, not final ς
-  if (u == 0x3C2) return 0x3A3;
-  if (u >= 0x430 && u <= 0x44F) return char16_t(u - 0x20);    // Cyrillic а-я
-  if (u >= 0x450 && u <= 0x45F) return char16_t(u - 0x50);    // ѐ-џ
-  if (u >= 0xFF41 && u <= 0xFF5A) return char16_t(u - 0x20);  // full-width a-z
-  return u;
-}
-
 bool NameComesBefore(std::u16string_view a, std::u16string_view b) {
   const std::size_t common = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < common; ++i) {
-    const char16_t x = UpperForNameOrder(a[i]);
-    const char16_t y = UpperForNameOrder(b[i]);
+    const auto x = static_cast<char16_t>(UpperUnit(static_cast<wchar_t>(a[i])));
+    const auto y = static_cast<char16_t>(UpperUnit(static_cast<wchar_t>(b[i])));
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();

@@ -12,8 +12,12 @@ std::wstring TrimWide(std::wstring_view text);
 // Trims the C locale's white space (space, tab, CR, LF, VT, FF).
 std::string TrimNarrow(std::string_view text);
 
-// Lower case as the tool compares names: ASCII and Latin-1 letters (the texts it compares are
-// model names, file names and drive identifications).
+// The one case fold: the upper and lower case letters of ASCII, Latin-1, Latin Extended-A,
+// Greek, Cyrillic and the full-width Latin block, paired as NTFS pairs them when it compares names
+// without case; every other unit (and every unit beyond 16 bits) is itself. The texts compared are
+// model names, file names, switches, access keys and drive identifications.
+wchar_t UpperUnit(wchar_t unit);
+wchar_t LowerUnit(wchar_t unit);
 std::wstring LowerText(std::wstring_view text);
 
 }  // namespace fw

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ui/system_scheme.h"
+#include "win/paint_scope.h"
 
 namespace fw {
 
@@ -195,15 +196,15 @@ void CHcpProgressCtrl::ReleaseBuffer() {
 }
 
 void CHcpProgressCtrl::OnPaint() {
-  PAINTSTRUCT paint{};
-  HDC screen = ::BeginPaint(m_hWnd, &paint);
+  const PaintScope paint(m_hWnd);
+  HDC screen = paint.Dc();
+  if (!screen) return;
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   if (PrepareBuffer(screen, client)) {
     Draw(m_bufferDc.Get(), client);
     ::BitBlt(screen, 0, 0, client.right, client.bottom, m_bufferDc.Get(), 0, 0, SRCCOPY);
   }
-  ::EndPaint(m_hWnd, &paint);
 }
 
 LRESULT CALLBACK CHcpProgressCtrl::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

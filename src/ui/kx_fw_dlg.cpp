@@ -12,6 +12,7 @@
 #include "ui/resources/resource.h"
 #include "update/journaled_update.h"
 #include "win/finish_message.h"
+#include "win/paint_scope.h"
 #include "win/win_app.h"
 #include "win/window_failure.h"
 
@@ -328,15 +329,15 @@ bool CKX_FWDlg::OnCommand(WORD nID, WORD nNotifyCode, HWND hControl) {
 
 bool CKX_FWDlg::OnPaintMinimised() {
   if (!::IsIconic(m_hWnd)) return false;
-  PAINTSTRUCT paint{};
-  HDC dc = ::BeginPaint(m_hWnd, &paint);
+  const PaintScope paint(m_hWnd);
+  HDC dc = paint.Dc();
+  if (!dc) return true;
   ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
   const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
   ::DrawIcon(dc, x, y, m_hIcon);
-  ::EndPaint(m_hWnd, &paint);
   return true;
 }
 

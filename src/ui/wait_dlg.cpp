@@ -1,5 +1,8 @@
 #include "ui/wait_dlg.h"
 
+#include <memory>
+#include <mutex>
+
 #include "catalogue/catalogue.h"
 #include "ui/resources/resource.h"
 #include "ui/window_caption.h"
@@ -9,12 +12,51 @@
 
 namespace fw {
 
+std::atomic<CWaitDlg*> g_pWaitDlg{nullptr};
+
 namespace {
 // Posted by RequestClose; handled on the window's own thread.
 constexpr UINT kCloseWaitMessage = WM_APP + 0x57;
-}  // namespace
 
-std::atomic<CWaitDlg*> g_pWaitDlg{nullptr};
+// Owns the wait window from its creation until DeleteWaitWindow; g_pWaitDlg only names it.
+class WaitWindowOwner {
+ public:
+  WaitWindowOwner() = default;
+  WaitWindowOwner(const WaitWindowOwner&) = delete;
+  WaitWindowOwner& operator=(const WaitWindowOwner&) = delete;
+  // A process that ends with the window still in its modal run (its thread gone with the
+  // process) leaves the object to the end of the process: its thread may have held it mid-call.
+  ~WaitWindowOwner() {
+    if (m_dialog && m_dialog->IsInModalRun()) static_cast<void>(m_dialog.release());
+  }
+
+  // Takes `dialog` as the wait window; false when there is one already (`dialog` is then
+  // deleted on return).
+  bool Adopt(std::unique_ptr<CWaitDlg> dialog) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_dialog) return false;
+    m_dialog = std::move(dialog);
+    g_pWaitDlg = m_dialog.get();
+    return true;
+  }
+
+  bool Delete() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_dialog) return true;
+    if (m_dialog->IsInModalRun()) return false;
+    g_pWaitDlg = nullptr;
+    m_dialog.reset();
+    return true;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::unique_ptr<CWaitDlg> m_dialog;  // under m_mutex
+};
+
+WaitWindowOwner g_waitWindowOwner;
+
+}  // namespace
 
 CWaitDlg::CWaitDlg() : CDialog(IDD_WAIT_DIALOG) {}
 
@@ -95,13 +137,10 @@ bool CWaitDlg::PostCloseRequest(HWND window) { return PostFinishMessage(window, 
 unsigned long RunWaitWindow(void* pParam) {
   if (!pParam || g_pWaitDlg.load()) return 0;
   const AccessibleObjectsApartment apartment;  // the bar's accessible object lives on this thread
-  auto* dialog = new CWaitDlg;
-  dialog->m_bInModalRun = true;
-  CWaitDlg* none = nullptr;
-  if (!g_pWaitDlg.compare_exchange_strong(none, dialog)) {
-    delete dialog;  // another wait window came first
-    return 0;
-  }
+  auto owned = std::make_unique<CWaitDlg>();
+  owned->m_bInModalRun = true;
+  CWaitDlg* const dialog = owned.get();
+  if (!g_waitWindowOwner.Adopt(std::move(owned))) return 0;  // another wait window came first
   dialog->DoModal();
   // The last touch of the object on this thread: from here on it may be deleted.
   dialog->m_bInModalRun = false;
@@ -112,13 +151,6 @@ void CloseWaitWindow() {
   if (CWaitDlg* dialog = g_pWaitDlg.load()) dialog->RequestClose();
 }
 
-bool DeleteWaitWindow() {
-  CWaitDlg* dialog = g_pWaitDlg.load();
-  if (!dialog) return true;
-  if (dialog->IsInModalRun()) return false;
-  g_pWaitDlg = nullptr;
-  delete dialog;
-  return true;
-}
+bool DeleteWaitWindow() { return g_waitWindowOwner.Delete(); }
 
 }  // namespace fw

@@ -53,12 +53,13 @@ class CWaitDlg : public CDialog {
   std::atomic<bool> m_bInModalRun{false};
 };
 
-// The running wait window, null when there is none. Set by the window's thread just before its
-// modal run; cleared by DeleteWaitWindow.
+// The running wait window, null when there is none: a name for it, not its owner (the object is
+// owned inside wait_dlg.cpp and deleted by DeleteWaitWindow, or with the process once its run has
+// ended). Set by the window's thread just before its modal run; cleared by DeleteWaitWindow.
 extern std::atomic<CWaitDlg*> g_pWaitDlg;
 
-// Thread entry: with a non-null parameter and no wait window yet, creates one on the heap, makes
-// it g_pWaitDlg and runs it modally on the calling thread; returns 0 when it has ended (at once
+// Thread entry: with a non-null parameter and no wait window yet, creates one, makes it
+// g_pWaitDlg and runs it modally on the calling thread; returns 0 when it has ended (at once
 // otherwise).
 unsigned long RunWaitWindow(void* pParam);
 

@@ -1,6 +1,7 @@
 #include "win/accessible_object.h"
 
 #include <oleacc.h>
+#include <wrl/client.h>
 
 #include <atomic>
 
@@ -31,7 +32,7 @@ class ControlAccessible final : public IAccessible {
       : m_control(control), m_source(std::move(source)) {
     void* standard = nullptr;
     if (SUCCEEDED(Accessibility().createStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible), &standard)))
-      m_standard = static_cast<IAccessible*>(standard);
+      m_standard.Attach(static_cast<IAccessible*>(standard));
   }
   ControlAccessible(const ControlAccessible&) = delete;
   ControlAccessible& operator=(const ControlAccessible&) = delete;
@@ -210,9 +211,7 @@ class ControlAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  ~ControlAccessible() {
-    if (m_standard) m_standard->Release();
-  }
+  ~ControlAccessible() = default;
   // The zero-based row a child id names, or -1.
   static int Row(const AccessibleSource& source, const VARIANT& child) {
     if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > source.RowCount()) return -1;
@@ -228,7 +227,7 @@ class ControlAccessible final : public IAccessible {
   std::atomic<ULONG> m_references{1};
   HWND m_control;
   std::weak_ptr<AccessibleSource> m_source;
-  IAccessible* m_standard = nullptr;
+  Microsoft::WRL::ComPtr<IAccessible> m_standard;  // the system's own object for the control
 };
 
 }  // namespace
@@ -238,10 +237,10 @@ bool AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam, const std::shar
   if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT) || !source) return false;
   const AccessibilityFunctions& functions = Accessibility();
   if (!functions.Usable() || !EnsureComOnThisThread()) return false;
-  auto* object = new ControlAccessible(control, source);
-  result = functions.lresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
-  object->Release();  // the client holds its own reference now, if it got one
-  return result > 0;
+  Microsoft::WRL::ComPtr<IAccessible> object;
+  object.Attach(new ControlAccessible(control, source));  // its first reference
+  result = functions.lresultFromObject(__uuidof(IAccessible), wParam, object.Get());
+  return result > 0;  // the client holds its own reference now, if it got one
 }
 
 }  // namespace fw

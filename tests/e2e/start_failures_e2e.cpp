@@ -144,7 +144,7 @@ TEST(StartFailures, HelpAndVersionWithoutAConsoleShowAMessageBoxThatEndsWithZero
   if (fw_e2e::HasConsole()) GTEST_SKIP() << "this runner has a console, which FW.exe would write to";
   fw::CFileVersionInfo version;
   ASSERT_TRUE(version.Open(FwExe()));
-  const std::wstring fileVersion = version.GetValue(3);  // FileVersion, from the version resource
+  const std::wstring fileVersion = version.GetValue(fw::CFileVersionInfo::kFileVersion);  // from the version resource
   ASSERT_FALSE(fileVersion.empty());
   enum class Close { kEnterKey, kClickOk };
   const struct {

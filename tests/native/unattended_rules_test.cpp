@@ -93,12 +93,6 @@ TEST(DecideQuietAction, OnlyThePickAndOnlyAVersionADriverReportsForThatScanner) 
   EXPECT_STREQ(QuietActionName(kUpdate), "update");
 }
 
-std::string Ascii(std::wstring_view text) {
-  std::string out;
-  for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 TEST(InventoryReport, EveryEntryInOrderWithNullsForWhatIsUnknown) {
   InventoryReport report;
   report.nUpdateMode = 1;
@@ -109,7 +103,7 @@ TEST(InventoryReport, EveryEntryInOrderWithNullsForWhatIsUnknown) {
   driver.byBatteryLevel = 3;
   driver.byBatteryMinLevel = 2;
   report.devices = {listed, driver};
-  EXPECT_EQ(FormatInventoryReport(report, Ascii),
+  EXPECT_EQ(FormatInventoryReport(report),
             "{\n"
             "  \"tool\": \"" FW_PRODUCT_VERSION_TEXT
             "\",\n"
@@ -172,7 +166,7 @@ TEST(InventoryReport, QuietActionIsTheQuietRunsDecisionBesideTheWindowsRule) {
   for (const Case& c : cases) {
     InventoryReport report;
     report.devices = {c.scanner};
-    const std::string json = FormatInventoryReport(report, Ascii);
+    const std::string json = FormatInventoryReport(report);
     EXPECT_NE(json.find(c.fields), std::string::npos) << c.what << "\n" << json;
   }
 }
@@ -197,15 +191,15 @@ TEST(InventoryReport, PickedFollowsTheGuidedRunsPick) {
   for (const Case& c : cases) {
     InventoryReport report;
     report.devices = c.devices;
-    const std::string json = FormatInventoryReport(report, Ascii);
+    const std::string json = FormatInventoryReport(report);
     std::vector<bool> picked;
     for (std::size_t at = 0; (at = json.find("\"picked\": ", at)) != std::string::npos; ++at)
       picked.push_back(json.compare(at + 10, 4, "true") == 0);
     EXPECT_EQ(picked, c.picked) << c.what;
   }
   InventoryReport empty;
-  EXPECT_NE(FormatInventoryReport(empty, Ascii).find("\"models\": []"), std::string::npos);
-  EXPECT_NE(FormatInventoryReport(empty, Ascii).find("\"scanners\": []"), std::string::npos);
+  EXPECT_NE(FormatInventoryReport(empty).find("\"models\": []"), std::string::npos);
+  EXPECT_NE(FormatInventoryReport(empty).find("\"scanners\": []"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // native builder and the pure core share.
 #include "text/utf_text.h"
 
+#include "text/wide_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,12 +35,30 @@ TEST(NameOrder, NamesEqualButForCaseStillHaveOneOrder) {
   EXPECT_TRUE(fw::NameComesBefore(u"ab", u"ABC"));
 }
 
-TEST(NameOrder, UpperCaseOfTheCommonScripts) {
-  const std::pair<char16_t, char16_t> pairs[] = {
-      {u'a', u'A'},   {u'z', u'Z'},   {u'Z', u'Z'},   {u'_', u'_'},     {0xE9, 0xC9},    {0xF7, 0xF7},
-      {0xFF, 0x178},  {0x101, 0x100}, {0x13A, 0x139}, {0x17E, 0x17D},   {0x131, 0x131},  {0x3B1, 0x391},
-      {0x3C2, 0x3A3}, {0x43F, 0x41F}, {0x451, 0x401}, {0xFF41, 0xFF21}, {0x65E5, 0x65E5}};
-  for (const auto& [lower, upper] : pairs) EXPECT_EQ(fw::UpperForNameOrder(lower), upper) << int(lower);
+// The one case fold, both ways: pairs in each script it knows, the letters without a pair, and
+// the two pairs that lie apart (ÿ and Ÿ; ς, which folds to Σ, whose lower case is σ).
+TEST(CaseFold, UpperAndLowerOfTheCommonScripts) {
+  const struct {
+    wchar_t unit, upper, lower;
+  } cases[] = {
+      {L'a', L'A', L'a'},       {L'Z', L'Z', L'z'},       {L'_', L'_', L'_'},       {0xE9, 0xC9, 0xE9},
+      {0xC9, 0xC9, 0xE9},       {0xF7, 0xF7, 0xF7},       {0xD7, 0xD7, 0xD7},       {0xFF, 0x178, 0xFF},
+      {0x178, 0x178, 0xFF},     {0x101, 0x100, 0x101},    {0x100, 0x100, 0x101},    {0x13A, 0x139, 0x13A},
+      {0x139, 0x139, 0x13A},    {0x17E, 0x17D, 0x17E},    {0x17D, 0x17D, 0x17E},    {0x131, 0x131, 0x131},
+      {0x130, 0x130, 0x130},    {0x149, 0x149, 0x149},    {0x3B1, 0x391, 0x3B1},    {0x3C2, 0x3A3, 0x3C2},
+      {0x3A3, 0x3A3, 0x3C3},    {0x43F, 0x41F, 0x43F},    {0x451, 0x401, 0x451},    {0x401, 0x401, 0x451},
+      {0xFF41, 0xFF21, 0xFF41}, {0xFF21, 0xFF21, 0xFF41}, {0x65E5, 0x65E5, 0x65E5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fw::UpperUnit(c.unit), c.upper) << int(c.unit);
+    EXPECT_EQ(fw::LowerUnit(c.unit), c.lower) << int(c.unit);
+  }
+  // Lower-casing never moves a unit out of its fold: text lowered compares as it was.
+  for (unsigned u = 0; u <= 0xFFFF; ++u) {
+    const auto unit = static_cast<wchar_t>(u);
+    ASSERT_EQ(fw::UpperUnit(fw::LowerUnit(unit)), fw::UpperUnit(unit)) << u;
+  }
+  EXPECT_EQ(fw::LowerText(L"Quorvel \u0178\u00C9\u0416 KX"), L"quorvel \u00FF\u00E9\u0436 kx");
 }
 
 TEST(Utf8Text, ConversionsKeepEveryCharacterAndRefuseWhatIsNoUtf8) {

@@ -34,8 +34,8 @@ TEST(FileVersionInfo, ValuesOfTheFirstTranslation) {
     EXPECT_EQ(info.GetCompanyName(), c.company) << c.variant;
     EXPECT_EQ(info.GetProductName(), c.product) << c.variant;
     EXPECT_EQ(info.GetSpecialBuild(), c.special) << c.variant;
-    EXPECT_EQ(info.GetValue(2), L"Quorvel test scanner driver") << c.variant;  // FileDescription
-    EXPECT_EQ(info.GetValue(0), L"") << c.variant;                             // no Comments key
+    EXPECT_EQ(info.GetValue(CFileVersionInfo::kFileDescription), L"Quorvel test scanner driver") << c.variant;
+    EXPECT_EQ(info.GetValue(CFileVersionInfo::kComments), L"") << c.variant;  // no Comments key
     EXPECT_EQ(info.GetFileName(), test::TestDriver(c.variant));
   }
 }
@@ -44,13 +44,24 @@ TEST(FileVersionInfo, NoVersionBlock) {
   test::ScratchFolder folder(L"fw_version_info");
   const std::wstring text = folder.Sub(L"plain.dll");
   test::WriteBytes(text, "not a library");
+  const auto expectNoValues = [](const CFileVersionInfo& info, const std::wstring& what) {
+    for (int i = 0; i < CFileVersionInfo::kKeyCount; ++i)
+      EXPECT_EQ(info.GetValue(i), L"") << what << ": " << CFileVersionInfo::kKeys[i];
+  };
   for (const std::wstring& path : {test::TestDriver(L"unversioned"), text, folder.Sub(L"missing.dll")}) {
     CFileVersionInfo info;
     EXPECT_FALSE(info.Open(path));
-    for (int i = 0; i < CFileVersionInfo::kKeyCount; ++i) EXPECT_EQ(info.GetValue(i), L"");
+    expectNoValues(info, path);
+    // The same object after a file with a version block: nothing of that file is left.
+    ASSERT_TRUE(info.Open(test::TestDriver(L"kx310_storage")));
+    ASSERT_EQ(info.GetProductName(), L"Quorvel KX-310");
+    EXPECT_FALSE(info.Open(path));
+    expectNoValues(info, L"after a versioned file, " + path);
+    EXPECT_EQ(info.GetFileName(), path);
   }
-  EXPECT_STREQ(CFileVersionInfo::kKeys[9], L"ProductName");
-  EXPECT_STREQ(CFileVersionInfo::kKeys[11], L"SpecialBuild");
+  EXPECT_STREQ(CFileVersionInfo::kKeys[CFileVersionInfo::kFileVersion], L"FileVersion");
+  EXPECT_STREQ(CFileVersionInfo::kKeys[CFileVersionInfo::kProductName], L"ProductName");
+  EXPECT_STREQ(CFileVersionInfo::kKeys[CFileVersionInfo::kSpecialBuild], L"SpecialBuild");
 }
 
 class DriverWalkTest : public ::testing::Test {
