@@ -18,6 +18,7 @@
 #include "../windows/test_files.h"
 #include "process.h"
 #include "simulated_scanners.h"
+#include "unattended_run.h"
 #include "window_watcher.h"
 
 namespace {
@@ -37,19 +38,7 @@ std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin()
 std::wstring PeerTable() { return fw_e2e::PathFromEnvironment(L"FW_PEER_TABLE"); }
 
 DWORD RunWithoutWindows(const std::vector<std::wstring>& commandLine) {
-  auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine(commandLine));
-  if (!process) {
-    ADD_FAILURE() << "cannot start " << Narrow(commandLine[0]);
-    return ~0u;
-  }
-  fw_e2e::WindowWatcher watcher(*process);
-  if (!process->WaitForExit(kRunTimeoutMs)) {
-    ADD_FAILURE() << Narrow(commandLine[0]) << " did not end";
-    process->Terminate();
-  }
-  for (const fw_e2e::WatchedWindow& window : watcher.Stop())
-    ADD_FAILURE() << "the unattended run showed a window: " << window.Describe();
-  return process->ExitCode().value_or(~0u);
+  return fw_e2e::RunWithoutWindows(commandLine, kRunTimeoutMs);
 }
 
 // The row's updater run with "-quiet" from the run's folder, unpacking into a temporary folder of

@@ -22,6 +22,7 @@
 #include "process.h"
 #include "product_files.h"
 #include "simulated_scanners.h"
+#include "unattended_run.h"
 #include "window_watcher.h"
 
 namespace {
@@ -37,25 +38,8 @@ using fw_e2e::SimulatedScanners;
 
 std::string Narrow(const std::wstring& text) { return SimulatedScanners::Narrow(text); }
 
-// Starts `commandLine` (in `workingFolder` when given), watches its process tree for windows
-// until it ends, and returns its exit code (~0 when it did not end).
 DWORD RunWithoutWindows(const std::vector<std::wstring>& commandLine, const std::wstring& workingFolder = L"") {
-  fw_e2e::StartOptions options;
-  options.workingDirectory = workingFolder;
-  auto process = fw_e2e::Process::Start(fw_e2e::JoinCommandLine(commandLine), options);
-  if (!process) {
-    ADD_FAILURE() << "cannot start " << Narrow(commandLine[0]);
-    return ~0u;
-  }
-  fw_e2e::WindowWatcher watcher(*process);
-  if (!process->WaitForExit(kRunTimeoutMs)) {
-    ADD_FAILURE() << Narrow(commandLine[0]) << " did not end";
-    process->Terminate();
-  }
-  for (const fw_e2e::WatchedWindow& window : watcher.Stop())
-    ADD_FAILURE() << "the unattended run showed a window: " << window.Describe();
-  EXPECT_GT(watcher.Listings(), 0);
-  return process->ExitCode().value_or(~0u);
+  return fw_e2e::RunWithoutWindows(commandLine, kRunTimeoutMs, workingFolder);
 }
 
 // One FW_sim.exe world, started unattended.
