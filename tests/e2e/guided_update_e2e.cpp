@@ -26,6 +26,7 @@
 #include "process.h"
 #include "screenshot.h"
 #include "simulated_scanners.h"
+#include "wait.h"
 #include "window_finder.h"
 #include "window_info.h"
 #include "window_settle.h"
@@ -531,12 +532,11 @@ void ExpectReadable(const Shown& s) {
 
 // Presses `keys` once the window is in the foreground, as a keyboard-only user would.
 void PressWhenForeground(const Shown& s, const std::vector<WORD>& keys) {
-  const DWORD deadline = ::GetTickCount() + 10000;
-  while (::GetForegroundWindow() != s.handle && ::GetTickCount() < deadline) ::Sleep(20);
+  fw_e2e::PollUntil([&] { return ::GetForegroundWindow() == s.handle; }, 10000, 20);
   EXPECT_EQ(::GetForegroundWindow(), s.handle) << s.Describe();
   for (WORD key : keys) {
     fw_e2e::TypeKey(key);
-    ::Sleep(100);
+    fw_e2e::WaitUntilInputHandled(s.handle, 10000);  // each key handled before the next
   }
 }
 

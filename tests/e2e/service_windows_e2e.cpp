@@ -360,6 +360,8 @@ TEST_F(ServiceWindows, DeviceListWindowAnswersWhileTheDriverHoldsTheUpdate) {
   ASSERT_TRUE(question.has_value());
   ASSERT_TRUE(fw_e2e::ClickButton(question->handle, IDOK));
   ASSERT_EQ(WaitForSingleObject(entered.Get(), 30000), WAIT_OBJECT_0);
+  // Kept as a time: what is tested is that the window answers throughout a span while the
+  // driver holds, probed as Windows does before it calls a window "not responding".
   int sent = 0, answered = 0;
   for (const ULONGLONG end = GetTickCount64() + 3000; GetTickCount64() < end; ++sent) {
     DWORD_PTR result = 0;

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include "../e2e/harness/wait.h"
 #include "../e2e/harness/accessibility_reader.h"
 #include "app/window_failure_journal.h"
 #include "catalogue/catalogue.h"
@@ -186,7 +187,14 @@ TEST_F(AccessibilityWalk, TheWaitBarReadsAsAProgressBarWhoseValueRises) {
     if (!reading) break;
     values.push_back(_wtoi(reading->value.c_str()));
     EXPECT_EQ(reading->value.empty() ? L'?' : reading->value.back(), L'%');
-    ::Sleep(120);
+    // The next reading follows a step of the bar's timer.
+    const std::wstring read = reading->value;
+    fw_e2e::PollUntil(
+        [&] {
+          const std::optional<AccessibleReading> next = ReadAccessible(bar);
+          return !next || next->value != read;
+        },
+        20000, 5);
   }
   fw::CloseWaitWindow();
   EXPECT_TRUE(thread.Join(20000));
@@ -247,7 +255,7 @@ TEST_F(ServiceWindowWalk, TheMainWindowsRowsReadModelVersionsAndBatteryInWords) 
     HWND table = ::GetDlgItem(dialog, IDC_LIST);
     loaded = fw::test::PumpUntil(
         [&] { return ::SendMessageW(table, LVM_GETITEMCOUNT, 0, 0) == 2 && ::IsWindowEnabled(table); }, 30000);
-    fw::test::PumpFor(200);
+    fw::test::WaitForPostedMessages(dialog, 30000, 2);  // the rest of the load's end
     ExpectEveryControlNamed(dialog);
     list = ReadAccessible(table);
     ::EndDialog(dialog, IDOK);

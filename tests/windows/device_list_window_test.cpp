@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "../e2e/harness/wait.h"
 #include "answer_probe.h"
 #include "app/window_failure_journal.h"
 #include "dialog_driver.h"
@@ -120,7 +121,7 @@ TEST_F(DeviceListWindowTest, EntriesAreDrawnByTheProgram) {
     HWND list = ::GetDlgItem(dialog, IDC_LIST);
     ::SetForegroundWindow(dialog);
     ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    fw::test::PumpFor(200);
+    fw::test::WaitForPostedMessages(dialog, 30000);
     RECT first{}, second{};
     EXPECT_NE(::SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)), LB_ERR);
     ::SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
@@ -159,7 +160,7 @@ TEST_F(DeviceListWindowTest, EntriesAreDrawnByTheProgram) {
     // window colour and its bottom line back, entry 1 the light blue ground.
     ::SendMessageW(list, LB_SETCURSEL, 1, 0);
     ::UpdateWindow(list);
-    fw::test::PumpFor(100);
+    fw::test::WaitForPostedMessages(dialog, 30000);
     const fw::test::WindowPixels moved(list);
     EXPECT_EQ(moved.At(textFreeX, middleY), windowColour);
     EXPECT_EQ(moved.At(textFreeX, first.bottom - 2), ::GetSysColor(COLOR_3DLIGHT));
@@ -230,6 +231,8 @@ class DeviceListUpdateTest : public DeviceListWindowTest {
       ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_UPDATE_FW, BN_CLICKED),
                      reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_UPDATE_FW)));
       fw::test::PumpUntil([&] { return !boxes.Boxes().empty(); }, 20000);
+      // Kept as a time: the window ends itself through a worker join retried on a timer, and
+      // a window that stays shows it by an absence, so no message marks either.
       fw::test::PumpFor(300);
       run.openAfterAnswer = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
       if (run.openAfterAnswer) Click(dialog, IDOK);
@@ -328,7 +331,10 @@ TEST_F(DeviceListWindowTest, AnEmptyListShowsMsg4OnceASecondLater) {
   DialogDriver driver([&](HWND dialog) {
     shownAt = ::GetTickCount64();
     entries = static_cast<int>(::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETCOUNT, 0, 0));
-    fw::test::PumpFor(2500);
+    fw::test::PumpUntil([&] { return !boxes.Boxes().empty(); }, 20000);
+    // Kept as a time: a second box would come a timer period after the first, so the window
+    // must show none in the next second and a half.
+    fw::test::PumpFor(1500);
     Click(dialog, IDOK);
   });
   window.DoModal();
@@ -453,7 +459,8 @@ TEST_F(DeviceListUpdateTest, AnUpdateClickWhileTheEndedWorkerIsJoinedStartsNothi
   window.post = [](HWND dialog, fw::UpdateResult result) {
     const bool posted = ::PostMessageW(dialog, fw::CSimpleDlg::WM_UPDATE_FINISHED, result, 0) != FALSE;
     PostClick(dialog, IDC_UPDATE_FW);
-    ::Sleep(500);  // the window is joining this worker meanwhile
+    // The window handles both while this worker has not yet ended.
+    EXPECT_TRUE(fw::test::WaitForPostedMessages(dialog, 20000));
     return posted;
   };
   MessageBoxAnswerer boxes;
@@ -509,11 +516,12 @@ class DeviceListRefreshTest : public DeviceListWindowTest {
                 PostClick(dialog, IDC_REFRESH);  // refused while the refresh runs
                 PostClick(dialog, IDC_UPDATE_FW);
                 hold.Release();
-                for (int i = 0; i < 300 && !filled; ++i) {
-                  ::Sleep(100);
-                  filled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_REFRESH)) &&
-                           ::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETCOUNT, 0, 0) == 1;
-                }
+                filled = fw_e2e::PollUntil(
+                    [dialog] {
+                      return ::IsWindowEnabled(::GetDlgItem(dialog, IDC_REFRESH)) &&
+                             ::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETCOUNT, 0, 0) == 1;
+                    },
+                    30000);
                 if (filled && ::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETTEXTLEN, 0, 0) < 256)
                   ::SendDlgItemMessageW(dialog, IDC_LIST, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(label));
                 PostClick(dialog, IDOK);

@@ -36,6 +36,14 @@ std::function<bool()> DialogReady(const std::wstring& caption) {
   };
 }
 
+// The device list window in the foreground with its refresh ended: until then its buttons are
+// disabled and Tab passes them by.
+std::function<bool()> DeviceListReady() {
+  return [ready = DialogReady(L"Quorvel Firmware Tool")] {
+    return ready() && fw::test::DeviceListButtonsEnabled(::GetForegroundWindow());
+  };
+}
+
 // A watchdog for the window; nothing is clicked.
 DialogDriver Watchdog() {
   return DialogDriver([](HWND) {}, 60000);
@@ -130,8 +138,11 @@ std::vector<int> TabOrder(size_t tabs, bool waitForRows) {
   auto up = [waitForRows] {
     HWND foreground = ::GetForegroundWindow();
     if (!foreground || fw::test::WindowText(foreground) != L"Quorvel Firmware Tool") return false;
-    return !waitForRows || (::SendDlgItemMessageW(foreground, IDC_LIST, LVM_GETITEMCOUNT, 0, 0) == 1 &&
-                            ::IsWindowEnabled(::GetDlgItem(foreground, IDC_UPDATE_FW)));
+    // The main window with its row, or the device list with its refresh ended (until then the
+    // buttons are disabled and Tab passes them by).
+    return waitForRows ? ::SendDlgItemMessageW(foreground, IDC_LIST, LVM_GETITEMCOUNT, 0, 0) == 1 &&
+                             ::IsWindowEnabled(::GetDlgItem(foreground, IDC_UPDATE_FW))
+                       : fw::test::DeviceListButtonsEnabled(foreground);
   };
   std::vector<KeyTypist::Step> steps{{"window up", up, {}}};
   for (size_t i = 0; i <= tabs; ++i) {
@@ -169,10 +180,9 @@ TEST_F(KeyboardOnlyServiceWindows, TheDeviceListWindowUpdatesWithTabSpaceAndEnte
   fw::ScopedClockOverride useClock(clock);
   fw::CSimpleDlg window;
   // The list has the focus first: the arrows move in it, Tab goes on to Refresh and Update FW.
-  KeyTypist typist(
-      {{"device list window", DialogReady(L"Quorvel Firmware Tool"), {VK_DOWN, VK_UP, VK_TAB, VK_TAB, VK_SPACE}},
-       {"the question", [] { return ForegroundShows(L"Update this scanner?"); }, {VK_RETURN}},
-       {"the result", [] { return ForegroundShows(L"Update done."); }, {VK_RETURN}}});
+  KeyTypist typist({{"device list window", DeviceListReady(), {VK_DOWN, VK_UP, VK_TAB, VK_TAB, VK_SPACE}},
+                    {"the question", [] { return ForegroundShows(L"Update this scanner?"); }, {VK_RETURN}},
+                    {"the result", [] { return ForegroundShows(L"Update done."); }, {VK_RETURN}}});
   DialogDriver driver = Watchdog();
   EXPECT_EQ(window.DoModal(), IDOK);
   EXPECT_TRUE(typist.Finish()) << typist.FailedStep();
@@ -185,9 +195,9 @@ TEST_F(KeyboardOnlyServiceWindows, EscapeAtTheDeviceListsQuestionUpdatesNothingA
   fw_sim::StorageCard card;
   const std::wstring folder = AddUpdatableScanner(card);
   fw::CSimpleDlg window;
-  KeyTypist typist({{"device list window", DialogReady(L"Quorvel Firmware Tool"), {VK_TAB, VK_TAB, VK_SPACE}},
+  KeyTypist typist({{"device list window", DeviceListReady(), {VK_TAB, VK_TAB, VK_SPACE}},
                     {"the question", [] { return ForegroundShows(L"Update this scanner?"); }, {VK_ESCAPE}},
-                    {"device list window again", DialogReady(L"Quorvel Firmware Tool"), {VK_ESCAPE}}});
+                    {"device list window again", DeviceListReady(), {VK_ESCAPE}}});
   DialogDriver driver = Watchdog();
   EXPECT_EQ(window.DoModal(), IDCANCEL);
   EXPECT_TRUE(typist.Finish()) << typist.FailedStep();

@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, TheRowImagesAreDrawnInTheirIconPlace) {
     ASSERT_TRUE(fw::test::PumpUntil([&] { return Loaded(dialog, 1); }, 30000));
     SelectRow(list, -1);  // a selected row's image is drawn blended with the selection colour
     ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    fw::test::PumpFor(200);
+    fw::test::WaitForPostedMessages(dialog, 30000);
     RECT icon{LVIR_ICON, 0, 0, 0};
     ::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
     const fw::test::WindowPixels pixels(list);
@@ -336,10 +336,11 @@ class MainWindowUpdateTest : public MainWindowTest {
           if (beforeClick) beforeClick(dialog);
           PostClick(dialog, IDC_UPDATE_FW);
           if (whileUpdating) {
-            fw::test::PumpFor(50);
+            fw::test::WaitForPostedMessages(dialog, 30000);  // the click has been handled
             whileUpdating(dialog);
           }
           fw::test::PumpUntil([&] { return !boxes.Boxes().empty(); }, 60000);
+          // Kept as a time: a window that stays shows it by an absence, which no message marks.
           fw::test::PumpFor(200);
           run.windowStayed = ::IsWindowVisible(dialog) != FALSE;
           if (run.windowStayed) PostClick(dialog, IDOK);
@@ -421,7 +422,7 @@ TEST_F(MainWindowUpdateTest, ADeviceChangeDuringTheUpdateChangesNothing) {
         // Neither the close box nor the quit button cuts the update short.
         ::PostMessageW(dialog, WM_CLOSE, 0, 0);
         PostClick(dialog, IDOK);
-        fw::test::PumpFor(500);
+        EXPECT_TRUE(fw::test::WaitForPostedMessages(dialog, 30000, 2));  // and what they post in turn
         stayedWhileUpdating = ::IsWindowVisible(dialog) != FALSE;
         during = Rows(::GetDlgItem(dialog, IDC_LIST));
         hold.Release();
@@ -448,8 +449,9 @@ TEST_F(MainWindowTest, ClosingWhileTheLoadAndDeviceChangeWorkersRunWaitsForThemA
   DialogDriver driver([&](HWND dialog) {
     entered = fw::test::PumpUntil([&] { return hold.Entered(); }, 30000);  // the load is inside the driver
     SendDeviceChange(dialog, DBT_DEVICEARRIVAL);                           // a device-change worker waits for the load
-    releaser = std::thread([&] {
-      ::Sleep(300);
+    releaser = std::thread([&, dialog] {
+      // Once the window reads its queue again its close is under way, waiting for the workers.
+      fw::test::WaitForPostedMessages(dialog, 30000);
       hold.Release();
     });
     ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -463,6 +465,7 @@ TEST_F(MainWindowTest, ClosingWhileTheLoadAndDeviceChangeWorkersRunWaitsForThemA
   const std::vector<std::string> calls = fw::test::DriverCalls(folder);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "unload");
+  // Kept as a time: nothing may be added afterwards, and an absence has no event to wait for.
   ::Sleep(300);
   EXPECT_EQ(fw::test::DriverCalls(folder).size(), calls.size());
   EXPECT_EQ(ProcessThreads(), threadsBefore);
@@ -523,7 +526,7 @@ TEST_F(MainWindowTest, AThousandDeviceChangesDuringLoadAndDriveChangesLeaveEvery
           if (sent == 300) hold.Release();  // the load goes on while the events keep coming
           SendDeviceChange(dialog, sent % 2 ? DBT_DEVICEREMOVECOMPLETE : DBT_DEVICEARRIVAL, sent % 2 ? L'F' : L'E');
           if (sent % 50 == 0) {
-            fw::test::PumpFor(5);
+            fw::test::PumpFor(5);  // a pace, not a wait: the load's replies come in between the bursts
             checkRows(list);
           }
         }
@@ -730,7 +733,8 @@ TEST_F(MainWindowWorkerEndTest, AnUpdateClickWhileTheEndedWorkerIsJoinedStartsNo
       [](HWND dialog, fw::UpdateResult result) {
         const bool posted = ::PostMessageW(dialog, fw::CKX_FWDlg::WM_UPDATE_FINISHED, result, 0) != FALSE;
         PostClick(dialog, IDC_UPDATE_FW);
-        ::Sleep(500);  // the window is joining this worker meanwhile
+        // The window handles both while this worker has not yet ended.
+        EXPECT_TRUE(fw::test::WaitForPostedMessages(dialog, 20000));
         return posted;
       });
   EXPECT_EQ(run.result, IDOK);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "../e2e/harness/wait.h"
 #include "catalogue/catalogue.h"
 #include "dialog_driver.h"
 #include "test_files.h"
@@ -142,6 +143,17 @@ HWND FindWaitWindow(DWORD threadId) {
   return found;
 }
 
+// The bar's position, read once the window's thread has served a message sent now.
+int BarPosition(HWND window, fw::CWaitDlg* dialog) {
+  ::SendMessageW(window, WM_NULL, 0, 0);
+  return dialog->m_ctrlProgress.GetPosition();
+}
+
+// Waits until the window's timer has moved the bar away from `from`.
+bool WaitForBarToMove(HWND window, fw::CWaitDlg* dialog, int from) {
+  return fw_e2e::PollUntil([&] { return BarPosition(window, dialog) != from; }, 20000, 1);
+}
+
 class WaitDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -180,11 +192,9 @@ TEST_F(WaitDlgTest, ShowsItsTextsRunsTheAnimationIgnoresKeysAndClosesFromAnother
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->IsInModalRun());
   // The timer moves the bar (read on the window's thread through a message round trip).
-  ::SendMessageW(window, WM_NULL, 0, 0);
-  const int first = dialog->m_ctrlProgress.GetPosition();
-  ::Sleep(300);
-  ::SendMessageW(window, WM_NULL, 0, 0);
-  EXPECT_NE(dialog->m_ctrlProgress.GetPosition(), first);
+  const int first = BarPosition(window, dialog);
+  EXPECT_TRUE(WaitForBarToMove(window, dialog, first));
+  EXPECT_NE(BarPosition(window, dialog), first);
   EXPECT_EQ(dialog->m_ctrlProgress.m_nMax, 100);
   EXPECT_EQ(dialog->m_ctrlProgress.m_nStyle, fw::HPS_WAIT);
   EXPECT_EQ(dialog->m_ctrlProgress.m_crBar, RGB(11, 40, 139));
@@ -195,8 +205,11 @@ TEST_F(WaitDlgTest, ShowsItsTextsRunsTheAnimationIgnoresKeysAndClosesFromAnother
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   ::PostMessageW(::GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
   ::PostMessageW(::GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
-  ::Sleep(300);
-  ::SendMessageW(window, WM_NULL, 0, 0);
+  // A sent message is served before posted ones, so a round trip alone proves nothing here. A
+  // timer message is made only when no posted message waits, those these five post in turn
+  // included: one more step of the bar after the posts means every one of them was handled.
+  const int beforeHandled = BarPosition(window, dialog);
+  EXPECT_TRUE(WaitForBarToMove(window, dialog, beforeHandled)) << "the posted messages were never handled";
   EXPECT_TRUE(::IsWindow(window));
   EXPECT_TRUE(::IsWindowVisible(window));
   EXPECT_TRUE(m_thread.IsRunning());

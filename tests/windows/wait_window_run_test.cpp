@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "../e2e/harness/wait.h"
 #include "answer_probe.h"
 #include "app/wait_window_run.h"
 #include "dialog_driver.h"
@@ -112,11 +113,19 @@ TEST_F(WaitWindowRunTest, NoWindowOutlivesTheUpdateAndTheObjectIsFreedOnlyAfterI
             EXPECT_NE(fw::g_pWaitDlg.load(), nullptr);
             if (when == UpdateEnds::kWhileTheWindowIsCreated) {
               // Ends as soon as the dialog window exists, before or while it initialises.
-              while (FindWaitWindows().count == 0) ::Sleep(0);
+              EXPECT_TRUE(fw_e2e::PollUntil([] { return FindWaitWindows().count != 0; }, 20000, 0));
             } else if (when == UpdateEnds::kAfterTheWindowHasAnimated) {
               HWND window = nullptr;
-              while (!(window = FindWaitWindows().last) || !::IsWindowVisible(window)) ::Sleep(1);
-              ::Sleep(30);  // a few timer steps
+              EXPECT_TRUE(fw_e2e::PollUntil(
+                  [&] { return (window = FindWaitWindows().last) != nullptr && ::IsWindowVisible(window); }, 20000, 1));
+              // A few timer steps: the bar's position, read after a round trip to its thread.
+              fw::CWaitDlg* dialog = fw::g_pWaitDlg.load();
+              EXPECT_TRUE(fw_e2e::PollUntil(
+                  [&] {
+                    ::SendMessageW(window, WM_NULL, 0, 0);
+                    return dialog->m_ctrlProgress.GetPosition() >= 3;
+                  },
+                  20000, 1));
             }
             seen = FindWaitWindows().last;
             return expected;
@@ -135,8 +144,9 @@ TEST_F(WaitWindowRunTest, NoWindowOutlivesTheUpdateAndTheObjectIsFreedOnlyAfterI
   // The three orders really happened: windows existed during the later two updates.
   EXPECT_EQ(windowSeenDuringUpdate[int(UpdateEnds::kWhileTheWindowIsCreated)], 60);
   EXPECT_EQ(windowSeenDuringUpdate[int(UpdateEnds::kAfterTheWindowHasAnimated)], 60);
-  std::printf("window already there when the immediate update ended: %d of 60\n",
-              windowSeenDuringUpdate[int(UpdateEnds::kAtOnce)]);
+  // And the first: an update that ends at once ends, at least now and then, before its window
+  // is there.
+  EXPECT_LT(windowSeenDuringUpdate[int(UpdateEnds::kAtOnce)], 60) << "the window was there every time";
 }
 
 TEST_F(WaitWindowRunTest, AnUpdateThatThrowsStillClosesTheWindowAndFreesTheObject) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "../e2e/harness/wait.h"
 #include "app/run_application.h"
 #include "app/window_failure_journal.h"
 #include "dialog_driver.h"
@@ -98,6 +100,7 @@ TEST_F(WindowFrameworkTest, AFinishMessageThatCannotBePostedIsReportedAndSaysSo)
 // window's handling of a later message joins the same worker again, as a nested handler can.
 fw::CWorkerThread* g_joinedWorker = nullptr;
 bool g_innerJoined = false;
+std::atomic<bool> g_innerJoinEntered{false};
 constexpr UINT kWorkerAsks = WM_APP + 5;
 constexpr UINT kJoinAgain = WM_APP + 6;
 
@@ -107,6 +110,7 @@ LRESULT CALLBACK JoiningWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return 1;
   }
   if (message == kJoinAgain) {
+    g_innerJoinEntered = true;
     g_innerJoined = g_joinedWorker->JoinPumping();
     return 0;
   }
@@ -119,6 +123,7 @@ TEST_F(WindowFrameworkTest, APumpingJoinAnswersTheWorkersMessagesAndMayBeReenter
   fw::CWorkerThread worker;
   g_joinedWorker = &worker;
   g_innerJoined = false;
+  g_innerJoinEntered = false;
   int answered = 0;
   fw::KernelHandle guardStop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   std::thread guard([&] {
@@ -126,7 +131,7 @@ TEST_F(WindowFrameworkTest, APumpingJoinAnswersTheWorkersMessagesAndMayBeReenter
   });
   ASSERT_TRUE(worker.Start([&] {
     answered = static_cast<int>(::SendMessageW(window, kWorkerAsks, 0, 0));
-    ::Sleep(200);  // ends while the nested join waits
+    fw_e2e::PollUntil([] { return g_innerJoinEntered.load(); }, 15000, 1);  // ends while the nested join waits
   }));
   EXPECT_TRUE(worker.JoinPumping());
   ::SetEvent(guardStop.Get());

@@ -1,14 +1,17 @@
 // Helpers of the window tests: a message pump that runs until a condition holds (so a test
-// can wait for worker results inside a dialog's own loop), a reader of the calling thread's
+// can wait for worker results inside a dialog's own loop), a wait for another thread to have
+// handled what was posted to its window, a reader of the calling thread's
 // standard message boxes that answers them, and a screenshot of a window's pixels.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../e2e/harness/wait.h"
 #include "win/handles.h"
 
 namespace fw::test {
@@ -31,6 +34,44 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 
 inline void PumpFor(DWORD milliseconds) {
   PumpUntil([] { return false; }, milliseconds);
+}
+
+namespace detail {
+constexpr WPARAM kQueueMarkTag = 0x51F0;
+inline std::atomic<LPARAM>& TakenQueueMark() {
+  static std::atomic<LPARAM> taken{0};
+  return taken;
+}
+inline LRESULT CALLBACK NoteQueueMark(int code, WPARAM removal, LPARAM param) {
+  const MSG* message = reinterpret_cast<const MSG*>(param);
+  if (code == HC_ACTION && removal == PM_REMOVE && message->message == WM_NULL && message->wParam == kQueueMarkTag)
+    TakenQueueMark() = message->lParam;
+  return ::CallNextHookEx(nullptr, code, removal, param);
+}
+}  // namespace detail
+
+// Waits until the thread of `window` has taken from its queue every message posted to it
+// before this call, and so has handled them: a mark posted behind them is watched for as the
+// thread reads it. A sent message cannot tell this, since sent messages are served before
+// posted ones. Messages those handlers post in turn come after the mark: `rounds` marks, one
+// after the other, take them too. On the window's own thread the wait pumps its messages.
+// False when a mark was not taken within `timeoutMs`.
+inline bool WaitForPostedMessages(HWND window, DWORD timeoutMs, int rounds = 1) {
+  static std::atomic<LPARAM> lastMark{0};
+  const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  if (!thread) return false;
+  const HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, &detail::NoteQueueMark, nullptr, thread);
+  if (!hook) return false;
+  bool taken = true;
+  for (int round = 0; taken && round < rounds; ++round) {
+    const LPARAM mark = ++lastMark;
+    const auto isTaken = [mark] { return detail::TakenQueueMark().load() == mark; };
+    taken =
+        ::PostMessageW(window, WM_NULL, detail::kQueueMarkTag, mark) &&
+        (thread == ::GetCurrentThreadId() ? PumpUntil(isTaken, timeoutMs) : fw_e2e::PollUntil(isTaken, timeoutMs, 1));
+  }
+  ::UnhookWindowsHookEx(hook);
+  return taken;
 }
 
 enum class BoxIcon { kNone, kWarning, kError, kOther };

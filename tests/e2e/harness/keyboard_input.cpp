@@ -1,5 +1,7 @@
 #include "keyboard_input.h"
 
+#include "wait.h"
+
 namespace fw_e2e {
 
 namespace {
@@ -65,20 +67,26 @@ bool KeyTypist::Finish() {
   return m_failedStep.empty();
 }
 
+bool WaitUntilInputHandled(HWND window, DWORD timeoutMs) {
+  if (!::InvalidateRect(window, nullptr, FALSE)) return !::IsWindow(window);
+  return PollUntil([window] { return !::IsWindowVisible(window) || !::GetUpdateRect(window, nullptr, FALSE); },
+                   timeoutMs, 5);
+}
+
 void KeyTypist::Run() {
   for (const Step& step : m_steps) {
-    const ULONGLONG deadline = ::GetTickCount64() + m_stepTimeoutMs;
-    while (!step.ready()) {
-      if (::GetTickCount64() > deadline) {
-        m_failedStep = step.what;
-        return;
-      }
-      ::Sleep(20);
+    if (!PollUntil(step.ready, m_stepTimeoutMs, 20)) {
+      m_failedStep = step.what;
+      return;
     }
-    ::Sleep(100);  // let the window finish showing, as a person would
+    // The window has finished showing: its thread has come to rest in its message loop.
+    WaitUntilInputHandled(::GetForegroundWindow(), m_stepTimeoutMs);
     for (WORD key : step.keys) {
+      // Each key is handled before the next is typed, as a person would wait: a key that closes
+      // a window must not send the next one to the window that closes.
+      const HWND target = ::GetForegroundWindow();
       TypeKey(key);
-      ::Sleep(80);
+      WaitUntilInputHandled(target, m_stepTimeoutMs);
     }
   }
 }

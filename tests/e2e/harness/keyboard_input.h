@@ -22,6 +22,11 @@ bool WindowShowsText(HWND window, const std::wstring& text);
 // The foreground window shows `text` (a message box's text, a window's caption).
 bool ForegroundShows(const std::wstring& text);
 
+// Waits until the thread of `window` has handled the input and posted messages queued for it
+// so far: a repaint asked for now is made only once none of them waits before it (sent
+// messages, served first, cannot tell this). True too when the window is gone or hidden.
+bool WaitUntilInputHandled(HWND window, DWORD timeoutMs);
+
 class KeyTypist {
  public:
   struct Step {

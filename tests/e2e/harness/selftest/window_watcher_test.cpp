@@ -8,6 +8,7 @@
 #include "process.h"
 #include "sample_dialog_app.h"
 #include "test_support.h"
+#include "wait.h"
 #include "window_finder.h"
 #include "window_watcher.h"
 
@@ -22,6 +23,12 @@ HWND WaitForCaption(DWORD pid, const std::wstring& caption) {
   return WaitForWindow(query, fw_e2e_test::kWaitMs);
 }
 
+// At least two listings made from now on, so one began after the window was up.
+bool TwoMoreListings(const WindowWatcher& watcher) {
+  const int from = watcher.Listings();
+  return PollUntil([&] { return watcher.Listings() >= from + 2; }, 30000, 10);
+}
+
 // Named as the display-bound self-tests are, so it runs among them (e2e_harness_sample).
 TEST(SampleDialogRun, WindowWatcherFindsEveryWindowOfTheWatchedProgram) {
   auto app = Process::Start(
@@ -30,11 +37,11 @@ TEST(SampleDialogRun, WindowWatcherFindsEveryWindowOfTheWatchedProgram) {
   WindowWatcher watcher(*app);
   HWND box = WaitForCaption(app->Id(), sample_app::kMessageCaption);
   ASSERT_NE(box, nullptr);
-  Sleep(300);  // at least two listings while it is up
+  ASSERT_TRUE(TwoMoreListings(watcher));  // while it is up
   ASSERT_TRUE(PressEnter(box));
   HWND dialog = WaitForCaption(app->Id(), std::wstring(sample_app::kCaptionPrefix) + L"1");
   ASSERT_NE(dialog, nullptr);
-  Sleep(300);
+  ASSERT_TRUE(TwoMoreListings(watcher));
   ASSERT_TRUE(PressEscape(dialog));
   ASSERT_TRUE(app->WaitForExit(fw_e2e_test::kWaitMs));
   const std::vector<WatchedWindow> found = watcher.Stop();
