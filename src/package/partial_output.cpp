@@ -93,7 +93,7 @@ StepFailure PartialOutput::Commit(const std::wstring& output) {
 // now; one that cannot be removed stays with its journal line.
 PartialOutput::~PartialOutput() {
   if (!m_file) return;
-  if (const auto error = fs::DeleteOnClose(m_file.Get()))
+  if (const auto error = fs::DeleteThroughHandle(m_file.Get()))
     JournalFailure(m_strJournalSource, StepFailure(L"removing the temporary file " + m_strPath, error));
   m_file.Reset();
 }

@@ -229,12 +229,6 @@ std::uint32_t ReadHandleAttributes(HANDLE file, DWORD& attributes) {
   return 0;
 }
 
-std::uint32_t DeleteOnClose(HANDLE file) {
-  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kDeleteOnClose, nullptr, nullptr)) return injected;
-  FILE_DISPOSITION_INFO dispose{TRUE};
-  return Result(::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose)));
-}
-
 std::uint32_t OpenFolderIn(HANDLE parent, const std::wstring& name, DWORD access, DWORD share, FileHandle& folder) {
   folder.Reset();
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kOpenFile, name.c_str(), nullptr)) return injected;

@@ -80,8 +80,6 @@ std::uint32_t FindNext(HANDLE find, WIN32_FIND_DATAW& entry);
 // GetFileInformationByHandleEx(FileAttributeTagInfo): the attributes of what the handle opened,
 // which tell a link opened itself from its target.
 std::uint32_t ReadHandleAttributes(HANDLE file, DWORD& attributes);
-// SetFileInformationByHandle(FileDispositionInfo): what the handle opened goes when it is closed.
-std::uint32_t DeleteOnClose(HANDLE file);
 
 // Calls relative to a folder's handle: whatever becomes of the paths that lead to that folder,
 // they act inside it, and none follows a link at the name it is given. `name` is one component
