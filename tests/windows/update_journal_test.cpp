@@ -201,7 +201,7 @@ TEST(UpdateJournal, OnlyAdministratorsChangeTheElevatedJournalFolder) {
 }
 
 // The tool may run elevated: a journal folder that is a junction or symbolic link (made by
-// make_journal_link.py, fixture folder_links, where the system cannot make one) would let it
+// make_named_link.py, fixture folder_links, where the system cannot make one) would let it
 // write where the user may not. Such a folder receives nothing, in either place.
 TEST(UpdateJournal, FolderThatIsALinkReceivesNothing) {
   const std::wstring links = fw::test::EnvironmentValue(L"FW_PEER_DIR") + L"\\links";
