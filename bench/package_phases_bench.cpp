@@ -17,10 +17,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "package/own_program_file.h"
-#include "package/package_builder.h"
-#include "package/split_executable.h"
-#include "package/zip_helper.h"
+#include "selfextract/own_program_file.h"
+#include "builder/package_builder.h"
+#include "selfextract/program_copy.h"
+#include "archive/zip_helper.h"
 
 namespace {
 

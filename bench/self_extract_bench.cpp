@@ -14,7 +14,7 @@
 #include "app/command_dispatch.h"
 #include "app/fw_app.h"
 #include "bench_support.h"
-#include "package/self_extract.h"
+#include "selfextract/self_extract.h"
 
 int wmain(int argc, wchar_t** argv) {
   fw_bench::Watchdog watchdog(600000, "self-extraction");

@@ -4,8 +4,20 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/app/quiet_exit_code.cpp
   ${CMAKE_SOURCE_DIR}/src/app/run_mode.cpp
   ${CMAKE_SOURCE_DIR}/src/app/usage_text.cpp
-  ${CMAKE_SOURCE_DIR}/src/catalogue/language_map.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/archive_end.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/archive_reader.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/block_choice.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/entry_check.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/entry_name.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/entry_time.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/folder_tree_rule.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/pack_threads.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/parallel_deflate.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/tree_packer.cpp
+  ${CMAKE_SOURCE_DIR}/src/builder/package_builder_paths.cpp
+  ${CMAKE_SOURCE_DIR}/src/builder/updater_image.cpp
   ${CMAKE_SOURCE_DIR}/src/catalogue/catalogue_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/catalogue/language_map.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/device_info.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/drive_identity.cpp
   ${CMAKE_SOURCE_DIR}/src/discovery/driver_cycles.cpp
@@ -15,41 +27,30 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/discovery/version_compare.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_folder_acl.cpp
   ${CMAKE_SOURCE_DIR}/src/journal/journal_line.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/archive_end.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/archive_reader.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/block_choice.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/certificate_table.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/entry_check.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/entry_name.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/entry_time.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/extraction_folder_acl.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/extraction_folder_rule.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/folder_tree_rule.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/ico_file.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/image_size.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/image_size_coverage.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/package_builder_paths.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/pack_threads.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/parallel_deflate.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_paths.cpp
   ${CMAKE_SOURCE_DIR}/src/package/package_text.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/tree_packer.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/updater_image.cpp
-  ${CMAKE_SOURCE_DIR}/src/text/utf_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/pe/certificate_table.cpp
+  ${CMAKE_SOURCE_DIR}/src/pe/ico_file.cpp
+  ${CMAKE_SOURCE_DIR}/src/pe/image_size.cpp
+  ${CMAKE_SOURCE_DIR}/src/pe/image_size_coverage.cpp
+  ${CMAKE_SOURCE_DIR}/src/pe/resource_icons.cpp
+  ${CMAKE_SOURCE_DIR}/src/selfextract/extraction_folder_acl.cpp
+  ${CMAKE_SOURCE_DIR}/src/selfextract/extraction_folder_rule.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/access_key.cpp
   ${CMAKE_SOURCE_DIR}/src/text/command_line_text.cpp
   ${CMAKE_SOURCE_DIR}/src/text/json_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/utf_text.cpp
   ${CMAKE_SOURCE_DIR}/src/text/wide_text.cpp
-  ${CMAKE_SOURCE_DIR}/src/text/access_key.cpp
-  ${CMAKE_SOURCE_DIR}/src/package/resource_icons.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/contrast_ratio.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/device_rows.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/drawn_colours.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/ext_item_layout.cpp
-  ${CMAKE_SOURCE_DIR}/src/update/image_transfer.cpp
-  ${CMAKE_SOURCE_DIR}/src/update/model_name.cpp
-  ${CMAKE_SOURCE_DIR}/src/update/update_result.cpp
-  ${CMAKE_SOURCE_DIR}/src/update/pass_through_block.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/msg_layout.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/progress_segments.cpp
-  ${CMAKE_SOURCE_DIR}/src/ui/contrast_ratio.cpp
-  ${CMAKE_SOURCE_DIR}/src/ui/drawn_colours.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/spoken_rows.cpp
+  ${CMAKE_SOURCE_DIR}/src/update/image_transfer.cpp
+  ${CMAKE_SOURCE_DIR}/src/update/model_name.cpp
+  ${CMAKE_SOURCE_DIR}/src/update/pass_through_block.cpp
+  ${CMAKE_SOURCE_DIR}/src/update/update_result.cpp
+  ${CMAKE_SOURCE_DIR}/src/win/folder_access_rules.cpp
 )

@@ -93,3 +93,5 @@ endif()
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/data ${CMAKE_BINARY_DIR}/tests/data)
 # The set-up's choice of the Debian archive, read by apt itself from sample sources lists.
 add_test(NAME setup_debian_mirror COMMAND bash ${CMAKE_SOURCE_DIR}/tests/setup/debian_mirror_test.sh)
+# The rooms of src/ and what each may include (the README's layout).
+add_test(NAME include_rooms COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layout/check_include_rooms.py ${CMAKE_SOURCE_DIR}/src)

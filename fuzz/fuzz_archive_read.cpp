@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "package/archive_reader.h"
+#include "archive/archive_reader.h"
 
 namespace {
 

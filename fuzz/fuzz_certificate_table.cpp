@@ -1,5 +1,5 @@
 // The certificate table reader must never read or write outside the headers it is given.
-#include "package/certificate_table.h"
+#include "pe/certificate_table.h"
 
 #include <cstddef>
 #include <cstdint>

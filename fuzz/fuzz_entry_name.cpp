@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "package/entry_name.h"
+#include "archive/entry_name.h"
 
 namespace {
 

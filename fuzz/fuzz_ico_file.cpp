@@ -1,6 +1,6 @@
 // The .ico reader must never read outside the bytes it is given, and whatever it accepts must
 // hold images whose parts have exactly the sizes their headers call for.
-#include "package/ico_file.h"
+#include "pe/ico_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The image-size rule, and the check of whether it covers a program exactly, must never read
 // outside the bytes they are given, whatever they hold.
-#include "package/image_size.h"
-#include "package/image_size_coverage.h"
+#include "pe/image_size.h"
+#include "pe/image_size_coverage.h"
 
 #include <cstddef>
 #include <cstdint>

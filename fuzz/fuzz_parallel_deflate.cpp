@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "package/parallel_deflate.h"
+#include "archive/parallel_deflate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;

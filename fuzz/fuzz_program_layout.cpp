@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "package/certificate_table.h"
-#include "package/image_size.h"
-#include "package/updater_image.h"
+#include "pe/certificate_table.h"
+#include "pe/image_size.h"
+#include "builder/updater_image.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The resource walk and patch must never touch bytes outside the executable it is given, and
 // must leave it unchanged unless the walk completed.
-#include "package/resource_icons.h"
+#include "pe/resource_icons.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "journal/journal_sources.h"
 #include "journal/update_journal.h"
 #include "package/app_folder.h"
-#include "package/partial_output.h"
+#include "output/partial_output.h"
 #include "win/file_system.h"
 
 namespace fw {

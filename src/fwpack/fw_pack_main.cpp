@@ -12,8 +12,8 @@
 
 #include "base/product_version.h"
 #include "fwpack/posix_builder.h"
-#include "package/entry_time.h"
-#include "package/pack_threads.h"
+#include "archive/entry_time.h"
+#include "archive/pack_threads.h"
 #include "text/utf_text.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "fwpack/posix_tree.h"
-#include "package/package_builder_paths.h"
-#include "package/updater_image.h"
+#include "builder/package_builder_paths.h"
+#include "builder/updater_image.h"
 #include "text/utf_text.h"
 
 namespace fw {

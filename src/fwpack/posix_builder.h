@@ -1,11 +1,11 @@
 // fw-pack's builder: a shipped updater made from the tool's file and a Data folder on Linux, the
-// bytes FW.exe -zip writes for the same inputs (package/updater_image.h, package/tree_packer.h).
+// bytes FW.exe -zip writes for the same inputs (builder/updater_image.h, archive/tree_packer.h).
 #pragma once
 #include <string>
 #include <vector>
 
 #include "base/step_failure.h"
-#include "package/tree_packer.h"
+#include "archive/tree_packer.h"
 
 namespace fw {
 

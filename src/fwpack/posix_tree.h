@@ -1,9 +1,9 @@
-// The Linux side of packing a folder tree (package/tree_packer.h) for fw-pack: folders listed
+// The Linux side of packing a folder tree (archive/tree_packer.h) for fw-pack: folders listed
 // with readdir, files read with read(2), the archive written into an open file descriptor.
 #pragma once
 #include <string>
 
-#include "package/tree_packer.h"
+#include "archive/tree_packer.h"
 
 namespace fw {
 

@@ -2,11 +2,11 @@
 // user may make folders there, so the folder is the tool's own only with a protected list of its
 // own: Administrators and SYSTEM change it, everyone else reads (a user may still hand the
 // journal to a service engineer), and the journal file inherits the same entries. Built on the
-// extraction folder's rule types; that folder's rule is left as it is.
+// folder access rule types (win/folder_access_rules.h), as the extraction folder's are.
 #pragma once
 #include <string>
 
-#include "package/extraction_folder_acl.h"
+#include "win/folder_access_rules.h"
 
 namespace fw {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "discovery/device_info.h"
-#include "package/file_bytes.h"
+#include "win/file_bytes.h"
 #include "update/card_files.h"
 #include "update/image_transfer.h"
 #include "update/keep_awake.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../windows/test_files.h"
-#include "package/zip_helper.h"
+#include "archive/zip_helper.h"
 #include "process.h"
 
 namespace fw_e2e {

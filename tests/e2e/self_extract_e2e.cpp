@@ -17,7 +17,7 @@
 #include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
-#include "package/zip_helper.h"
+#include "archive/zip_helper.h"
 #include "process.h"
 #include "product_files.h"
 #include "screenshot.h"

@@ -18,7 +18,7 @@
 #include "discovery/file_version_info.h"
 #include "keyboard_input.h"
 #include "message_box.h"
-#include "package/zip_helper.h"
+#include "archive/zip_helper.h"
 #include "process.h"
 #include "product_files.h"
 #include "wait.h"

@@ -12,7 +12,7 @@
 
 #include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
-#include "package/certificate_table.h"
+#include "pe/certificate_table.h"
 #include "process.h"
 #include "product_files.h"
 #include "updater_start.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "package/archive_end.h"
-#include "package/archive_reader.h"
-#include "package/entry_check.h"
+#include "archive/archive_end.h"
+#include "archive/archive_reader.h"
+#include "archive/entry_check.h"
 #include "zip_bytes.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Stored blocks: noise is stored, text deflated, a mixed stream gets each block its own form; the
 // choice reads the block's bytes alone, so zlib inflates every stream and every thread count
 // writes the same bytes. A block compressor that throws fails its block, on any thread.
-#include "package/block_choice.h"
+#include "archive/block_choice.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "package/parallel_deflate.h"
+#include "archive/parallel_deflate.h"
 #include "random_bytes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "package/certificate_table.h"
+#include "pe/certificate_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "package/entry_name.h"
+#include "archive/entry_name.h"
 
 #include <gtest/gtest.h>
 
-#include "package/folder_tree_rule.h"
+#include "archive/folder_tree_rule.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SOURCE_DATE_EPOCH: which values name a moment, and the clock reading each entry then carries,
 // clamped to what ZIP can store.
-#include "package/entry_time.h"
+#include "archive/entry_time.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <string>
 
-#include "package/extraction_folder_acl.h"
+#include "selfextract/extraction_folder_acl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "package/extraction_folder_rule.h"
+#include "selfextract/extraction_folder_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "package/ico_file.h"
+#include "pe/ico_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "package/image_size.h"
-#include "package/image_size_coverage.h"
+#include "pe/image_size.h"
+#include "pe/image_size_coverage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "package/pack_threads.h"
+#include "archive/pack_threads.h"
 
 #include <gtest/gtest.h>
 

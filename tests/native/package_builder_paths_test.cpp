@@ -1,4 +1,4 @@
-#include "package/package_builder_paths.h"
+#include "builder/package_builder_paths.h"
 
 #include <gtest/gtest.h>
 

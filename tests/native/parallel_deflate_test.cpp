@@ -1,6 +1,6 @@
 // The parallel deflate: blocks compressed apart and joined must inflate as one raw stream to the
 // input, on any number of threads, and give the same bytes on every thread count.
-#include "package/parallel_deflate.h"
+#include "archive/parallel_deflate.h"
 #include "random_bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "package/resource_icons.h"
+#include "pe/resource_icons.h"
 
 #include <gtest/gtest.h>
 

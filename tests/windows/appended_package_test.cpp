@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
-#include "package/package_test.h"
+#include "pe/appended_package.h"
 #include "signed_layout.h"
 #include "test_paths.h"
 

@@ -13,7 +13,7 @@
 #include "../sim/file_failure_sim.h"
 #include "dialog_driver.h"
 #include "journal_watch.h"
-#include "package/package_builder.h"
+#include "builder/package_builder.h"
 #include "test_files.h"
 #include "test_paths.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "package/extraction_folder_owner.h"
-#include "package/extraction_folder_root.h"
-#include "package/self_extract.h"
+#include "selfextract/extraction_folder_owner.h"
+#include "selfextract/extraction_folder_root.h"
+#include "selfextract/self_extract.h"
 
 namespace fw::test {
 

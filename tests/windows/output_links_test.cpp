@@ -17,7 +17,7 @@
 #include "dialog_driver.h"
 #include "folder_link.h"
 #include "journal_watch.h"
-#include "package/package_builder.h"
+#include "builder/package_builder.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "win/file_system_folder_walk.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../sim/file_failure_sim.h"
-#include "package/zip_helper.h"
+#include "archive/zip_helper.h"
 #include "test_files.h"
 #include "test_paths.h"
 

@@ -1,7 +1,7 @@
 // The package builder in-process on real files: FW.exe joined with the packed sample package,
 // from and to paths with characters a command line would take apart; the model's icon; the
 // refusals and the "Zip File Failed!" box.
-#include "package/package_builder.h"
+#include "builder/package_builder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,11 +16,11 @@
 #include "file_failure_sim.h"
 #include "folder_link.h"
 #include "journal_watch.h"
-#include "package/certificate_table.h"
-#include "package/package_test.h"
+#include "pe/certificate_table.h"
+#include "pe/appended_package.h"
 #include "../native/icon_bytes.h"
-#include "package/replace_icon.h"
-#include "package/zip_helper.h"
+#include "pe/replace_icon.h"
+#include "archive/zip_helper.h"
 #include "scoped_variable.h"
 #include "test_files.h"
 #include "test_paths.h"

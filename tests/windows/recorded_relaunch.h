@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "package/self_extract.h"
+#include "selfextract/self_extract.h"
 #include "test_files.h"
 
 namespace fw::test {

@@ -1,7 +1,7 @@
 // ReplaceIcon on real files: the built FW.exe (PE32 in the shipped build, PE32+ in the 64-bit
 // test build) and the sample package's model icon, read back through the system's own resource
 // loader; synthetic and damaged files for the refusals.
-#include "package/replace_icon.h"
+#include "pe/replace_icon.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

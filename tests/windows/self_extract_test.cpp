@@ -12,9 +12,9 @@
 
 #include "../sim/virtual_clock.h"
 #include "dialog_driver.h"
-#include "package/package_test.h"
-#include "package/self_extract.h"
-#include "package/zip_helper.h"
+#include "pe/appended_package.h"
+#include "selfextract/self_extract.h"
+#include "archive/zip_helper.h"
 #include "extraction_folders.h"
 #include "raw_archive.h"
 #include "recorded_relaunch.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "package/certificate_table.h"
+#include "pe/certificate_table.h"
 
 namespace fw::test {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "package/start_program_copy.h"
+#include "selfextract/start_program_copy.h"
 #include "test_files.h"
 
 namespace {
