@@ -1,6 +1,6 @@
-// What the two service windows show for an inventory entry: the main window's row (cell
-// texts, image, whether "Update FW" may be enabled) and the device list window's entry (text,
-// icon), and how a device list label leads back to an inventory entry. Pure code.
+// What the two service windows show for an inventory entry: the main window's row (cell texts,
+// image) and the device list window's entry (text, battery picture). Whether an update is
+// available is discovery's rule (discovery/update_available.h); the rows only say it. Pure code.
 #pragma once
 #include <string>
 
