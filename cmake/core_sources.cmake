@@ -53,4 +53,5 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/update/pass_through_block.cpp
   ${CMAKE_SOURCE_DIR}/src/update/update_result.cpp
   ${CMAKE_SOURCE_DIR}/src/win/folder_access_rules.cpp
+  ${CMAKE_SOURCE_DIR}/src/win/system_folder_rule.cpp
 )

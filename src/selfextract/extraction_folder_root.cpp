@@ -4,18 +4,14 @@
 
 #include "selfextract/extraction_folder_rule.h"
 #include "win/file_system.h"
+#include "win/system_folders.h"
 
 namespace fw {
 
 std::wstring SystemExtractionRootPath(StepFailure& failure) {
-  failure = {};
-  wchar_t windows[MAX_PATH + 1] = {};
-  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
-  if (length == 0 || length > MAX_PATH) {
-    failure =
-        StepFailure(L"the system names no Windows folder", length == 0 ? ::GetLastError() : ERROR_BUFFER_OVERFLOW);
-    return L"";
-  }
+  std::wstring windows;
+  failure = SystemWindowsFolder(windows);
+  if (failure.Failed()) return L"";
   // Asked of the path, not followed: a SystemTemp that is a link or junction is passed over.
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const std::wstring systemTemp = ExtractionRootIn(windows, true);

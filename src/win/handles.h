@@ -77,6 +77,12 @@ struct MemoryDcTraits {
   static void Close(Value v) { ::DeleteDC(v); }
 };
 
+struct RegistryKeyTraits {
+  using Value = HKEY;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value v) { ::RegCloseKey(v); }
+};
+
 using FileHandle = UniqueHandle<FileHandleTraits>;      // CreateFileW, CreateToolhelp32Snapshot
 using KernelHandle = UniqueHandle<KernelHandleTraits>;  // mappings, mutexes, threads, processes
 using FindHandle = UniqueHandle<FindHandleTraits>;      // FindFirstFileW
@@ -85,6 +91,7 @@ using LibraryHandle = UniqueHandle<LibraryTraits>;      // LoadLibraryW
 using GdiObject = UniqueHandle<GdiObjectTraits>;        // fonts, brushes, bitmaps
 using LocalMemory = UniqueHandle<LocalMemoryTraits>;    // CommandLineToArgvW and friends
 using MemoryDc = UniqueHandle<MemoryDcTraits>;          // CreateCompatibleDC
+using RegistryKey = UniqueHandle<RegistryKeyTraits>;    // RegOpenKeyExW
 
 // A window's device context (GetDC), given back with ReleaseDC; null window: the screen.
 class WindowDc {

@@ -11,10 +11,13 @@ namespace fw::test {
 
 class ScopedRegistryValue {
  public:
-  // Sets HKCU\`key`\`name` to the text `value` (REG_SZ); the key is made where missing.
-  ScopedRegistryValue(const std::wstring& key, const std::wstring& name, const std::wstring& value) : m_name(name) {
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
-                          &m_key, nullptr) != ERROR_SUCCESS) {
+  // Sets `root`\`key`\`name` (the current user's registry unless told) to the text `value` as
+  // `type` (REG_SZ or REG_EXPAND_SZ); the key is made where missing.
+  ScopedRegistryValue(const std::wstring& key, const std::wstring& name, const std::wstring& value,
+                      HKEY root = HKEY_CURRENT_USER, DWORD type = REG_SZ)
+      : m_name(name) {
+    if (::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_key,
+                          nullptr) != ERROR_SUCCESS) {
       m_key = nullptr;
       return;
     }
@@ -25,7 +28,7 @@ class ScopedRegistryValue {
       m_hadOld = ::RegQueryValueExW(m_key, m_name.c_str(), nullptr, &m_oldType, m_old.data(), &size) == ERROR_SUCCESS;
       m_old.resize(size);
     }
-    m_set = ::RegSetValueExW(m_key, m_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    m_set = ::RegSetValueExW(m_key, m_name.c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
                              DWORD((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
   }
   ~ScopedRegistryValue() {
