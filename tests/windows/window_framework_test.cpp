@@ -18,6 +18,7 @@
 #include "win/dialog.h"
 #include "win/finish_message.h"
 #include "win/handles.h"
+#include "win/message_pump.h"
 #include "win/window_failure.h"
 #include "win/window_worker.h"
 #include "win/worker_thread.h"
@@ -175,6 +176,29 @@ TEST_F(WindowFrameworkTest, AWorkerThatCannotStartSaysWhyAndRunsNothing) {
   EXPECT_FALSE(thread.Start([&] { secondRan = true; }).Failed());  // once joined, it starts again
   EXPECT_TRUE(thread.Join(20000));
   EXPECT_TRUE(secondRan);
+}
+
+// The pump used outside a thread's own loop serves a dialog's keys as the dialog's loop does
+// (Tab moves to the next control) and leaves a WM_QUIT for the loop that owns it.
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+TEST_F(WindowFrameworkTest, TheQueuePumpServesADialogsKeysAndLeavesTheQuitForItsLoop) {
+  const HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SIMPLE_DIALOG), nullptr,
+                                           &PlainDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ::ShowWindow(dialog, SW_SHOW);
+  const HWND list = ::GetDlgItem(dialog, IDC_LIST);
+  ::SetFocus(list);
+  ASSERT_EQ(::GetFocus(), list);
+  ::PostMessageW(list, WM_KEYDOWN, VK_TAB, 1);
+  ::PostQuitMessage(7);
+  fw::DispatchQueuedMessages();
+  EXPECT_EQ(::GetFocus(), ::GetNextDlgTabItem(dialog, list, FALSE));
+  EXPECT_NE(::GetFocus(), list);
+  MSG quit{};
+  EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
+  ::DestroyWindow(dialog);
 }
 
 // The application whose mode throws.
