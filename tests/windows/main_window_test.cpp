@@ -454,13 +454,16 @@ TEST_F(MainWindowTest, ClosingWhileTheLoadAndDeviceChangeWorkersRunWaitsForThemA
   const int threadsBefore = ProcessThreads();
   fw::CKX_FWDlg window;
   bool entered = false;
+  bool stayedWhileTheLoadRan = false;
   std::thread releaser;
   DialogDriver driver([&](HWND dialog) {
     entered = fw::test::PumpUntil([&] { return hold.Entered(); }, 30000);  // the load is inside the driver
     SendDeviceChange(dialog, DBT_DEVICEARRIVAL);                           // a device-change worker waits for the load
     releaser = std::thread([&, dialog] {
-      // Once the window reads its queue again its close is under way, waiting for the workers.
+      // Once the window reads its queue again its close is under way, waiting for the workers:
+      // the window stays until they have replied.
       fw::test::WaitForPostedMessages(dialog, 30000);
+      stayedWhileTheLoadRan = ::IsWindowVisible(dialog) != FALSE;
       hold.Release();
     });
     ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -469,6 +472,7 @@ TEST_F(MainWindowTest, ClosingWhileTheLoadAndDeviceChangeWorkersRunWaitsForThemA
   releaser.join();
   ASSERT_TRUE(driver.Ran());
   EXPECT_TRUE(entered);
+  EXPECT_TRUE(stayedWhileTheLoadRan);
   // The window returned only after its workers had ended: the driver was left and unloaded,
   // and nothing is added afterwards.
   const std::vector<std::string> calls = fw::test::DriverCalls(folder);
