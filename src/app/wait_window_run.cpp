@@ -3,6 +3,7 @@
 #include "ui/wait_dlg.h"
 #include "win/clock.h"
 #include "win/win_app.h"
+#include "win/window_failure.h"
 #include "win/worker_thread.h"
 
 namespace fw {
@@ -14,7 +15,11 @@ constexpr std::uint32_t kWaitWindowHeadStartMilliseconds = 10;
 class WaitWindowThread {
  public:
   explicit WaitWindowThread(CWinApp* app) {
-    m_bStarted = m_thread.Start([app] { RunWaitWindow(app); });
+    // Without its thread the update runs all the same, with no window shown; the cause is journaled.
+    const StepFailure failure = m_thread.Start([app] { RunWaitWindow(app); });
+    if (failure.Failed())
+      ReportWindowFailure({L"the wait window's thread could not start: " + failure.strStep, failure.systemError});
+    m_bStarted = !failure.Failed();
   }
   ~WaitWindowThread() { Finish(); }
   WaitWindowThread(const WaitWindowThread&) = delete;

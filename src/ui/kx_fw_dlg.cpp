@@ -29,9 +29,10 @@ const wchar_t CKX_FWDlg::kUpdateFailed[] = L"FW 更新失敗!!";
 namespace {
 
 constexpr UINT_PTR kLoadTimer = 0;
-// While an update runs: notices a worker that ended without its finish message getting through.
+// The workers' watches (win/window_worker.h).
 constexpr UINT_PTR kUpdateWatchTimer = 1;
-constexpr UINT kUpdateWatchMilliseconds = 1000;
+constexpr UINT_PTR kLoadWatchTimer = 2;
+constexpr UINT_PTR kDeviceChangeWatchTimer = 3;
 constexpr int kImageSize = 28;
 constexpr int kIconResourceSize = 48;
 constexpr DWORD kListExtendedStyles = LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;  // 0x421
@@ -62,9 +63,24 @@ int ListImage(const DEVICEINFO& device) {
 }  // namespace
 
 CKX_FWDlg::CKX_FWDlg()
-    : CDialog(IDD_KX_FW_DIALOG), m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+    : CDialog(IDD_KX_FW_DIALOG),
+      m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      m_loadWorker(kLoadWatchTimer),
+      m_deviceChangeWorker(kDeviceChangeWatchTimer),
+      m_updateWorker(kUpdateWatchTimer) {}
 
-CKX_FWDlg::~CKX_FWDlg() { StopWorkers(); }
+// The window ends only once its workers have replied (EndWhenWorkersReplied), so they have
+// ended here, unless a handler's exception ended the window: they are then waited for while
+// what they use still exists.
+CKX_FWDlg::~CKX_FWDlg() {
+  {
+    std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
+    m_bClosing = true;
+  }
+  m_loadWorker.JoinAtTeardown();
+  m_deviceChangeWorker.JoinAtTeardown();
+  m_updateWorker.JoinAtTeardown();
+}
 
 BOOL CKX_FWDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -121,26 +137,25 @@ void CKX_FWDlg::PostRows(HWND window, WPARAM kind) {
 }
 
 void CKX_FWDlg::LoadDevicesThread(HWND window) {
-  if (m_bBusy) return;
-  std::lock_guard<std::mutex> pass(m_inventoryPass);
-  if (m_bBusy || m_bClosing) return;
-  // A failed pass still ends in rows: the table shows what the inventory holds.
-  try {
-    RefreshDevices(L"");  // the service windows list drivers only
-  } catch (...) {
-    ReportWindowFailure({L"main window: the load ended on an exception: " + CurrentExceptionText(), 0});
+  {
+    std::lock_guard<std::mutex> pass(m_inventoryPass);
+    // A failed pass still ends in rows: the table shows what the inventory holds.
+    if (!m_bBusy && !m_bClosing) {
+      try {
+        RefreshDevices(L"");  // the service windows list drivers only
+      } catch (...) {
+        ReportWindowFailure({L"main window: the load ended on an exception: " + CurrentExceptionText(), 0});
+      }
+    }
   }
-  PostRows(window, kFillRows);
+  PostRows(window, kFillRows);  // the load's reply, also when it had nothing to do
 }
 
 void CKX_FWDlg::DeviceChangeThread(HWND window) {
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
-      if (!m_bDeviceChangePending || m_bClosing) {
-        m_bDeviceChangeRunning = false;
-        return;
-      }
+      if (!m_bDeviceChangePending || m_bClosing) break;
       m_bDeviceChangePending = false;
     }
     if (m_bBusy) continue;
@@ -155,6 +170,9 @@ void CKX_FWDlg::DeviceChangeThread(HWND window) {
     }
     PostRows(window, kRefreshRows);
   }
+  // A change that comes after the last look above finds the step still open and is served by
+  // the window, which starts a new worker for it.
+  PostFinishMessage(window, WM_DEVICE_CHANGES_SERVED, 0);
 }
 
 void CKX_FWDlg::UpdateThread(HWND window, int index) {
@@ -173,17 +191,6 @@ bool CKX_FWDlg::PostUpdateFinished(HWND window, UpdateResult result) {
   return PostFinishMessage(window, WM_UPDATE_FINISHED, result);
 }
 
-void CKX_FWDlg::StopWorkers() {
-  {
-    std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
-    m_bClosing = true;
-  }
-  // A worker may be deep in a driver call: the thread keeps answering its messages meanwhile.
-  m_loadWorker.JoinPumping();
-  m_deviceChangeWorker.JoinPumping();
-  m_updateWorker.JoinPumping();
-}
-
 // --- The window's thread -----------------------------------------------------------------
 
 void CKX_FWDlg::OnTimerLoad() {
@@ -192,7 +199,10 @@ void CKX_FWDlg::OnTimerLoad() {
   m_bLoadStarted = true;
   SetDlgItemText(IDC_STATUS_TEXT, L"Loading...");
   const HWND window = m_hWnd;
-  m_loadWorker.Start([this, window] { LoadDevicesThread(window); });
+  const StepFailure failure = m_loadWorker.Start(window, [this, window] { LoadDevicesThread(window); });
+  // The table then stays empty; device changes still fill in what they find.
+  if (failure.Failed())
+    ReportWindowFailure({L"main window: the load thread could not start: " + failure.strStep, failure.systemError});
 }
 
 void CKX_FWDlg::OnDeviceChange() {
@@ -200,17 +210,41 @@ void CKX_FWDlg::OnDeviceChange() {
     std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
     if (m_bClosing) return;
     m_bDeviceChangePending = true;
-    if (m_bDeviceChangeRunning) return;  // the running worker makes one more pass
-    m_bDeviceChangeRunning = true;
   }
-  // A previous worker has made its last pass; only its return is left to wait for. Device
-  // changes that arrive meanwhile find the flag set and are served by the new worker.
-  m_deviceChangeWorker.JoinPumping();
+  // A running worker makes one more pass; one that has ended is followed by a new worker
+  // once its reply has been handled.
+  if (!m_deviceChangeWorker.Pending()) StartDeviceChangeWorker();
+}
+
+void CKX_FWDlg::StartDeviceChangeWorker() {
   const HWND window = m_hWnd;
-  if (!m_deviceChangeWorker.Start([this, window] { DeviceChangeThread(window); })) {
-    std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
-    m_bDeviceChangeRunning = false;
+  const StepFailure failure = m_deviceChangeWorker.Start(window, [this, window] { DeviceChangeThread(window); });
+  if (failure.Failed())
+    ReportWindowFailure(
+        {L"main window: the device-change thread could not start: " + failure.strStep, failure.systemError});
+}
+
+void CKX_FWDlg::OnDeviceChangesServed() {
+  if (!m_deviceChangeWorker.Take()) return;
+  if (m_bClosing) {
+    EndWhenWorkersReplied();
+    return;
   }
+  bool pending = false;
+  {
+    std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
+    pending = m_bDeviceChangePending;
+  }
+  if (pending) StartDeviceChangeWorker();
+}
+
+void CKX_FWDlg::OnLoadEnded() {
+  if (!m_loadWorker.Take()) return;
+  if (m_bClosing) {
+    EndWhenWorkersReplied();
+    return;
+  }
+  OnRowsReady(kFillRows);
 }
 
 void CKX_FWDlg::OnRowsReady(WPARAM kind) {
@@ -275,34 +309,27 @@ void CKX_FWDlg::OnUpdateFw() {
   m_bBusy = true;
   ::EnableWindow(GetDlgItem(IDC_UPDATE_FW), FALSE);
   const HWND window = m_hWnd;
-  if (!m_updateWorker.Start([this, window, index] { UpdateThread(window, index); })) {
-    // The same way out as an update that failed: journaled, the failure box, the end.
-    ReportWindowFailure({L"main window: the update thread could not start", ::GetLastError()});
-    OnUpdateFinished(kUpdateNotRun);
-    return;
+  const StepFailure failure = m_updateWorker.Start(window, [this, window, index] { UpdateThread(window, index); });
+  if (failure.Failed()) {
+    // The same way out as an update that failed: journaled with its cause, the failure box, the end.
+    ReportWindowFailure({L"main window: the update thread could not start: " + failure.strStep, failure.systemError});
+    ShowUpdateResult(kUpdateNotRun);
   }
-  ::SetTimer(m_hWnd, kUpdateWatchTimer, kUpdateWatchMilliseconds, nullptr);
-}
-
-void CKX_FWDlg::OnUpdateWatchTimer() {
-  if (!m_bBusy) {
-    ::KillTimer(m_hWnd, kUpdateWatchTimer);
-    return;
-  }
-  // Ended, yet its finish message has not come: it was lost (and reported by the worker).
-  if (!m_updateWorker.IsRunning()) OnUpdateFinished(m_updateResult.load());
 }
 
 void CKX_FWDlg::OnUpdateFinished(UpdateResult result) {
-  // Once per update, on this thread: a late duplicate (message after the watch) finds it done.
-  if (!m_bBusy || m_bJoiningUpdate) return;
-  ::KillTimer(m_hWnd, kUpdateWatchTimer);
-  // It has posted its end: only its return is left. The busy state holds until it is joined.
-  m_bJoiningUpdate = true;
-  m_updateWorker.JoinPumping();
-  m_bJoiningUpdate = false;
+  // Once per update, on this thread: a late duplicate (message after the watch) finds it done,
+  // and until its thread has returned the busy state holds (the watch comes back for it).
+  if (!m_bBusy || !m_updateWorker.Take()) return;
+  ShowUpdateResult(result);
+}
+
+void CKX_FWDlg::ShowUpdateResult(UpdateResult result) {
   m_bBusy = false;
-  if (m_bClosing) return;  // the window is being torn down; the journal has the result
+  if (m_bClosing) {
+    EndWhenWorkersReplied();  // the journal has the result
+    return;
+  }
   if (result == kUpdateDone)
     AfxMessageBox(kUpdateSucceeded, MB_ICONWARNING);
   else
@@ -312,11 +339,38 @@ void CKX_FWDlg::OnUpdateFinished(UpdateResult result) {
 }
 
 void CKX_FWDlg::OnOK() {
-  if (!m_bBusy) EndDialog(IDOK);  // an update runs to its end; its result closes the window
+  if (!m_bBusy) RequestClose(IDOK);  // an update runs to its end; its result closes the window
 }
 
 void CKX_FWDlg::OnCancel() {
-  if (!m_bBusy) EndDialog(IDCANCEL);
+  if (!m_bBusy) RequestClose(IDCANCEL);
+}
+
+void CKX_FWDlg::RequestClose(INT_PTR result) {
+  if (m_bClosing) return;  // the first choice holds
+  {
+    std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
+    m_bClosing = true;  // workers make no further pass
+  }
+  m_nCloseResult = result;
+  EndWhenWorkersReplied();
+}
+
+// A worker may be deep in a driver call: the window stays and answers (its own loop serves
+// the keyboard too) until the worker has replied, rather than cut the call short or go while
+// the worker still posts to it.
+void CKX_FWDlg::EndWhenWorkersReplied() {
+  if (m_loadWorker.Pending() || m_deviceChangeWorker.Pending() || m_updateWorker.Pending()) return;
+  EndDialog(m_nCloseResult);
+}
+
+void CKX_FWDlg::OnTimer(WPARAM timer) {
+  if (timer == kLoadTimer) OnTimerLoad();
+  // A worker that ended without its reply getting through (it was reported), or whose thread
+  // was still returning when the reply came.
+  if (m_updateWorker.OnWatchTimer(timer)) OnUpdateFinished(m_updateResult.load());
+  if (m_loadWorker.OnWatchTimer(timer)) OnLoadEnded();
+  if (m_deviceChangeWorker.OnWatchTimer(timer)) OnDeviceChangesServed();
 }
 
 bool CKX_FWDlg::OnCommand(WORD nID, WORD nNotifyCode, HWND hControl) {
@@ -345,8 +399,7 @@ INT_PTR CKX_FWDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& h
   handled = false;
   switch (message) {
     case WM_TIMER:
-      if (wParam == kLoadTimer) OnTimerLoad();
-      if (wParam == kUpdateWatchTimer) OnUpdateWatchTimer();
+      OnTimer(wParam);
       return FALSE;  // default processing follows
     case WM_DEVICECHANGE:
       if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) OnDeviceChange();
@@ -361,7 +414,14 @@ INT_PTR CKX_FWDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& h
       return TRUE;
     }
     case WM_ROWS_READY:
-      OnRowsReady(wParam);
+      if (wParam == kFillRows)
+        OnLoadEnded();
+      else
+        OnRowsReady(wParam);
+      handled = true;
+      return TRUE;
+    case WM_DEVICE_CHANGES_SERVED:
+      OnDeviceChangesServed();
       handled = true;
       return TRUE;
     case WM_UPDATE_FINISHED:
@@ -380,9 +440,13 @@ INT_PTR CKX_FWDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& h
     case WM_QUERYDRAGICON:
       handled = true;
       return reinterpret_cast<INT_PTR>(m_hIcon);
-    case WM_DESTROY:
-      StopWorkers();  // no worker outlives the window it posts to
+    case WM_DESTROY: {
+      // Only a window ended otherwise (a handler's exception) still has workers here; they
+      // make no further pass and are waited for as the window object goes.
+      std::lock_guard<std::mutex> lock(m_deviceChangeMutex);
+      m_bClosing = true;
       return FALSE;
+    }
     default:
       return FALSE;
   }

@@ -1,10 +1,12 @@
 // The main window: the service view shown when the tool starts without arguments and without
 // a package. A table of every scanner of the inventory; the inventory is loaded, followed
 // through device arrival and removal, and updated on worker threads. Workers never touch a
-// control: they post to the window, whose thread fills the table. One inventory pass (load,
-// device change or update) runs at a time, and the window waits for its workers before it
-// is destroyed, answering its messages meanwhile. The update worker always ends with
-// WM_UPDATE_FINISHED, whatever happens inside it; the busy state ends when that arrives.
+// control: they post to the window, whose thread fills the table and finishes their steps
+// (win/window_worker.h). One inventory pass (load, device change or update) runs at a time.
+// Quit during the load or a device change is carried out once those workers have replied, so
+// the window never goes while a worker uses it; during an update it is refused. The update
+// worker always ends with WM_UPDATE_FINISHED, whatever happens inside it; the busy state ends
+// when that arrives.
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -15,7 +17,7 @@
 #include "win/accessible_binding.h"
 #include "win/dialog.h"
 #include "win/list_ctrl.h"
-#include "win/worker_thread.h"
+#include "win/window_worker.h"
 
 namespace fw {
 
@@ -25,8 +27,9 @@ class CKX_FWDlg : public CDialog {
   ~CKX_FWDlg() override;
 
   // Posted by the workers (no pointer travels: the rows wait in the window object).
-  static constexpr UINT WM_ROWS_READY = WM_APP + 1;       // wParam: kFillRows or kRefreshRows
-  static constexpr UINT WM_UPDATE_FINISHED = WM_APP + 2;  // wParam: the update result
+  static constexpr UINT WM_ROWS_READY = WM_APP + 1;             // wParam: kFillRows or kRefreshRows
+  static constexpr UINT WM_UPDATE_FINISHED = WM_APP + 2;        // wParam: the update result
+  static constexpr UINT WM_DEVICE_CHANGES_SERVED = WM_APP + 3;  // the device-change worker ends
   static constexpr WPARAM kFillRows = 0;
   static constexpr WPARAM kRefreshRows = 1;
 
@@ -55,12 +58,18 @@ class CKX_FWDlg : public CDialog {
   void BindListAccessibility();
   void OnTimerLoad();
   void OnDeviceChange();
+  void StartDeviceChangeWorker();
+  void OnDeviceChangesServed();
   void OnUpdateFw();
   void OnUpdateFinished(UpdateResult result);
-  void OnUpdateWatchTimer();
+  void ShowUpdateResult(UpdateResult result);
   void OnRowsReady(WPARAM kind);
+  void OnLoadEnded();
   bool OnPaintMinimised();
-  void StopWorkers();
+  void OnTimer(WPARAM timer);
+  // Quit: no pass starts any more, and the window ends once every worker has replied.
+  void RequestClose(INT_PTR result);
+  void EndWhenWorkersReplied();
 
   // Worker bodies; `window` is this window's handle, taken on its own thread.
   void LoadDevicesThread(HWND window);
@@ -74,22 +83,22 @@ class CKX_FWDlg : public CDialog {
 
   CListCtrl m_list;
   AccessibleBinding m_listAccess;  // each row reads in words (ui/spoken_rows.h)
-  CWorkerThread m_loadWorker;
-  CWorkerThread m_deviceChangeWorker;
-  CWorkerThread m_updateWorker;
+  CWindowWorker m_loadWorker;
+  CWindowWorker m_deviceChangeWorker;
+  CWindowWorker m_updateWorker;
   std::atomic<UpdateResult> m_updateResult{kUpdateNotRun};  // the update worker's, for the watch timer
-  bool m_bJoiningUpdate = false;  // window thread only: inside the pumping join of the ended update
   bool m_bLoadStarted = false;
+  INT_PTR m_nCloseResult = 0;  // window thread only: the choice of a Quit being carried out
 
   // One pass over the inventory at a time: the load's refresh, a device change's probe and
   // query, the update.
   std::mutex m_inventoryPass;
   std::atomic<bool> m_bClosing{false};
 
-  // Device changes that arrive while a pass runs are served by one more pass.
+  // Device changes that arrive while a pass runs are served by one more pass, of the running
+  // worker or, once it has ended, of a new one.
   std::mutex m_deviceChangeMutex;
   bool m_bDeviceChangePending = false;
-  bool m_bDeviceChangeRunning = false;
 
   // The inventory as the last pass left it, for the window's thread to show.
   std::mutex m_rowsMutex;

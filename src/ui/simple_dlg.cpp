@@ -26,21 +26,20 @@ const wchar_t CSimpleDlg::kNoScannerListed[] = L"No scanner found. Connect the s
 namespace {
 constexpr UINT_PTR kEmptyListTimer = 0;
 constexpr UINT kEmptyListDelayMs = 1000;
-// While an update runs: notices a worker that ended without its finish message getting through.
+// The workers' watches (win/window_worker.h).
 constexpr UINT_PTR kUpdateWatchTimer = 1;
-constexpr UINT kUpdateWatchMilliseconds = 1000;
-// While a refresh runs: the same for the refresh worker.
 constexpr UINT_PTR kRefreshWatchTimer = 2;
-// How soon a watch timer looks again for a worker that has posted its end but not yet returned.
-constexpr UINT kJoinRetryMilliseconds = 20;
 constexpr int kButtons[] = {IDOK, IDC_REFRESH, IDC_UPDATE_FW};
 }  // namespace
 
-CSimpleDlg::CSimpleDlg() : CDialog(IDD_SIMPLE_DIALOG) {}
+CSimpleDlg::CSimpleDlg()
+    : CDialog(IDD_SIMPLE_DIALOG), m_updateWorker(kUpdateWatchTimer), m_refreshWorker(kRefreshWatchTimer) {}
 
+// The window refuses to close while a worker's step is open, so they have ended here, unless a
+// handler's exception ended the window: they are then waited for while what they use exists.
 CSimpleDlg::~CSimpleDlg() {
-  m_refreshWorker.JoinPumping();
-  m_updateWorker.JoinPumping();
+  m_refreshWorker.JoinAtTeardown();
+  m_updateWorker.JoinAtTeardown();
 }
 
 BOOL CSimpleDlg::OnInitDialog() {
@@ -65,12 +64,12 @@ void CSimpleDlg::Refresh() {
   m_bRefreshing = true;
   SetBusy(true);
   const HWND window = m_hWnd;
-  if (!m_refreshWorker.Start([this, window] { RefreshThread(window); })) {
-    ReportWindowFailure({L"device list window: the refresh thread could not start", ::GetLastError()});
-    OnRefreshFinished();  // lists what the inventory holds
-    return;
+  const StepFailure failure = m_refreshWorker.Start(window, [this, window] { RefreshThread(window); });
+  if (failure.Failed()) {
+    ReportWindowFailure(
+        {L"device list window: the refresh thread could not start: " + failure.strStep, failure.systemError});
+    ShowRefreshResult();  // lists what the inventory holds
   }
-  ::SetTimer(m_hWnd, kRefreshWatchTimer, kUpdateWatchMilliseconds, nullptr);
 }
 
 void CSimpleDlg::RefreshThread(HWND window) {
@@ -84,18 +83,14 @@ void CSimpleDlg::RefreshThread(HWND window) {
   PostFinishMessage(window, WM_REFRESH_FINISHED, 0);
 }
 
-void CSimpleDlg::OnRefreshWatchTimer() {
-  if (!m_bRefreshing) {
-    ::KillTimer(m_hWnd, kRefreshWatchTimer);
-    return;
-  }
-  // Ended, yet its finish message has not come: it was lost (and reported by the worker).
-  if (!m_refreshWorker.IsRunning()) OnRefreshFinished();
+void CSimpleDlg::OnRefreshFinished() {
+  // Once per refresh: a late duplicate finds it done, and until its thread has returned the
+  // busy state holds (the watch comes back for it).
+  if (!m_bRefreshing || !m_refreshWorker.Take()) return;
+  ShowRefreshResult();
 }
 
-void CSimpleDlg::OnRefreshFinished() {
-  if (!m_bRefreshing) return;  // once per refresh: a late duplicate finds it done
-  if (!JoinEndedWorker(m_refreshWorker, kRefreshWatchTimer)) return;
+void CSimpleDlg::ShowRefreshResult() {
   m_bRefreshing = false;
   if (m_bClosing) return;
   FillList();
@@ -129,19 +124,6 @@ void CSimpleDlg::SetBusy(bool busy) {
   if (busy) ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));  // at once; WM_SETCURSOR keeps it
 }
 
-// A worker that has posted its end has only its return left. It is joined without a wait, so the
-// window thread neither blocks on it nor runs a nested message loop inside a handler; until it
-// is joined the busy state holds (a click starts nothing) and its watch timer, made quick,
-// comes back for it. True when it has been joined.
-bool CSimpleDlg::JoinEndedWorker(CWorkerThread& worker, UINT_PTR watchTimer) {
-  if (worker.Join(0)) {
-    ::KillTimer(m_hWnd, watchTimer);
-    return true;
-  }
-  ::SetTimer(m_hWnd, watchTimer, kJoinRetryMilliseconds, nullptr);
-  return false;
-}
-
 void CSimpleDlg::OnUpdateFw() {
   if (m_bBusy) return;
   const int selected = m_listDevices.GetCurSel();
@@ -152,13 +134,13 @@ void CSimpleDlg::OnUpdateFw() {
   if (m_bBusy) return;  // something started while the question was open
   SetBusy(true);
   const HWND window = m_hWnd;
-  if (!m_updateWorker.Start([this, window, index] { UpdateThread(window, index); })) {
-    // The same way out as an update that failed: reported, the failure box, the end.
-    ReportWindowFailure({L"device list window: the update thread could not start", ::GetLastError()});
-    OnUpdateFinished(kUpdateNotRun);
-    return;
+  const StepFailure failure = m_updateWorker.Start(window, [this, window, index] { UpdateThread(window, index); });
+  if (failure.Failed()) {
+    // The same way out as an update that failed: reported with its cause, the failure box, the end.
+    ReportWindowFailure(
+        {L"device list window: the update thread could not start: " + failure.strStep, failure.systemError});
+    ShowUpdateResult(kUpdateNotRun);
   }
-  ::SetTimer(m_hWnd, kUpdateWatchTimer, kUpdateWatchMilliseconds, nullptr);
 }
 
 void CSimpleDlg::UpdateThread(HWND window, int index) {
@@ -175,19 +157,14 @@ bool CSimpleDlg::PostUpdateFinished(HWND window, UpdateResult result) {
   return PostFinishMessage(window, WM_UPDATE_FINISHED, result);
 }
 
-void CSimpleDlg::OnUpdateWatchTimer() {
-  if (!m_bBusy || m_bRefreshing) {
-    ::KillTimer(m_hWnd, kUpdateWatchTimer);
-    return;
-  }
-  // Ended, yet its finish message has not come: it was lost (and reported by the worker).
-  if (!m_updateWorker.IsRunning()) OnUpdateFinished(m_updateResult.load());
+void CSimpleDlg::OnUpdateFinished(UpdateResult result) {
+  // Once per update: a late duplicate finds it done, and until its thread has returned the
+  // busy state holds (the watch comes back for it).
+  if (!m_bBusy || m_bRefreshing || !m_updateWorker.Take()) return;
+  ShowUpdateResult(result);
 }
 
-void CSimpleDlg::OnUpdateFinished(UpdateResult result) {
-  // Once per update: a late duplicate finds it done.
-  if (!m_bBusy || m_bRefreshing) return;
-  if (!JoinEndedWorker(m_updateWorker, kUpdateWatchTimer)) return;
+void CSimpleDlg::ShowUpdateResult(UpdateResult result) {
   SetBusy(false);
   if (m_bClosing) return;
   AfxMessageBox(
@@ -224,10 +201,12 @@ INT_PTR CSimpleDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, bool& handled
       if (wParam == kEmptyListTimer) {
         ::KillTimer(m_hWnd, kEmptyListTimer);
         AfxMessageBox(CatalogueTextOr(L"MSG4", kNoScannerListed), MB_ICONWARNING);
-      } else if (wParam == kUpdateWatchTimer) {
-        OnUpdateWatchTimer();
-      } else if (wParam == kRefreshWatchTimer) {
-        OnRefreshWatchTimer();
+      } else if (m_updateWorker.OnWatchTimer(wParam)) {
+        // Ended without its reply getting through (reported by the worker), or its thread was
+        // still returning when the reply came.
+        OnUpdateFinished(m_updateResult.load());
+      } else if (m_refreshWorker.OnWatchTimer(wParam)) {
+        OnRefreshFinished();
       }
       return FALSE;  // default processing follows
     case WM_UPDATE_FINISHED:
@@ -245,9 +224,7 @@ INT_PTR CSimpleDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, bool& handled
       handled = true;
       return TRUE;
     case WM_DESTROY:
-      m_bClosing = true;
-      m_refreshWorker.JoinPumping();  // no worker outlives the window it posts to
-      m_updateWorker.JoinPumping();
+      m_bClosing = true;  // a step still open (the window ended by an exception) shows nothing
       return FALSE;
     default:
       return FALSE;

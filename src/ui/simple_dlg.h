@@ -3,8 +3,9 @@
 // updates on a worker thread while the window keeps answering with its buttons disabled and
 // the wait cursor, reports when the worker posts its end, then the window ends) and Quit.
 // The inventory refresh (at the start and on Refresh) runs on a worker the same way; the list
-// is filled when it posts its end. Each entry keeps the index of its inventory entry. The
-// buttons stay disabled until the worker has been joined, and nothing starts while one runs.
+// is filled when it posts its end (win/window_worker.h). Each entry keeps the index of its
+// inventory entry. The buttons stay disabled and the window refuses to close until the worker
+// has been joined, and nothing starts while one runs.
 #pragma once
 #include <atomic>
 #include <string>
@@ -13,7 +14,7 @@
 #include "update/update_result.h"
 #include "win/accessible_binding.h"
 #include "win/dialog.h"
-#include "win/worker_thread.h"
+#include "win/window_worker.h"
 
 namespace fw {
 
@@ -53,16 +54,15 @@ class CSimpleDlg : public CDialog {
   void UpdateThread(HWND window, int index);
   void SetBusy(bool busy);
   void BindListAccessibility();
-  bool JoinEndedWorker(CWorkerThread& worker, UINT_PTR watchTimer);
-  void OnUpdateWatchTimer();
   void OnUpdateFinished(UpdateResult result);
+  void ShowUpdateResult(UpdateResult result);
   void RefreshThread(HWND window);
-  void OnRefreshWatchTimer();
   void OnRefreshFinished();
+  void ShowRefreshResult();
   void FillList();
 
-  CWorkerThread m_updateWorker;
-  CWorkerThread m_refreshWorker;
+  CWindowWorker m_updateWorker;
+  CWindowWorker m_refreshWorker;
   std::atomic<UpdateResult> m_updateResult{kUpdateNotRun};  // the worker's, for the watch timer
   // Window thread only: from a worker's start (update or refresh) until it has been joined.
   bool m_bBusy = false;

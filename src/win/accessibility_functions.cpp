@@ -1,6 +1,7 @@
 #include "win/accessibility_functions.h"
 
 #include "win/handles.h"
+#include "win/message_pump.h"
 
 namespace fw {
 
@@ -67,8 +68,7 @@ AccessibleObjectsApartment::~AccessibleObjectsApartment() {
   t_com.started = false;
   // A client's call that reached the apartment as its windows closed waits in the thread's
   // queue: answered here (the objects say "disconnected"), it is not left waiting for ever.
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+  DispatchQueuedMessages();
   Accessibility().coUninitialize();
 }
 

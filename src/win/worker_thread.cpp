@@ -6,18 +6,26 @@
 
 namespace fw {
 
-bool CWorkerThread::Start(std::function<void()> work) {
-  if (m_thread.IsValid() && !Join(0)) return false;
+void CWorkerThread::JoinAtTeardown() {
+  if (Join(kTeardownNoticeMilliseconds)) return;
+  if (::GetCurrentThreadId() == m_nThreadId) return;  // torn down by its own work: nothing to wait for
+  ReportWindowFailure({L"a worker thread still runs as its owner goes; waiting for it to end", 0});
+  Join();
+}
+
+StepFailure CWorkerThread::Start(std::function<void()> work) {
+  if (m_thread.IsValid() && !Join(0)) return {L"a worker thread still runs", ERROR_BUSY};
   m_work = std::move(work);
   DWORD id = 0;
   HANDLE thread = ::CreateThread(nullptr, 0, &CWorkerThread::ThreadMain, this, 0, &id);
   if (thread == nullptr) {
+    const DWORD error = ::GetLastError();
     m_work = nullptr;
-    return false;
+    return {L"CreateThread", error};
   }
   m_thread.Reset(thread);
   m_nThreadId = id;
-  return true;
+  return {};
 }
 
 bool CWorkerThread::Join(DWORD milliseconds) {
@@ -29,42 +37,6 @@ bool CWorkerThread::Join(DWORD milliseconds) {
   m_nThreadId = 0;
   m_work = nullptr;
   return true;
-}
-
-bool CWorkerThread::JoinPumping() {
-  bool quitSeen = false;
-  int quitCode = 0;
-  bool ended = false;
-  for (;;) {
-    // Read afresh on every turn: a handler run by the pump below may have joined it already.
-    if (!m_thread.IsValid()) {
-      ended = true;
-      break;
-    }
-    if (::GetCurrentThreadId() == m_nThreadId) break;
-    const HANDLE thread = m_thread.Get();
-    const DWORD wait = ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (wait == WAIT_OBJECT_0) {
-      ended = Join(0);
-      break;
-    }
-    if (wait != WAIT_OBJECT_0 + 1) {
-      ended = Join();  // the pumping wait failed: waiting without it still ends
-      break;
-    }
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quitSeen = true;  // handed back to the loop that owns it once the wait is over
-        quitCode = static_cast<int>(message.wParam);
-        continue;
-      }
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-  }
-  if (quitSeen) ::PostQuitMessage(quitCode);
-  return ended;
 }
 
 bool CWorkerThread::IsRunning() const {

@@ -170,7 +170,7 @@ TEST_F(AccessibilityWalk, InEveryLanguageTheLanguageListAndAConfirmNoticeReadThe
 TEST_F(AccessibilityWalk, TheWaitBarReadsAsAProgressBarWhoseValueRises) {
   fw::CWorkerThread thread;
   int token = 0;
-  thread.Start([&token] { fw::RunWaitWindow(&token); });
+  ASSERT_FALSE(thread.Start([&token] { fw::RunWaitWindow(&token); }).Failed());
   fw::CWaitDlg* dialog = nullptr;
   HWND window = nullptr;
   for (int i = 0; i < 1000 && !(window && ::IsWindowVisible(window)); ++i) {

@@ -159,7 +159,7 @@ bool Shows(const std::vector<COLORREF>& row, COLORREF colour) {
 TEST(DrawnContrast, AShownWaitBarFollowsASchemeChange) {
   fw::CWorkerThread thread;
   int token = 0;
-  thread.Start([&token] { fw::RunWaitWindow(&token); });
+  ASSERT_FALSE(thread.Start([&token] { fw::RunWaitWindow(&token); }).Failed());
   HWND window = WaitForWaitWindow();
   ASSERT_NE(window, nullptr);
   HWND bar = ::GetDlgItem(window, IDC_PROGRESS);

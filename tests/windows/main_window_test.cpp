@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "../e2e/harness/keyboard_input.h"
+#include "../e2e/harness/wait.h"
 #include "answer_probe.h"
 #include "app/window_failure_journal.h"
 #include "dialog_driver.h"
@@ -105,6 +107,13 @@ void PostClick(HWND dialog, int id) {
 bool Loaded(HWND dialog, int rows) {
   return static_cast<int>(::SendDlgItemMessageW(dialog, IDC_LIST, LVM_GETITEMCOUNT, 0, 0)) == rows &&
          fw::test::WindowText(::GetDlgItem(dialog, IDC_STATUS_TEXT)) == L"Load finish.";
+}
+
+// The control that has the focus on the windows of `thread` (read from any thread).
+int FocusedControl(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return ::GetGUIThreadInfo(thread, &info) && info.hwndFocus ? ::GetDlgCtrlID(info.hwndFocus) : 0;
 }
 
 int ProcessThreads() {
@@ -445,13 +454,16 @@ TEST_F(MainWindowTest, ClosingWhileTheLoadAndDeviceChangeWorkersRunWaitsForThemA
   const int threadsBefore = ProcessThreads();
   fw::CKX_FWDlg window;
   bool entered = false;
+  bool stayedWhileTheLoadRan = false;
   std::thread releaser;
   DialogDriver driver([&](HWND dialog) {
     entered = fw::test::PumpUntil([&] { return hold.Entered(); }, 30000);  // the load is inside the driver
     SendDeviceChange(dialog, DBT_DEVICEARRIVAL);                           // a device-change worker waits for the load
     releaser = std::thread([&, dialog] {
-      // Once the window reads its queue again its close is under way, waiting for the workers.
+      // Once the window reads its queue again its close is under way, waiting for the workers:
+      // the window stays until they have replied.
       fw::test::WaitForPostedMessages(dialog, 30000);
+      stayedWhileTheLoadRan = ::IsWindowVisible(dialog) != FALSE;
       hold.Release();
     });
     ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -460,6 +472,7 @@ TEST_F(MainWindowTest, ClosingWhileTheLoadAndDeviceChangeWorkersRunWaitsForThemA
   releaser.join();
   ASSERT_TRUE(driver.Ran());
   EXPECT_TRUE(entered);
+  EXPECT_TRUE(stayedWhileTheLoadRan);
   // The window returned only after its workers had ended: the driver was left and unloaded,
   // and nothing is added afterwards.
   const std::vector<std::string> calls = fw::test::DriverCalls(folder);
@@ -742,6 +755,33 @@ TEST_F(MainWindowWorkerEndTest, AnUpdateClickWhileTheEndedWorkerIsJoinedStartsNo
   ASSERT_EQ(run.boxes.size(), 1u);
   EXPECT_EQ(run.boxes[0].text, fw::CKX_FWDlg::kUpdateSucceeded);
   EXPECT_FALSE(journal.HasLineWith({"the update thread could not start"})) << journal.Added();
+}
+
+// The worker has replied but its thread has yet to end: the window waits for it in its own
+// loop, where Tab keeps moving the focus (real key presses; Update FW is disabled meanwhile).
+TEST_F(MainWindowWorkerEndTest, TabMovesTheFocusWhileARepliedWorkerHasYetToEnd) {
+  const DWORD windowThread = ::GetCurrentThreadId();
+  std::vector<int> focus;
+  bool replyHandled = false;
+  const Run run = Update([](int) { return fw::kUpdateDone; },
+                         [&](HWND dialog, fw::UpdateResult result) {
+                           const bool posted =
+                               ::PostMessageW(dialog, fw::CKX_FWDlg::WM_UPDATE_FINISHED, result, 0) != FALSE;
+                           replyHandled = fw::test::WaitForPostedMessages(dialog, 20000);
+                           focus.push_back(FocusedControl(windowThread));
+                           for (int press = 0; press < 2; ++press) {
+                             const int before = focus.back();
+                             fw_e2e::TypeKey(VK_TAB);
+                             fw_e2e::PollUntil([&] { return FocusedControl(windowThread) != before; }, 10000, 1);
+                             focus.push_back(FocusedControl(windowThread));
+                           }
+                           return posted;
+                         });
+  EXPECT_EQ(run.result, IDOK);
+  EXPECT_TRUE(replyHandled);
+  EXPECT_EQ(focus, (std::vector<int>{IDC_LIST, IDOK, IDC_LIST}));
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, fw::CKX_FWDlg::kUpdateSucceeded);
 }
 
 // With the shipped catalogue (no IDS2, IDS4) the buttons keep their template captions.

@@ -167,7 +167,7 @@ class WaitDlgTest : public ::testing::Test {
   }
   HWND StartAndFind() {
     int token = 0;
-    m_thread.Start([&token] { fw::RunWaitWindow(&token); });
+    EXPECT_FALSE(m_thread.Start([&token] { fw::RunWaitWindow(&token); }).Failed());
     HWND window = nullptr;
     for (int i = 0; i < 1000 && !(window && ::IsWindowVisible(window)); ++i) {
       ::Sleep(10);
@@ -262,7 +262,7 @@ class LosingWaitDlg : public fw::CWaitDlg {
 TEST_F(WaitDlgTest, ACloseRequestWhoseMessageIsLostStillEndsTheWindow) {
   LosingWaitDlg dialog;
   fw::CWorkerThread thread;
-  ASSERT_TRUE(thread.Start([&dialog] { dialog.DoModal(); }));
+  ASSERT_FALSE(thread.Start([&dialog] { dialog.DoModal(); }).Failed());
   HWND window = nullptr;
   for (int i = 0; i < 1000 && !(window && ::IsWindowVisible(window)); ++i) {
     ::Sleep(10);

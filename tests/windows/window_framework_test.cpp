@@ -1,6 +1,7 @@
 // The window framework's ways out: a window that cannot be created, a handler that throws, a
-// worker's finish message that cannot be posted, the wait for a worker that keeps the thread's
-// windows answering, and the catch around the whole run of the tool. What they report goes to
+// worker's finish message that cannot be posted, a worker's reply that comes before its thread
+// has ended or never comes, a worker that cannot start, and the catch around the whole run of
+// the tool. What they report goes to
 // the update journal through the reporter the application installs.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,9 +9,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
-#include "../e2e/harness/wait.h"
 #include "app/run_application.h"
 #include "app/window_failure_journal.h"
 #include "dialog_driver.h"
@@ -19,7 +18,9 @@
 #include "win/dialog.h"
 #include "win/finish_message.h"
 #include "win/handles.h"
+#include "win/message_pump.h"
 #include "win/window_failure.h"
+#include "win/window_worker.h"
 #include "win/worker_thread.h"
 #include "window_pump.h"
 
@@ -95,52 +96,109 @@ TEST_F(WindowFrameworkTest, AFinishMessageThatCannotBePostedIsReportedAndSaysSo)
   ::DestroyWindow(window);
 }
 
-// The worker sends to a window of the waiting thread and can only end once it is answered: a
-// wait that does not pump would never end (the guard thread ends the test if it hangs). The
-// window's handling of a later message joins the same worker again, as a nested handler can.
-fw::CWorkerThread* g_joinedWorker = nullptr;
-bool g_innerJoined = false;
-std::atomic<bool> g_innerJoinEntered{false};
-constexpr UINT kWorkerAsks = WM_APP + 5;
-constexpr UINT kJoinAgain = WM_APP + 6;
+// A window's worker replies by a posted message, and the reply's handler finishes the step only
+// once the thread has ended, without ever waiting for it: a reply handled while the thread is
+// still returning leaves the step open, and the worker's watch comes back for it, as it does for
+// a reply that never came. A second start while a step is open is refused with its cause.
+constexpr UINT kWorkerReply = WM_APP + 7;
+constexpr UINT_PTR kWorkerWatch = 4;
+fw::CWindowWorker* g_replyWorker = nullptr;
+int g_repliesWhileReturning = 0;
+int g_stepsFinished = 0;
+int g_stepsFinishedByWatch = 0;
 
-LRESULT CALLBACK JoiningWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kWorkerAsks) {
-    ::PostMessageW(window, kJoinAgain, 0, 0);  // handled by the outer wait's pump
-    return 1;
+LRESULT CALLBACK ReplyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kWorkerReply) {
+    if (g_replyWorker->Take())
+      ++g_stepsFinished;
+    else
+      ++g_repliesWhileReturning;
+    return 0;
   }
-  if (message == kJoinAgain) {
-    g_innerJoinEntered = true;
-    g_innerJoined = g_joinedWorker->JoinPumping();
+  if (message == WM_TIMER && g_replyWorker->OnWatchTimer(wParam)) {
+    if (g_replyWorker->Take()) {
+      ++g_stepsFinished;
+      ++g_stepsFinishedByWatch;
+    }
     return 0;
   }
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-TEST_F(WindowFrameworkTest, APumpingJoinAnswersTheWorkersMessagesAndMayBeReentered) {
+TEST_F(WindowFrameworkTest, AWorkersStepFinishesOnItsReplyOnceItsThreadHasEndedWithoutTheWindowWaiting) {
   const HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&JoiningWindowProc));
-  fw::CWorkerThread worker;
-  g_joinedWorker = &worker;
-  g_innerJoined = false;
-  g_innerJoinEntered = false;
-  int answered = 0;
-  fw::KernelHandle guardStop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  std::thread guard([&] {
-    if (::WaitForSingleObject(guardStop.Get(), 20000) == WAIT_TIMEOUT) ::TerminateProcess(::GetCurrentProcess(), 3);
-  });
-  ASSERT_TRUE(worker.Start([&] {
-    answered = static_cast<int>(::SendMessageW(window, kWorkerAsks, 0, 0));
-    fw_e2e::PollUntil([] { return g_innerJoinEntered.load(); }, 15000, 1);  // ends while the nested join waits
-  }));
-  EXPECT_TRUE(worker.JoinPumping());
-  ::SetEvent(guardStop.Get());
-  guard.join();
-  EXPECT_EQ(answered, 1);
-  EXPECT_TRUE(g_innerJoined);
-  EXPECT_FALSE(worker.IsRunning());
-  EXPECT_TRUE(worker.JoinPumping());  // nothing left to wait for
+  ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReplyWindowProc));
+  fw::CWindowWorker worker(kWorkerWatch);
+  g_replyWorker = &worker;
+  g_repliesWhileReturning = g_stepsFinished = g_stepsFinishedByWatch = 0;
+  fw::KernelHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+
+  // The reply comes while its thread still has work left: the window goes on answering.
+  ASSERT_FALSE(worker
+                   .Start(window,
+                          [&] {
+                            ::PostMessageW(window, kWorkerReply, 0, 0);
+                            ::WaitForSingleObject(release.Get(), 20000);
+                          })
+                   .Failed());
+  ASSERT_TRUE(fw::test::PumpUntil([] { return g_repliesWhileReturning == 1; }, 20000));
+  EXPECT_TRUE(worker.Pending());
+  EXPECT_EQ(g_stepsFinished, 0);
+  const fw::StepFailure refused = worker.Start(window, [] {});
+  EXPECT_TRUE(refused.Failed());
+  EXPECT_EQ(refused.systemError, static_cast<std::uint32_t>(ERROR_BUSY));
+  ::SetEvent(release.Get());
+  ASSERT_TRUE(fw::test::PumpUntil([] { return g_stepsFinished == 1; }, 20000));
+  EXPECT_EQ(g_stepsFinishedByWatch, 1);
+  EXPECT_FALSE(worker.Pending());
+  EXPECT_FALSE(worker.Take());  // a late duplicate finds the step done
+
+  // A reply that never comes: the watch finishes the step.
+  ASSERT_FALSE(worker.Start(window, [] {}).Failed());
+  ASSERT_TRUE(fw::test::PumpUntil([] { return g_stepsFinished == 2; }, 20000));
+  EXPECT_EQ(g_stepsFinishedByWatch, 2);
+  EXPECT_FALSE(worker.Pending());
   ::DestroyWindow(window);
+}
+
+TEST_F(WindowFrameworkTest, AWorkerThatCannotStartSaysWhyAndRunsNothing) {
+  fw::CWorkerThread thread;
+  fw::KernelHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_FALSE(thread.Start([&] { ::WaitForSingleObject(release.Get(), 20000); }).Failed());
+  std::atomic<bool> secondRan{false};
+  const fw::StepFailure failure = thread.Start([&] { secondRan = true; });
+  EXPECT_TRUE(failure.Failed());
+  EXPECT_FALSE(failure.strStep.empty());
+  EXPECT_EQ(failure.systemError, static_cast<std::uint32_t>(ERROR_BUSY));
+  ::SetEvent(release.Get());
+  EXPECT_TRUE(thread.Join(20000));
+  EXPECT_FALSE(secondRan);
+  EXPECT_FALSE(thread.Start([&] { secondRan = true; }).Failed());  // once joined, it starts again
+  EXPECT_TRUE(thread.Join(20000));
+  EXPECT_TRUE(secondRan);
+}
+
+// The pump used outside a thread's own loop serves a dialog's keys as the dialog's loop does
+// (Tab moves to the next control) and leaves a WM_QUIT for the loop that owns it.
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+TEST_F(WindowFrameworkTest, TheQueuePumpServesADialogsKeysAndLeavesTheQuitForItsLoop) {
+  const HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SIMPLE_DIALOG), nullptr,
+                                           &PlainDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ::ShowWindow(dialog, SW_SHOW);
+  const HWND list = ::GetDlgItem(dialog, IDC_LIST);
+  ::SetFocus(list);
+  ASSERT_EQ(::GetFocus(), list);
+  ::PostMessageW(list, WM_KEYDOWN, VK_TAB, 1);
+  ::PostQuitMessage(7);
+  fw::DispatchQueuedMessages();
+  EXPECT_EQ(::GetFocus(), ::GetNextDlgTabItem(dialog, list, FALSE));
+  EXPECT_NE(::GetFocus(), list);
+  MSG quit{};
+  EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
+  ::DestroyWindow(dialog);
 }
 
 // The application whose mode throws.
