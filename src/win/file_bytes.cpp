@@ -48,14 +48,6 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path,
   return bytes;
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  const bool written = WriteAll(file.Get(), bytes.data(), bytes.size()) && ::FlushFileBuffers(file.Get());
-  return ::CloseHandle(file.Release()) && written;
-}
-
 bool WriteBytesTo(const FileHandle& target, const std::uint8_t* bytes, std::size_t length, std::uint32_t* systemError) {
   return WriteAll(target.Get(), bytes, length, systemError);
 }

@@ -1,5 +1,5 @@
-// Whole-file reads and checked writes: the builder, the icon replacement and the firmware image of
-// the storage update. (The self-extraction copies the updater in pieces: it may be large.)
+// Whole-file reads and checked writes: the builder and the firmware image of the storage update. (The self-extraction
+// copies the updater in pieces: it may be large.)
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -13,10 +13,6 @@ namespace fw {
 // The file's bytes, or nothing when it cannot be opened, is 4 GiB or larger, or fewer bytes
 // arrive than its size; `systemError`, when given, then receives the error of the failed call.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path, std::uint32_t* systemError = nullptr);
-
-// Creates (or truncates) the file and writes the bytes; true only when every byte was written
-// and the file closed cleanly.
-bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes);
 
 // Writes the bytes at the open file's position; true when every byte was written, else
 // `systemError`, when given, receives the error of the failed call.

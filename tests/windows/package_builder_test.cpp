@@ -18,8 +18,8 @@
 #include "journal_watch.h"
 #include "pe/certificate_table.h"
 #include "pe/appended_package.h"
+#include "builder/updater_image.h"
 #include "../native/icon_bytes.h"
-#include "pe/replace_icon.h"
 #include "archive/zip_helper.h"
 #include "scoped_variable.h"
 #include "test_files.h"
@@ -61,6 +61,17 @@ Chars ToolImage() {
   return bytes;
 }
 
+// The tool's image given the model's icon by the builder's own icon step (its effect on real
+// files, read back by the system's loader, is model_icon_test.cpp's).
+Chars ToolImageWithIcon(const std::wstring& icon) {
+  const Chars tool = ToolImage();
+  const Chars ico = ReadFileBytes(icon);
+  std::vector<std::uint8_t> image(tool.begin(), tool.end());
+  EXPECT_EQ(fw::GiveModelIcon(image, reinterpret_cast<const std::uint8_t*>(ico.data()), ico.size()),
+            fw::ModelIconResult::kGiven);
+  return Chars(image.begin(), image.end());
+}
+
 // A dialog shown while `run` runs: its caption and text, or nothing when none was shown; the
 // dialog is closed with OK.
 struct ShownBox {
@@ -100,11 +111,8 @@ TEST(PackageBuilder, BuildsTheUpdaterFromPathsWithBlanksAmpersandsAndNonAsciiNam
   EXPECT_TRUE(result.bOutputWritten);
 
   // The program part is FW.exe with the model's icon, the package part the Data tree.
-  const std::wstring expectedProgram = scratch / L"expected.exe";
-  ASSERT_TRUE(WriteFileBytes(expectedProgram, ToolImage()));
-  ASSERT_TRUE(fw::ReplaceIcon(source + L"\\Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
-  EXPECT_EQ(parts.program, ReadFileBytes(expectedProgram));
+  EXPECT_EQ(parts.program, ToolImageWithIcon(source + L"\\Data\\FW\\Quorvel KX-310\\exe.ico"));
   EXPECT_NE(parts.program, ToolImage());
   EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
   EXPECT_TRUE(fw::HasAppendedPackage(output));
@@ -452,11 +460,8 @@ TEST(PackageBuilder, TheIconGoesIntoTheOutputThatWasWrittenNeverIntoAnotherFile)
   if (madeOtherFolder) RemoveDirectoryW(otherFolder.c_str());
   EXPECT_TRUE(result.bOutputWritten);
   EXPECT_EQ(otherAfter, ReadFileBytes(fw::test::FwExePath()));
-  const std::wstring expectedProgram = scratch / L"expected.exe";
-  ASSERT_TRUE(WriteFileBytes(expectedProgram, ToolImage()));
-  ASSERT_TRUE(fw::ReplaceIcon(scratch / L"Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
   EXPECT_EQ(TakeApart(work + L"\\Quorvel KX-310\\Updater.exe", scratch.MakeSub(L"apart")).program,
-            ReadFileBytes(expectedProgram));
+            ToolImageWithIcon(scratch / L"Data\\FW\\Quorvel KX-310\\exe.ico"));
 }
 
 TEST(PackageBuilder, AnIconThatCannotBeAppliedIsJournaledAndTheUpdaterKeepsTheToolsIcon) {
