@@ -82,11 +82,13 @@ InjectionRun RunWithFailure(const Fixture& f, std::uint64_t failAt, std::uint32_
 
   const Chars output = ReadFileBytes(f.output);
   if (result.bOutputWritten) {
-    // Done means the whole updater; an icon that could not be read leaves the tool's own, said so.
+    // Done means the whole updater; an icon that could not be read leaves the tool's own, said
+    // so with the error of the read that failed.
     if (output != f.withIcon) {
       EXPECT_TRUE(output == f.withoutIcon) << run << " (" << failedCall << "): the output is not a whole updater";
-      EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon "}))
-          << run << ": " << journal.Added();
+      EXPECT_TRUE(journal.HasLineWith(
+          {"source=package builder", "what=giving the updater the icon ", "\terror=" + std::to_string(error) + " "}))
+          << run << " (" << failedCall << "): " << journal.Added();
     }
   } else {
     EXPECT_TRUE(outcome.injected) << run << ": failed without an injected failure: " << Narrow(result.failure.strStep);

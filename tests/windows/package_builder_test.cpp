@@ -474,7 +474,9 @@ TEST(PackageBuilder, AnIconThatCannotBeAppliedIsJournaledAndTheUpdaterKeepsTheTo
       fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", folder + L"\\Updater.exe", TwoThreads());
   EXPECT_TRUE(result.bOutputWritten);
   EXPECT_EQ(TakeApart(folder + L"\\Updater.exe", scratch.MakeSub(L"apart")).program, ToolImage());
-  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon ", "exe.ico"}))
+  // A refusal of the icon's bytes has no system error: the line says why in words.
+  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon ",
+                                   "exe.ico: it is no icon file the tool can read", "\terror=0 no system error"}))
       << journal.Added();
 }
 
