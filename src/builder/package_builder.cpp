@@ -19,12 +19,9 @@
 #include "win/folder_entries.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
-#include "win/win_app.h"
 
 namespace fw {
 namespace {
-
-constexpr wchar_t kZipFailed[] = L"Zip File Failed!";
 
 // The program's image alone: whatever follows it in the file (a certificate, an earlier package)
 // is left out, and the headers no longer claim a signature. A program the image-size rule does
@@ -156,8 +153,9 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
     failure = StepFailure(L"packing " + dataFolder, ERROR_NOT_ENOUGH_MEMORY);
   }
   if (failure.Failed()) {
-    AfxMessageBox(kZipFailed);
-    return Failed(failure);
+    PackageBuildResult result = Failed(failure);
+    result.bPackingFailed = true;
+    return result;
   }
   failure = partial.Commit(outputExecutable);
   if (failure.Failed()) return Failed(failure);

@@ -35,10 +35,18 @@ fw::PackOptions OneThread() {
   return options;
 }
 
-// Builds with any box the build shows closed at once.
+// Builds. The builder shows no window: a box it showed would be closed at once, and fail the test.
 fw::PackageBuildResult Build(const std::wstring& data, const std::wstring& output) {
-  fw::test::DialogDriver closer([](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }, 20000);
-  return fw::BuildPackageExecutable(fw::test::FwExePath(), data, output, OneThread());
+  bool shown = false;
+  fw::test::DialogDriver closer(
+      [&shown](HWND dialog) {
+        shown = true;
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      },
+      20000);
+  const fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), data, output, OneThread());
+  EXPECT_FALSE(shown) << "the builder showed a window";
+  return result;
 }
 
 struct InjectionRun {

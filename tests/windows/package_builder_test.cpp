@@ -1,6 +1,7 @@
 // The package builder in-process on real files: FW.exe joined with the packed sample package,
 // from and to paths with characters a command line would take apart; the model's icon; the
-// refusals and the "Zip File Failed!" box.
+// refusals, and the packing failures FW.exe -zip shows its "Zip File Failed!" box for (the builder
+// itself shows no window).
 #include "builder/package_builder.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,7 @@ TEST(PackageBuilder, BuildsTheUpdaterFromPathsWithBlanksAmpersandsAndNonAsciiNam
   fw::PackageBuildResult result;
   box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
+  EXPECT_FALSE(result.bPackingFailed);
   EXPECT_TRUE(result.bOutputWritten);
 
   // The program part is FW.exe with the model's icon, the package part the Data tree.
@@ -156,6 +158,7 @@ TEST(PackageBuilder, TheBuildNeedsNoTemporaryFolder) {
   const ShownBox box =
       WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
+  EXPECT_FALSE(result.bPackingFailed);
   EXPECT_TRUE(result.bOutputWritten);
   EXPECT_TRUE(fw::HasAppendedPackage(output));
   EXPECT_FALSE(Exists(L"%FW_NO_SUCH_VARIABLE%"));
@@ -197,6 +200,7 @@ TEST(PackageBuilder, AFolderThatIsNotThereOrIsAFileIsJournaledAndTheOldOutputSta
     const ShownBox box =
         WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), c.data, c.output); });
     EXPECT_FALSE(box.shown) << Narrow(c.data);
+    EXPECT_FALSE(result.bPackingFailed) << Narrow(c.data);
     EXPECT_FALSE(result.bOutputWritten) << Narrow(c.data);
     std::vector<std::string> line = c.line;
     line.push_back("\tsource=package builder\t");
@@ -230,6 +234,7 @@ TEST(PackageBuilder, ADataFolderThatIsNoPackageIsPackedWithAWarning) {
     fw::PackageBuildResult result;
     const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), data, output); });
     EXPECT_FALSE(box.shown);
+    EXPECT_FALSE(result.bPackingFailed);
     EXPECT_TRUE(result.bOutputWritten) << Narrow(c.tree) << ": " << Narrow(result.failure.strStep);
     EXPECT_TRUE(fw::HasAppendedPackage(output)) << Narrow(c.tree);
     if (c.missing)
@@ -262,8 +267,9 @@ TEST(PackageBuilder, ALinkInTheDataFolderIsRefusedNamingIt) {
   fw::PackageBuildResult result;
   const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), data, output); });
   EXPECT_FALSE(result.bOutputWritten);
-  EXPECT_TRUE(box.shown);  // the packing failed, as for a file that cannot be read
-  EXPECT_EQ(box.text, L"Zip File Failed!");
+  // The packing failed, as for a file that cannot be read: FW.exe -zip shows its box.
+  EXPECT_FALSE(box.shown);
+  EXPECT_TRUE(result.bPackingFailed);
   EXPECT_TRUE(journal.HasLineWith({"\tsource=package builder\t", "what=refusing to pack " + Narrow(data) + "\\",
                                    "link: it is a link or junction, and no link is taken into a package"}))
       << journal.Added();
@@ -296,6 +302,7 @@ TEST(PackageBuilder, AProgramTheImageSizeRuleDoesNotCoverExactlyIsRefused) {
     fw::PackageBuildResult result;
     const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(program, scratch / L"Data", output); });
     EXPECT_FALSE(box.shown) << Narrow(c.file);
+    EXPECT_FALSE(result.bPackingFailed) << Narrow(c.file);
     if (!c.cause) {
       EXPECT_TRUE(result.bOutputWritten) << Narrow(result.failure.strStep);
       EXPECT_EQ(fw::GetImageSize(output), ReadFileBytes(program).size());
@@ -310,7 +317,7 @@ TEST(PackageBuilder, AProgramTheImageSizeRuleDoesNotCoverExactlyIsRefused) {
   }
 }
 
-TEST(PackageBuilder, ADataFolderThatCannotBePackedShowsTheBoxAndWritesNothing) {
+TEST(PackageBuilder, ADataFolderThatCannotBePackedIsAPackingFailureAndWritesNothing) {
   ScratchFolder scratch(L"builder-unpackable");
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
@@ -327,8 +334,8 @@ TEST(PackageBuilder, ADataFolderThatCannotBePackedShowsTheBoxAndWritesNothing) {
   const ShownBox box =
       WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
   CloseHandle(held);
-  EXPECT_TRUE(box.shown);
-  EXPECT_EQ(box.text, L"Zip File Failed!");
+  EXPECT_FALSE(box.shown);  // FW.exe -zip shows the box, not the builder
+  EXPECT_TRUE(result.bPackingFailed);
   EXPECT_FALSE(result.bOutputWritten);
   EXPECT_EQ(result.failure.systemError, DWORD(ERROR_SHARING_VIOLATION));
   // The earlier output stays as it was, and the partial one went.
@@ -498,8 +505,8 @@ TEST(PackageBuilder, AnIconWithoutTheProgramIconsSizeIsJournaledAndTheUpdaterKee
 }
 
 // A block that cannot be read in the middle of a file, or a subfolder that cannot be listed,
-// fails the whole build: the box, a journal line naming the step, the earlier output untouched,
-// no partial file left.
+// fails the whole build: a packing failure (the box), a journal line naming the step, the
+// earlier output untouched, no partial file left.
 TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
   ScratchFolder scratch(L"builder-read-error");
   CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
@@ -518,8 +525,8 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
       const fw_sim::ScopedFileFailure damaged(failAt, ERROR_CRC);
       result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, TwoThreads());
     });
-    EXPECT_TRUE(box.shown);
-    EXPECT_EQ(box.text, L"Zip File Failed!");
+    EXPECT_FALSE(box.shown);  // FW.exe -zip shows the box, not the builder
+    EXPECT_TRUE(result.bPackingFailed);
     EXPECT_FALSE(result.bOutputWritten);
     EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
     EXPECT_EQ(ListTree(outFolder).size(), 1u);
@@ -643,7 +650,8 @@ TEST(PackageBuilder, TheSameInputsGiveTheSameBytesWhateverTheThreadsTimesPlaceAn
 }
 
 // A packing that cannot finish, for a cause of its own rather than a file, fails as a read error
-// does: the box, a journal line naming the cause, the earlier output untouched, nothing left.
+// does: a packing failure (the box), a journal line naming the cause, the earlier output
+// untouched, nothing left.
 TEST(PackageBuilder, AThrowingPackingThreadOrAnUpdaterPastTheLimitFailsTheBuild) {
   ScratchFolder scratch(L"builder-thread-limit");
   CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
@@ -683,8 +691,8 @@ TEST(PackageBuilder, AThrowingPackingThreadOrAnUpdaterPastTheLimitFailsTheBuild)
     fw::PackageBuildResult result;
     const ShownBox box = WatchForBox(
         [&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, c.options); });
-    EXPECT_TRUE(box.shown);
-    EXPECT_EQ(box.text, L"Zip File Failed!");
+    EXPECT_FALSE(box.shown);  // FW.exe -zip shows the box, not the builder
+    EXPECT_TRUE(result.bPackingFailed);
     EXPECT_FALSE(result.bOutputWritten);
     EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
     EXPECT_EQ(ListTree(outFolder).size(), 1u);
