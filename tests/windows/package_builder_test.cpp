@@ -19,6 +19,7 @@
 #include "journal_watch.h"
 #include "pe/certificate_table.h"
 #include "pe/appended_package.h"
+#include "program_layout_of.h"
 #include "builder/updater_image.h"
 #include "../native/icon_bytes.h"
 #include "archive/zip_helper.h"
@@ -45,7 +46,7 @@ struct BuiltUpdater {
 BuiltUpdater TakeApart(const std::wstring& updater, const std::wstring& scratch) {
   BuiltUpdater parts;
   const Chars bytes = ReadFileBytes(updater);
-  const std::uint32_t image = fw::GetImageSize(updater);
+  const std::uint32_t image = fw::test::ImageSizeOf(updater);
   if (image == 0 || image > bytes.size()) return parts;
   parts.program.assign(bytes.begin(), bytes.begin() + image);
   const std::wstring archive = scratch + L"\\package.zip";
@@ -117,7 +118,7 @@ TEST(PackageBuilder, BuildsTheUpdaterFromPathsWithBlanksAmpersandsAndNonAsciiNam
   EXPECT_EQ(parts.program, ToolImageWithIcon(source + L"\\Data\\FW\\Quorvel KX-310\\exe.ico"));
   EXPECT_NE(parts.program, ToolImage());
   EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
-  EXPECT_TRUE(fw::HasAppendedPackage(output));
+  EXPECT_TRUE(fw::test::HasAppendedPackage(output));
 
   // Nothing else is left: no temporary archive, no partial or .Modified file beside the output.
   EXPECT_TRUE(ListTree(temp).empty());
@@ -160,7 +161,7 @@ TEST(PackageBuilder, TheBuildNeedsNoTemporaryFolder) {
   EXPECT_FALSE(box.shown);
   EXPECT_FALSE(result.bPackingFailed);
   EXPECT_TRUE(result.bOutputWritten);
-  EXPECT_TRUE(fw::HasAppendedPackage(output));
+  EXPECT_TRUE(fw::test::HasAppendedPackage(output));
   EXPECT_FALSE(Exists(L"%FW_NO_SUCH_VARIABLE%"));
   EXPECT_EQ(journal.Added(), "");
 }
@@ -236,7 +237,7 @@ TEST(PackageBuilder, ADataFolderThatIsNoPackageIsPackedWithAWarning) {
     EXPECT_FALSE(box.shown);
     EXPECT_FALSE(result.bPackingFailed);
     EXPECT_TRUE(result.bOutputWritten) << Narrow(c.tree) << ": " << Narrow(result.failure.strStep);
-    EXPECT_TRUE(fw::HasAppendedPackage(output)) << Narrow(c.tree);
+    EXPECT_TRUE(fw::test::HasAppendedPackage(output)) << Narrow(c.tree);
     if (c.missing)
       EXPECT_TRUE(
           journal.HasLineWith({"\tsource=package builder\t", "what=warning: " + Narrow(data) + " is not a package ",
@@ -305,7 +306,7 @@ TEST(PackageBuilder, AProgramTheImageSizeRuleDoesNotCoverExactlyIsRefused) {
     EXPECT_FALSE(result.bPackingFailed) << Narrow(c.file);
     if (!c.cause) {
       EXPECT_TRUE(result.bOutputWritten) << Narrow(result.failure.strStep);
-      EXPECT_EQ(fw::GetImageSize(output), ReadFileBytes(program).size());
+      EXPECT_EQ(fw::test::ImageSizeOf(output), ReadFileBytes(program).size());
       continue;
     }
     EXPECT_FALSE(result.bOutputWritten) << Narrow(c.file);
