@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The .ico files of the icon table: real icons from Debian's packages and icons made by
-icoutils, for the icon replacement tests (tests/windows/replace_icon_test.cpp writes an FW.exe
-patched with each beside it; tests/peers/check_built_updater.py --icon-table reads those back).
+icoutils, for the icon replacement tests (tests/windows/model_icon_test.cpp writes an FW.exe
+given each by the builder's icon step beside it; tests/peers/check_built_updater.py --icon-table reads those back).
 
   make_icon_table.py OUT_DIR
 

@@ -122,7 +122,10 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
     return ExtractStartedUpdater(*start, relaunch);
   };
   entries.buildPackageExecutable = [](const std::wstring& exe, const std::wstring& data, const std::wstring& output) {
-    return BuildPackageExecutable(exe, data, output, PackOptionsFromEnvironment()).bOutputWritten;
+    const PackageBuildResult built = BuildPackageExecutable(exe, data, output, PackOptionsFromEnvironment());
+    // The builder has journaled why; the one failure the user is shown is the packing's.
+    if (built.bPackingFailed) AfxMessageBox(L"Zip File Failed!");
+    return built.bOutputWritten;
   };
   entries.runQuietUpdate = RunQuietUpdate;
   entries.writeInventoryReport = RunInventoryReport;

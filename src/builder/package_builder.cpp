@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "journal/journal_sources.h"
@@ -18,30 +19,26 @@
 #include "win/folder_entries.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
-#include "win/win_app.h"
 
 namespace fw {
 namespace {
-
-constexpr wchar_t kZipFailed[] = L"Zip File Failed!";
 
 // The program's image alone: whatever follows it in the file (a certificate, an earlier package)
 // is left out, and the headers no longer claim a signature. A program the image-size rule does
 // not cover exactly is refused: its updater would miss part of it.
 std::optional<std::vector<std::uint8_t>> ReadProgramImage(const std::wstring& program, StepFailure& failure) {
-  std::uint32_t error = 0;
-  std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(program, &error);
-  if (!bytes) {
-    failure = StepFailure(L"reading the program " + program, error);
+  WholeFile read = ReadWholeFile(program);
+  if (read.failure.Failed()) {
+    failure = StepFailure(L"reading the program " + program, read.failure.systemError);
     return std::nullopt;
   }
-  const std::wstring refusal = CutToProgramImage(*bytes);
+  const std::wstring refusal = CutToProgramImage(read.bytes);
   if (!refusal.empty()) {
     failure = StepFailure(L"refusing the program " + program + L" as the front of an updater: " + refusal,
                           ERROR_BAD_EXE_FORMAT);
     return std::nullopt;
   }
-  return bytes;
+  return std::move(read.bytes);
 }
 
 // Whether `folder` is a folder, for a line that says what is wrong with it: nothing there, a
@@ -83,21 +80,33 @@ StepFailure WarnWhenNoPackage(const std::wstring& dataFolder) {
 }
 
 // Gives the image the model's icon. A failure is journaled: the updater is still usable with
-// the tool's own icon.
+// the tool's own icon. A read that failed carries its system error; a refusal of the icon's or
+// the program's bytes has none and says why in words.
 void ApplyModelIcon(std::vector<std::uint8_t>& image, const std::wstring& icon) {
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(icon);
+  const std::wstring step = L"giving the updater the icon " + icon;
+  const WholeFile read = ReadWholeFile(icon);
+  if (read.failure.Failed()) {
+    JournalFailure(kJournalSourcePackageBuilder, StepFailure(step, read.failure.systemError));
+    return;
+  }
   std::wstring sizes;
-  const ModelIconResult result =
-      bytes ? GiveModelIcon(image, bytes->data(), bytes->size(), &sizes) : ModelIconResult::kIconDamaged;
-  if (result == ModelIconResult::kNoImageOfItsSizes)
-    JournalNote(kJournalSourcePackageBuilder, L"giving the updater the icon " + icon +
-                                                  L": it has no image of the program icon's size (" + sizes +
-                                                  L"); the updater keeps the tool's icon");
-  else if (result != ModelIconResult::kGiven)
-    JournalFailure(
-        kJournalSourcePackageBuilder,
-        StepFailure(L"giving the updater the icon " + icon,
-                    result == ModelIconResult::kNoIconsToReplace ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_INVALID_DATA));
+  switch (GiveModelIcon(image, read.bytes.data(), read.bytes.size(), &sizes)) {
+    case ModelIconResult::kGiven:
+      return;
+    case ModelIconResult::kNoImageOfItsSizes:
+      JournalNote(kJournalSourcePackageBuilder, step + L": it has no image of the program icon's size (" + sizes +
+                                                    L"); the updater keeps the tool's icon");
+      return;
+    case ModelIconResult::kIconDamaged:
+      JournalFailure(kJournalSourcePackageBuilder,
+                     StepFailure(step + L": it is no icon file the tool can read (damaged or cut short)", 0));
+      return;
+    case ModelIconResult::kNoIconsToReplace:
+      JournalFailure(
+          kJournalSourcePackageBuilder,
+          StepFailure(step + L": the program has no icon of its own to replace, or its resources are damaged", 0));
+      return;
+  }
 }
 
 PackageBuildResult Failed(StepFailure failure) {
@@ -129,9 +138,8 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
   PartialOutput partial(kJournalSourcePackageBuilder);
   failure = partial.Create(outputExecutable);
   if (failure.Failed()) return Failed(failure);
-  std::uint32_t error = 0;
-  if (!WriteBytesTo(partial.File(), image->data(), image->size(), &error))
-    return Failed(StepFailure(L"writing " + partial.Path(), error));
+  failure = WriteBytesTo(partial.File(), image->data(), image->size(), partial.Path());
+  if (failure.Failed()) return Failed(failure);
   // The whole updater must stay below the size the tool's split accepts, or it never unpacks.
   PackOptions packing = options;
   packing.largestArchive = std::min(options.largestArchive, kLargestUpdater - image->size());
@@ -145,8 +153,9 @@ PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, 
     failure = StepFailure(L"packing " + dataFolder, ERROR_NOT_ENOUGH_MEMORY);
   }
   if (failure.Failed()) {
-    AfxMessageBox(kZipFailed);
-    return Failed(failure);
+    PackageBuildResult result = Failed(failure);
+    result.bPackingFailed = true;
+    return result;
   }
   failure = partial.Commit(outputExecutable);
   if (failure.Failed()) return Failed(failure);

@@ -10,6 +10,9 @@ namespace fw {
 struct PackageBuildResult {
   bool bOutputWritten = false;  // the output holds the program image followed by the archive
   StepFailure failure;          // why it was not written
+  // The Data folder could not be packed: the caller tells the user so (FW.exe -zip: the
+  // "Zip File Failed!" box). The builder itself shows nothing.
+  bool bPackingFailed = false;
 };
 
 // Writes the program image of `sourceExecutable` (its computed image size, without a trailing
@@ -22,8 +25,8 @@ struct PackageBuildResult {
 // that is not there or is a file, an output folder that is not there, a program file whose
 // image the image-size rule does not cover exactly, and a link or junction anywhere in the
 // tree. A Data folder without a model list or a catalogue is packed, with a warning in the
-// journal. A packing that fails shows "Zip File Failed!"; every failure is journaled and
-// leaves nothing behind.
+// journal. A packing that fails sets bPackingFailed; every failure is journaled and leaves
+// nothing behind. No window is shown here: what the user sees is the caller's to show.
 PackageBuildResult BuildPackageExecutable(const std::wstring& sourceExecutable, const std::wstring& dataFolder,
                                           const std::wstring& outputExecutable, const PackOptions& options = {});
 

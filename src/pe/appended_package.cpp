@@ -12,24 +12,14 @@
 namespace fw {
 namespace {
 
-FileHandle OpenForReading(const std::wstring& path) {
-  return FileHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 // How far behind e_lfanew the rule can read: the largest optional header and section table.
 constexpr std::uint64_t kHeaderReach = kOptionalHeaderOffset + 0xFFFF + kSectionEntrySize * 0xFFFF;
 
-std::optional<ProgramLayout> ReadProgramLengths(const std::wstring& path) {
-  FileHandle file = OpenForReading(path);
-  if (!file) return std::nullopt;
-  ProgramLayout layout;
-  if (ReadProgramLayout(file.Get(), layout).Failed()) return std::nullopt;
-  return layout;
-}
-
 }  // namespace
 
+// The caller opened `file` through the file-system layer, where fault injection reaches it. The
+// size and the mapping of the open handle have no kind in that layer, so they are asked here
+// directly, each failure captured at its call.
 StepFailure ReadProgramLayout(HANDLE file, ProgramLayout& layout) {
   layout = {};
   LARGE_INTEGER length{};
@@ -58,27 +48,6 @@ StepFailure ReadProgramLayout(HANDLE file, ProgramLayout& layout) {
       static_cast<std::uint32_t>(LengthWithoutCertificate(headers, std::size_t(mapped), layout.imageSize, size));
   layout.securityEntry = ReadSecurityEntry(headers, std::size_t(mapped));
   return {};
-}
-
-std::uint32_t GetImageSize(const std::wstring& path) {
-  const auto lengths = ReadProgramLengths(path);
-  return lengths ? lengths->imageSize : 0;
-}
-
-std::uint32_t GetFileLength(const std::wstring& path) {
-  FileHandle file = OpenForReading(path);
-  if (!file) return 0;
-  return ::GetFileSize(file.Get(), nullptr);
-}
-
-std::uint32_t GetLengthWithoutCertificate(const std::wstring& path) {
-  const auto lengths = ReadProgramLengths(path);
-  return lengths ? lengths->lengthWithoutCertificate : 0;
-}
-
-bool HasAppendedPackage(const std::wstring& path) {
-  const auto lengths = ReadProgramLengths(path);
-  return lengths && lengths->HasPackage();
 }
 
 }  // namespace fw

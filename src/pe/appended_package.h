@@ -24,17 +24,4 @@ struct ProgramLayout {
 // that was opened, whatever its path names by now. The failure names the call that failed.
 StepFailure ReadProgramLayout(HANDLE file, ProgramLayout& layout);
 
-// The computed program image length; 0 when the file cannot be opened or mapped. A file whose
-// headers lie outside it has no readable image: its whole length is taken as the image, so no
-// package is seen in it.
-std::uint32_t GetImageSize(const std::wstring& path);
-// The file's length (low 32 bits); 0 when it cannot be opened for reading.
-std::uint32_t GetFileLength(const std::wstring& path);
-// Where a package behind the image ends: the offset of a certificate table that ends the file
-// and lies behind the image, else the file's length (low 32 bits). 0 when the file cannot be
-// opened or mapped. A damaged security directory (past the end, over the image) counts as none.
-std::uint32_t GetLengthWithoutCertificate(const std::wstring& path);
-// True when the image ends before the length without a certificate: a package lies between.
-bool HasAppendedPackage(const std::wstring& path);
-
 }  // namespace fw

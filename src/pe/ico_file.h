@@ -3,7 +3,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace fw {
@@ -73,12 +72,10 @@ class CIcoFile {
     std::size_t ResourceSize() const { return header.size() + xorBits.size() + andBits.size(); }
   };
 
-  // Reads an .ico file (Windows only). Releases any earlier data first.
-  bool Load(const std::wstring& path);
-  // The same from bytes already read. The images are read one behind the other from the end of
-  // the directory; after a skipped image reading resumes at the next entry's offset. False when
-  // the directory or an image runs past the end, or an image's sizes are out of proportion;
-  // what was read so far stays until the next Load or Free.
+  // Reads an .ico file's bytes, releasing any earlier data first. The images are read one
+  // behind the other from the end of the directory; after a skipped image reading resumes at the
+  // next entry's offset. False when the directory or an image runs past the end, or an image's
+  // sizes are out of proportion; what was read so far stays until the next LoadFromBytes or Free.
   bool LoadFromBytes(const std::uint8_t* data, std::size_t size);
   void Free();
 

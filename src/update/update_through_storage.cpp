@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,11 +25,14 @@ namespace {
 bool ReadImage(const std::wstring& path, std::vector<std::uint8_t>& buffer, std::uint32_t& size, std::uint32_t& error) {
   try {
     // A short read would send a damaged image: only the whole file is sent.
-    std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, &error);
-    if (!bytes) return false;
-    size = std::uint32_t(bytes->size());
-    bytes->resize(bytes->size() + kImageZeroTail, 0);
-    buffer = std::move(*bytes);
+    WholeFile read = ReadWholeFile(path);
+    if (read.failure.Failed()) {
+      error = read.failure.systemError;
+      return false;
+    }
+    size = std::uint32_t(read.bytes.size());
+    read.bytes.resize(read.bytes.size() + kImageZeroTail, 0);
+    buffer = std::move(read.bytes);
   } catch (const std::bad_alloc&) {
     error = ERROR_NOT_ENOUGH_MEMORY;
     return false;

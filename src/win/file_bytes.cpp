@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "win/file_system.h"
 
 namespace fw {
@@ -9,55 +11,55 @@ namespace {
 
 constexpr DWORD kBlock = 64 * 1024;
 
-// Keeps the error of a failed call for a caller that asked for it.
-bool FailedWith(std::uint32_t* systemError, DWORD error) {
-  if (systemError) *systemError = error;
-  return false;
-}
-
-bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length, std::uint32_t* systemError = nullptr) {
-  while (length > 0) {
-    const DWORD chunk = length < kBlock ? DWORD(length) : kBlock;
-    if (const auto error = fs::WriteFile(file, bytes, chunk)) return FailedWith(systemError, error);
-    bytes += chunk;
-    length -= chunk;
-  }
-  return true;
-}
-
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path, std::uint32_t* systemError) {
+WholeFile ReadWholeFile(const std::wstring& path) {
+  WholeFile whole;
   FileHandle file;
   if (const auto error =
-          fs::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file))
-    return FailedWith(systemError, error), std::nullopt;
+          fs::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file)) {
+    whole.failure = StepFailure(L"opening " + path, error);
+    return whole;
+  }
+  // The size of a file already opened: the layer has no call of this kind, and a handle that
+  // opened cleanly answers it (the reads behind it, which a medium can fail, go through the layer).
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size)) return FailedWith(systemError, ::GetLastError()), std::nullopt;
-  if (size.HighPart != 0) return FailedWith(systemError, ERROR_FILE_TOO_LARGE), std::nullopt;
+  if (!::GetFileSizeEx(file.Get(), &size)) {
+    whole.failure = StepFailure(L"measuring " + path, ::GetLastError());
+    return whole;
+  }
+  if (size.HighPart != 0) {
+    whole.failure = StepFailure(L"measuring " + path, ERROR_FILE_TOO_LARGE);
+    return whole;
+  }
   std::vector<std::uint8_t> bytes(size.LowPart);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD chunk = bytes.size() - done < kBlock ? DWORD(bytes.size() - done) : kBlock;
     DWORD read = 0;
-    if (const auto error = fs::ReadFile(file.Get(), bytes.data() + done, chunk, read))
-      return FailedWith(systemError, error), std::nullopt;
-    if (read == 0) return FailedWith(systemError, ERROR_HANDLE_EOF), std::nullopt;
+    if (const auto error = fs::ReadFile(file.Get(), bytes.data() + done, chunk, read)) {
+      whole.failure = StepFailure(L"reading " + path, error);
+      return whole;
+    }
+    if (read == 0) {
+      whole.failure = StepFailure(L"reading " + path, ERROR_HANDLE_EOF);
+      return whole;
+    }
     done += read;
   }
-  return bytes;
+  whole.bytes = std::move(bytes);
+  return whole;
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  const bool written = WriteAll(file.Get(), bytes.data(), bytes.size()) && ::FlushFileBuffers(file.Get());
-  return ::CloseHandle(file.Release()) && written;
-}
-
-bool WriteBytesTo(const FileHandle& target, const std::uint8_t* bytes, std::size_t length, std::uint32_t* systemError) {
-  return WriteAll(target.Get(), bytes, length, systemError);
+StepFailure WriteBytesTo(const FileHandle& target, const std::uint8_t* bytes, std::size_t length,
+                         const std::wstring& what) {
+  while (length > 0) {
+    const DWORD chunk = length < kBlock ? DWORD(length) : kBlock;
+    if (const auto error = fs::WriteFile(target.Get(), bytes, chunk)) return StepFailure(L"writing " + what, error);
+    bytes += chunk;
+    length -= chunk;
+  }
+  return {};
 }
 
 }  // namespace fw

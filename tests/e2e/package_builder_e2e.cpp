@@ -18,6 +18,7 @@
 #include "dialog_actions.h"
 #include "message_box.h"
 #include "pe/certificate_table.h"
+#include "../windows/program_layout_of.h"
 #include "pe/appended_package.h"
 #include "process.h"
 #include "product_files.h"
@@ -99,7 +100,7 @@ class PackageBuilderCycle : public ::testing::Test {
     // The copy is the updater's program part, with the model's icon; the Data tree beside it.
     const Chars built = ReadFileBytes(updater);
     const Chars copy = ReadFileBytes(extracted + L"\\FW.exe");
-    ASSERT_EQ(copy.size(), fw::GetImageSize(updater));
+    ASSERT_EQ(copy.size(), fw::test::ImageSizeOf(updater));
     EXPECT_TRUE(std::equal(copy.begin(), copy.end(), built.begin()));
     EXPECT_EQ(ListTree(extracted + L"\\Data"), ListTree(data_));
     EXPECT_TRUE(ListTree(temp).empty());  // nothing in the user's %TEMP%
@@ -124,7 +125,7 @@ TEST_F(PackageBuilderCycle, TheBuiltUpdaterUnpacksItselfAndItsCopyShowsTheLangua
   EXPECT_EQ(RunBuilder(data_, updater, &boxes), 0u);
   EXPECT_TRUE(boxes.empty());
   ASSERT_TRUE(Exists(updater));
-  EXPECT_TRUE(fw::HasAppendedPackage(updater));
+  EXPECT_TRUE(fw::test::HasAppendedPackage(updater));
   // Only the updater is in its folder: no partial or .Modified file.
   EXPECT_EQ(ListTree(outFolder + L"\\Quorvel KX-310").size(), 1u);
 
@@ -167,7 +168,7 @@ TEST_F(PackageBuilderCycle, AnOutputFolderThatNamesNoModelKeepsTheToolsOwnIcon) 
   fw::ClearSignatureFields(reinterpret_cast<std::uint8_t*>(tool.data()), tool.size());
   ASSERT_GT(built.size(), tool.size());
   EXPECT_TRUE(std::equal(tool.begin(), tool.end(), built.begin()));
-  EXPECT_EQ(fw::GetImageSize(updater), tool.size());
+  EXPECT_EQ(fw::test::ImageSizeOf(updater), tool.size());
 }
 
 TEST_F(PackageBuilderCycle, ADataFolderThatCannotBePackedShowsTheBoxKeepsTheOldOutputAndFails) {
@@ -253,7 +254,7 @@ TEST_F(PackageBuilderCycle, AMissingDataFolderEndsWithOneAndAnEmptyOneIsPackedWi
   CreateDirectoryW(empty.c_str(), nullptr);
   const fw::test::JournalWatch journal;
   EXPECT_EQ(RunBuilder(empty, updater, nullptr), 0u);
-  EXPECT_TRUE(fw::HasAppendedPackage(updater));
+  EXPECT_TRUE(fw::test::HasAppendedPackage(updater));
   EXPECT_TRUE(journal.HasLineWith({"\tsource=package builder\t", "what=warning: ", "empty\\Data is not a package "}))
       << journal.Added();
 }

@@ -16,6 +16,7 @@
 #include "controls.h"
 #include "dialog_actions.h"
 #include "pe/certificate_table.h"
+#include "../windows/program_layout_of.h"
 #include "pe/appended_package.h"
 #include "process.h"
 #include "screenshot.h"
@@ -48,13 +49,13 @@ std::wstring WorkFolder(const std::wstring& name) {
 std::optional<fw::CertificateTable> TrailingCertificate(const std::wstring& path) {
   const Chars bytes = ReadFileBytes(path);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  return fw::FindTrailingCertificate(data, bytes.size(), fw::GetImageSize(path), bytes.size());
+  return fw::FindTrailingCertificate(data, bytes.size(), fw::test::ImageSizeOf(path), bytes.size());
 }
 
 // What the unpacked copy of a signed updater holds: its image, no longer claiming a certificate.
 Chars UnsignedImageOf(const std::wstring& updater) {
   Chars image = ReadFileBytes(updater);
-  image.resize(fw::GetImageSize(updater));
+  image.resize(fw::test::ImageSizeOf(updater));
   fw::ClearSignatureFields(reinterpret_cast<std::uint8_t*>(image.data()), image.size());
   return image;
 }
@@ -64,8 +65,8 @@ TEST(SignedFiles, TheSignedToolShowsItsMainWindowAndUnpacksNothing) {
   const std::wstring tool = SignedTool();
   const auto table = TrailingCertificate(tool);
   ASSERT_TRUE(table) << "the tool is not signed";
-  EXPECT_EQ(table->offset, fw::GetImageSize(tool));
-  EXPECT_FALSE(fw::HasAppendedPackage(tool));
+  EXPECT_EQ(table->offset, fw::test::ImageSizeOf(tool));
+  EXPECT_FALSE(fw::test::HasAppendedPackage(tool));
 
   const std::wstring temp = WorkFolder(L"tool-temp");
   const fw::test::ScopedTempFolder useTemp(temp);
@@ -91,7 +92,7 @@ TEST(SignedFiles, TheSignedToolShowsItsMainWindowAndUnpacksNothing) {
 void ExpectSignedUpdaterUnpacks(const std::wstring& signedUpdater, const std::wstring& name) {
   ASSERT_FALSE(SignedDir().empty()) << "run through CTest (the signed_files fixture)";
   ASSERT_TRUE(TrailingCertificate(signedUpdater)) << "the updater is not signed";
-  ASSERT_TRUE(fw::HasAppendedPackage(signedUpdater));
+  ASSERT_TRUE(fw::test::HasAppendedPackage(signedUpdater));
   const std::wstring work = WorkFolder(name);
   const std::wstring updater = work + L"\\Updater.exe";
   ASSERT_TRUE(::CopyFileW(signedUpdater.c_str(), updater.c_str(), FALSE));
@@ -131,7 +132,7 @@ TEST(SignedFiles, AnUpdaterBuiltBySignedToolAndSignedAgainUnpacks) {
 TEST(SignedFiles, ADamagedSecurityDirectoryIsReadAsNoCertificate) {
   ASSERT_FALSE(SignedDir().empty()) << "run through CTest (the signed_files fixture)";
   const Chars tool = ReadFileBytes(SignedTool());
-  const std::uint32_t image = fw::GetImageSize(SignedTool());
+  const std::uint32_t image = fw::test::ImageSizeOf(SignedTool());
   const auto fields = fw::FindSignatureFields(reinterpret_cast<const std::uint8_t*>(tool.data()), tool.size());
   ASSERT_TRUE(fields);
   struct Case {
@@ -153,9 +154,9 @@ TEST(SignedFiles, ADamagedSecurityDirectoryIsReadAsNoCertificate) {
     ASSERT_TRUE(WriteFileBytes(file, damaged));
 
     // As without a certificate: the bytes behind the image are taken for a package.
-    EXPECT_EQ(fw::GetImageSize(file), image) << what;
-    EXPECT_EQ(fw::GetLengthWithoutCertificate(file), damaged.size()) << what;
-    EXPECT_TRUE(fw::HasAppendedPackage(file)) << what;
+    EXPECT_EQ(fw::test::ImageSizeOf(file), image) << what;
+    EXPECT_EQ(fw::test::LengthWithoutCertificateOf(file), damaged.size()) << what;
+    EXPECT_TRUE(fw::test::HasAppendedPackage(file)) << what;
 
     // Started, it tries to unpack them, fails as such an updater does, and says so.
     const std::wstring temp = work + L"\\temp";

@@ -6,6 +6,7 @@
 
 #include "dialog_driver.h"
 #include "pe/appended_package.h"
+#include "program_layout_of.h"
 #include "signed_layout.h"
 #include "test_paths.h"
 
@@ -40,9 +41,9 @@ TEST(AppendedPackage, TheBuiltProgramCarriesNone) {
   const std::wstring exe = fw::test::FwExePath();
   const std::vector<char> bytes = ReadAll(exe);
   ASSERT_FALSE(bytes.empty());
-  EXPECT_EQ(fw::GetImageSize(exe), bytes.size());
-  EXPECT_EQ(fw::GetFileLength(exe), bytes.size());
-  EXPECT_FALSE(fw::HasAppendedPackage(exe));
+  EXPECT_EQ(fw::test::ImageSizeOf(exe), bytes.size());
+  EXPECT_EQ(fw::test::FileLengthOf(exe), bytes.size());
+  EXPECT_FALSE(fw::test::HasAppendedPackage(exe));
 }
 
 TEST(AppendedPackage, BytesBehindTheImageAreAPackage) {
@@ -52,9 +53,9 @@ TEST(AppendedPackage, BytesBehindTheImageAreAPackage) {
   bytes.insert(bytes.end(), {'P', 'K', 3, 4, 0, 0});
   const std::wstring shipped = TempFile(L"fw-appended-test.exe");
   WriteAll(shipped, bytes);
-  EXPECT_EQ(fw::GetImageSize(shipped), image);
-  EXPECT_EQ(fw::GetFileLength(shipped), image + 6);
-  EXPECT_TRUE(fw::HasAppendedPackage(shipped));
+  EXPECT_EQ(fw::test::ImageSizeOf(shipped), image);
+  EXPECT_EQ(fw::test::FileLengthOf(shipped), image + 6);
+  EXPECT_TRUE(fw::test::HasAppendedPackage(shipped));
   ::DeleteFileW(shipped.c_str());
 }
 
@@ -92,39 +93,39 @@ TEST(AppendedPackage, ACertificateEndingTheFileIsNoPackage) {
     std::vector<char> bytes = fw::test::WithSecurityEntry(program, c.offset, c.size);
     bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
     WriteAll(file, bytes);
-    EXPECT_EQ(fw::GetImageSize(file), image) << c.name;
-    EXPECT_EQ(fw::GetFileLength(file), bytes.size()) << c.name;
-    EXPECT_EQ(fw::GetLengthWithoutCertificate(file), c.lengthWithoutCertificate) << c.name;
-    EXPECT_EQ(fw::HasAppendedPackage(file), c.packageSeen) << c.name;
+    EXPECT_EQ(fw::test::ImageSizeOf(file), image) << c.name;
+    EXPECT_EQ(fw::test::FileLengthOf(file), bytes.size()) << c.name;
+    EXPECT_EQ(fw::test::LengthWithoutCertificateOf(file), c.lengthWithoutCertificate) << c.name;
+    EXPECT_EQ(fw::test::HasAppendedPackage(file), c.packageSeen) << c.name;
   }
   ::DeleteFileW(file.c_str());
 }
 
 TEST(AppendedPackage, UnreadableOrDamagedFilesCarryNone) {
   const std::wstring missing = TempFile(L"fw-no-such-file.exe");
-  EXPECT_EQ(fw::GetImageSize(missing), 0u);
-  EXPECT_EQ(fw::GetFileLength(missing), 0u);
-  EXPECT_EQ(fw::GetLengthWithoutCertificate(missing), 0u);
-  EXPECT_FALSE(fw::HasAppendedPackage(missing));
+  EXPECT_EQ(fw::test::ImageSizeOf(missing), 0u);
+  EXPECT_EQ(fw::test::FileLengthOf(missing), 0u);
+  EXPECT_EQ(fw::test::LengthWithoutCertificateOf(missing), 0u);
+  EXPECT_FALSE(fw::test::HasAppendedPackage(missing));
 
   const std::wstring empty = TempFile(L"fw-empty-test.exe");
   WriteAll(empty, {});
-  EXPECT_EQ(fw::GetImageSize(empty), 0u);  // an empty file cannot be mapped
-  EXPECT_FALSE(fw::HasAppendedPackage(empty));
+  EXPECT_EQ(fw::test::ImageSizeOf(empty), 0u);  // an empty file cannot be mapped
+  EXPECT_FALSE(fw::test::HasAppendedPackage(empty));
 
   // Headers cut short: the rule cannot read its fields, so the whole file is image.
   const std::vector<char> exe = ReadAll(fw::test::FwExePath());
   const std::wstring truncated = TempFile(L"fw-truncated-test.exe");
   WriteAll(truncated, std::vector<char>(exe.begin(), exe.begin() + 200));
-  EXPECT_EQ(fw::GetImageSize(truncated), 200u);
-  EXPECT_FALSE(fw::HasAppendedPackage(truncated));
+  EXPECT_EQ(fw::test::ImageSizeOf(truncated), 200u);
+  EXPECT_FALSE(fw::test::HasAppendedPackage(truncated));
 
   // A file held open for writing without read sharing cannot be opened: both sizes are 0.
   HANDLE locked = ::CreateFileW(truncated.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(fw::GetFileLength(truncated), 0u);
-  EXPECT_EQ(fw::GetImageSize(truncated), 0u);
-  EXPECT_FALSE(fw::HasAppendedPackage(truncated));
+  EXPECT_EQ(fw::test::FileLengthOf(truncated), 0u);
+  EXPECT_EQ(fw::test::ImageSizeOf(truncated), 0u);
+  EXPECT_FALSE(fw::test::HasAppendedPackage(truncated));
   ::CloseHandle(locked);
 
   ::DeleteFileW(empty.c_str());

@@ -35,10 +35,18 @@ fw::PackOptions OneThread() {
   return options;
 }
 
-// Builds with any box the build shows closed at once.
+// Builds. The builder shows no window: a box it showed would be closed at once, and fail the test.
 fw::PackageBuildResult Build(const std::wstring& data, const std::wstring& output) {
-  fw::test::DialogDriver closer([](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }, 20000);
-  return fw::BuildPackageExecutable(fw::test::FwExePath(), data, output, OneThread());
+  bool shown = false;
+  fw::test::DialogDriver closer(
+      [&shown](HWND dialog) {
+        shown = true;
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      },
+      20000);
+  const fw::PackageBuildResult result = fw::BuildPackageExecutable(fw::test::FwExePath(), data, output, OneThread());
+  EXPECT_FALSE(shown) << "the builder showed a window";
+  return result;
 }
 
 struct InjectionRun {
@@ -82,11 +90,13 @@ InjectionRun RunWithFailure(const Fixture& f, std::uint64_t failAt, std::uint32_
 
   const Chars output = ReadFileBytes(f.output);
   if (result.bOutputWritten) {
-    // Done means the whole updater; an icon that could not be read leaves the tool's own, said so.
+    // Done means the whole updater; an icon that could not be read leaves the tool's own, said
+    // so with the error of the read that failed.
     if (output != f.withIcon) {
       EXPECT_TRUE(output == f.withoutIcon) << run << " (" << failedCall << "): the output is not a whole updater";
-      EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon "}))
-          << run << ": " << journal.Added();
+      EXPECT_TRUE(journal.HasLineWith(
+          {"source=package builder", "what=giving the updater the icon ", "\terror=" + std::to_string(error) + " "}))
+          << run << " (" << failedCall << "): " << journal.Added();
     }
   } else {
     EXPECT_TRUE(outcome.injected) << run << ": failed without an injected failure: " << Narrow(result.failure.strStep);

@@ -1,6 +1,7 @@
 // The package builder in-process on real files: FW.exe joined with the packed sample package,
 // from and to paths with characters a command line would take apart; the model's icon; the
-// refusals and the "Zip File Failed!" box.
+// refusals, and the packing failures FW.exe -zip shows its "Zip File Failed!" box for (the builder
+// itself shows no window).
 #include "builder/package_builder.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@
 #include "journal_watch.h"
 #include "pe/certificate_table.h"
 #include "pe/appended_package.h"
+#include "program_layout_of.h"
+#include "builder/updater_image.h"
 #include "../native/icon_bytes.h"
-#include "pe/replace_icon.h"
 #include "archive/zip_helper.h"
 #include "scoped_variable.h"
 #include "test_files.h"
@@ -44,7 +46,7 @@ struct BuiltUpdater {
 BuiltUpdater TakeApart(const std::wstring& updater, const std::wstring& scratch) {
   BuiltUpdater parts;
   const Chars bytes = ReadFileBytes(updater);
-  const std::uint32_t image = fw::GetImageSize(updater);
+  const std::uint32_t image = fw::test::ImageSizeOf(updater);
   if (image == 0 || image > bytes.size()) return parts;
   parts.program.assign(bytes.begin(), bytes.begin() + image);
   const std::wstring archive = scratch + L"\\package.zip";
@@ -59,6 +61,17 @@ Chars ToolImage() {
   Chars bytes = ReadFileBytes(fw::test::FwExePath());
   fw::ClearSignatureFields(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
   return bytes;
+}
+
+// The tool's image given the model's icon by the builder's own icon step (its effect on real
+// files, read back by the system's loader, is model_icon_test.cpp's).
+Chars ToolImageWithIcon(const std::wstring& icon) {
+  const Chars tool = ToolImage();
+  const Chars ico = ReadFileBytes(icon);
+  std::vector<std::uint8_t> image(tool.begin(), tool.end());
+  EXPECT_EQ(fw::GiveModelIcon(image, reinterpret_cast<const std::uint8_t*>(ico.data()), ico.size()),
+            fw::ModelIconResult::kGiven);
+  return Chars(image.begin(), image.end());
 }
 
 // A dialog shown while `run` runs: its caption and text, or nothing when none was shown; the
@@ -97,17 +110,15 @@ TEST(PackageBuilder, BuildsTheUpdaterFromPathsWithBlanksAmpersandsAndNonAsciiNam
   fw::PackageBuildResult result;
   box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
+  EXPECT_FALSE(result.bPackingFailed);
   EXPECT_TRUE(result.bOutputWritten);
 
   // The program part is FW.exe with the model's icon, the package part the Data tree.
-  const std::wstring expectedProgram = scratch / L"expected.exe";
-  ASSERT_TRUE(WriteFileBytes(expectedProgram, ToolImage()));
-  ASSERT_TRUE(fw::ReplaceIcon(source + L"\\Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
   const BuiltUpdater parts = TakeApart(output, scratch.MakeSub(L"apart"));
-  EXPECT_EQ(parts.program, ReadFileBytes(expectedProgram));
+  EXPECT_EQ(parts.program, ToolImageWithIcon(source + L"\\Data\\FW\\Quorvel KX-310\\exe.ico"));
   EXPECT_NE(parts.program, ToolImage());
   EXPECT_EQ(parts.package, ListTree(fw::test::SampleDataFolder()));
-  EXPECT_TRUE(fw::HasAppendedPackage(output));
+  EXPECT_TRUE(fw::test::HasAppendedPackage(output));
 
   // Nothing else is left: no temporary archive, no partial or .Modified file beside the output.
   EXPECT_TRUE(ListTree(temp).empty());
@@ -148,8 +159,9 @@ TEST(PackageBuilder, TheBuildNeedsNoTemporaryFolder) {
   const ShownBox box =
       WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), source + L"\\Data", output); });
   EXPECT_FALSE(box.shown);
+  EXPECT_FALSE(result.bPackingFailed);
   EXPECT_TRUE(result.bOutputWritten);
-  EXPECT_TRUE(fw::HasAppendedPackage(output));
+  EXPECT_TRUE(fw::test::HasAppendedPackage(output));
   EXPECT_FALSE(Exists(L"%FW_NO_SUCH_VARIABLE%"));
   EXPECT_EQ(journal.Added(), "");
 }
@@ -189,6 +201,7 @@ TEST(PackageBuilder, AFolderThatIsNotThereOrIsAFileIsJournaledAndTheOldOutputSta
     const ShownBox box =
         WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), c.data, c.output); });
     EXPECT_FALSE(box.shown) << Narrow(c.data);
+    EXPECT_FALSE(result.bPackingFailed) << Narrow(c.data);
     EXPECT_FALSE(result.bOutputWritten) << Narrow(c.data);
     std::vector<std::string> line = c.line;
     line.push_back("\tsource=package builder\t");
@@ -222,8 +235,9 @@ TEST(PackageBuilder, ADataFolderThatIsNoPackageIsPackedWithAWarning) {
     fw::PackageBuildResult result;
     const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), data, output); });
     EXPECT_FALSE(box.shown);
+    EXPECT_FALSE(result.bPackingFailed);
     EXPECT_TRUE(result.bOutputWritten) << Narrow(c.tree) << ": " << Narrow(result.failure.strStep);
-    EXPECT_TRUE(fw::HasAppendedPackage(output)) << Narrow(c.tree);
+    EXPECT_TRUE(fw::test::HasAppendedPackage(output)) << Narrow(c.tree);
     if (c.missing)
       EXPECT_TRUE(
           journal.HasLineWith({"\tsource=package builder\t", "what=warning: " + Narrow(data) + " is not a package ",
@@ -254,8 +268,9 @@ TEST(PackageBuilder, ALinkInTheDataFolderIsRefusedNamingIt) {
   fw::PackageBuildResult result;
   const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), data, output); });
   EXPECT_FALSE(result.bOutputWritten);
-  EXPECT_TRUE(box.shown);  // the packing failed, as for a file that cannot be read
-  EXPECT_EQ(box.text, L"Zip File Failed!");
+  // The packing failed, as for a file that cannot be read: FW.exe -zip shows its box.
+  EXPECT_FALSE(box.shown);
+  EXPECT_TRUE(result.bPackingFailed);
   EXPECT_TRUE(journal.HasLineWith({"\tsource=package builder\t", "what=refusing to pack " + Narrow(data) + "\\",
                                    "link: it is a link or junction, and no link is taken into a package"}))
       << journal.Added();
@@ -288,9 +303,10 @@ TEST(PackageBuilder, AProgramTheImageSizeRuleDoesNotCoverExactlyIsRefused) {
     fw::PackageBuildResult result;
     const ShownBox box = WatchForBox([&] { result = fw::BuildPackageExecutable(program, scratch / L"Data", output); });
     EXPECT_FALSE(box.shown) << Narrow(c.file);
+    EXPECT_FALSE(result.bPackingFailed) << Narrow(c.file);
     if (!c.cause) {
       EXPECT_TRUE(result.bOutputWritten) << Narrow(result.failure.strStep);
-      EXPECT_EQ(fw::GetImageSize(output), ReadFileBytes(program).size());
+      EXPECT_EQ(fw::test::ImageSizeOf(output), ReadFileBytes(program).size());
       continue;
     }
     EXPECT_FALSE(result.bOutputWritten) << Narrow(c.file);
@@ -302,7 +318,7 @@ TEST(PackageBuilder, AProgramTheImageSizeRuleDoesNotCoverExactlyIsRefused) {
   }
 }
 
-TEST(PackageBuilder, ADataFolderThatCannotBePackedShowsTheBoxAndWritesNothing) {
+TEST(PackageBuilder, ADataFolderThatCannotBePackedIsAPackingFailureAndWritesNothing) {
   ScratchFolder scratch(L"builder-unpackable");
   const std::wstring temp = scratch.MakeSub(L"temp");
   fw::test::ScopedTempFolder scopedTemp(temp);
@@ -319,8 +335,8 @@ TEST(PackageBuilder, ADataFolderThatCannotBePackedShowsTheBoxAndWritesNothing) {
   const ShownBox box =
       WatchForBox([&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output); });
   CloseHandle(held);
-  EXPECT_TRUE(box.shown);
-  EXPECT_EQ(box.text, L"Zip File Failed!");
+  EXPECT_FALSE(box.shown);  // FW.exe -zip shows the box, not the builder
+  EXPECT_TRUE(result.bPackingFailed);
   EXPECT_FALSE(result.bOutputWritten);
   EXPECT_EQ(result.failure.systemError, DWORD(ERROR_SHARING_VIOLATION));
   // The earlier output stays as it was, and the partial one went.
@@ -452,11 +468,8 @@ TEST(PackageBuilder, TheIconGoesIntoTheOutputThatWasWrittenNeverIntoAnotherFile)
   if (madeOtherFolder) RemoveDirectoryW(otherFolder.c_str());
   EXPECT_TRUE(result.bOutputWritten);
   EXPECT_EQ(otherAfter, ReadFileBytes(fw::test::FwExePath()));
-  const std::wstring expectedProgram = scratch / L"expected.exe";
-  ASSERT_TRUE(WriteFileBytes(expectedProgram, ToolImage()));
-  ASSERT_TRUE(fw::ReplaceIcon(scratch / L"Data\\FW\\Quorvel KX-310\\exe.ico", expectedProgram));
   EXPECT_EQ(TakeApart(work + L"\\Quorvel KX-310\\Updater.exe", scratch.MakeSub(L"apart")).program,
-            ReadFileBytes(expectedProgram));
+            ToolImageWithIcon(scratch / L"Data\\FW\\Quorvel KX-310\\exe.ico"));
 }
 
 TEST(PackageBuilder, AnIconThatCannotBeAppliedIsJournaledAndTheUpdaterKeepsTheToolsIcon) {
@@ -469,7 +482,9 @@ TEST(PackageBuilder, AnIconThatCannotBeAppliedIsJournaledAndTheUpdaterKeepsTheTo
       fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", folder + L"\\Updater.exe", TwoThreads());
   EXPECT_TRUE(result.bOutputWritten);
   EXPECT_EQ(TakeApart(folder + L"\\Updater.exe", scratch.MakeSub(L"apart")).program, ToolImage());
-  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon ", "exe.ico"}))
+  // A refusal of the icon's bytes has no system error: the line says why in words.
+  EXPECT_TRUE(journal.HasLineWith({"source=package builder", "what=giving the updater the icon ",
+                                   "exe.ico: it is no icon file the tool can read", "\terror=0 no system error"}))
       << journal.Added();
 }
 
@@ -491,8 +506,8 @@ TEST(PackageBuilder, AnIconWithoutTheProgramIconsSizeIsJournaledAndTheUpdaterKee
 }
 
 // A block that cannot be read in the middle of a file, or a subfolder that cannot be listed,
-// fails the whole build: the box, a journal line naming the step, the earlier output untouched,
-// no partial file left.
+// fails the whole build: a packing failure (the box), a journal line naming the step, the
+// earlier output untouched, no partial file left.
 TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
   ScratchFolder scratch(L"builder-read-error");
   CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
@@ -511,8 +526,8 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
       const fw_sim::ScopedFileFailure damaged(failAt, ERROR_CRC);
       result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, TwoThreads());
     });
-    EXPECT_TRUE(box.shown);
-    EXPECT_EQ(box.text, L"Zip File Failed!");
+    EXPECT_FALSE(box.shown);  // FW.exe -zip shows the box, not the builder
+    EXPECT_TRUE(result.bPackingFailed);
     EXPECT_FALSE(result.bOutputWritten);
     EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
     EXPECT_EQ(ListTree(outFolder).size(), 1u);
@@ -636,7 +651,8 @@ TEST(PackageBuilder, TheSameInputsGiveTheSameBytesWhateverTheThreadsTimesPlaceAn
 }
 
 // A packing that cannot finish, for a cause of its own rather than a file, fails as a read error
-// does: the box, a journal line naming the cause, the earlier output untouched, nothing left.
+// does: a packing failure (the box), a journal line naming the cause, the earlier output
+// untouched, nothing left.
 TEST(PackageBuilder, AThrowingPackingThreadOrAnUpdaterPastTheLimitFailsTheBuild) {
   ScratchFolder scratch(L"builder-thread-limit");
   CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
@@ -676,8 +692,8 @@ TEST(PackageBuilder, AThrowingPackingThreadOrAnUpdaterPastTheLimitFailsTheBuild)
     fw::PackageBuildResult result;
     const ShownBox box = WatchForBox(
         [&] { result = fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, c.options); });
-    EXPECT_TRUE(box.shown);
-    EXPECT_EQ(box.text, L"Zip File Failed!");
+    EXPECT_FALSE(box.shown);  // FW.exe -zip shows the box, not the builder
+    EXPECT_TRUE(result.bPackingFailed);
     EXPECT_FALSE(result.bOutputWritten);
     EXPECT_EQ(ReadFileBytes(output), (Chars{'o', 'l', 'd'}));
     EXPECT_EQ(ListTree(outFolder).size(), 1u);

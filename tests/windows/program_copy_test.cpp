@@ -17,6 +17,7 @@
 
 #include "dialog_driver.h"
 #include "pe/appended_package.h"
+#include "program_layout_of.h"
 #include "selfextract/own_program_file.h"
 #include "selfextract/program_copy.h"
 #include "archive/zip_helper.h"
@@ -59,7 +60,7 @@ fw::StepFailure WriteCopy(const std::wstring& source, const std::wstring& copy, 
 
 TEST(ProgramCopy, KeepsItsOutcomeForEveryShapeOfFile) {
   const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
-  ASSERT_EQ(fw::GetImageSize(fw::test::FwExePath()), program.size());
+  ASSERT_EQ(fw::test::ImageSizeOf(fw::test::FwExePath()), program.size());
   // Headers whose computed image is 512 bytes (e_lfanew 64, no sections).
   std::vector<char> tiny(512, '\0');
   tiny[60] = 64;

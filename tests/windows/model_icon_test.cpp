@@ -1,12 +1,14 @@
-// ReplaceIcon on real files: the built FW.exe (PE32 in the shipped build, PE32+ in the 64-bit
-// test build) and the sample package's model icon, read back through the system's own resource
-// loader; synthetic and damaged files for the refusals.
-#include "pe/replace_icon.h"
+// The builder's icon step (GiveModelIcon) on real files: the built FW.exe (PE32 in the shipped
+// build, PE32+ in the 64-bit test build) and the sample package's model icon, the result written
+// out and read back through the system's own resource loader; synthetic and damaged files for
+// the refusals.
+#include "builder/updater_image.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <tuple>
@@ -19,7 +21,6 @@
 
 namespace {
 
-using fw::test::Exists;
 using fw::test::ReadFileBytes;
 using fw::test::ScratchFolder;
 using fw::test::WriteFileBytes;
@@ -50,7 +51,22 @@ std::map<std::tuple<int, int, int>, Chars> IcoImages(const Chars& ico) {
   return images;
 }
 
+using fw::ModelIconResult;
 using fw::test::ResourceIcons;
+
+// The bytes of `program` given the icon file `icon` as the builder gives them, written to `exe`
+// for the system's loader to read; the builder's verdict, and in `sizes` the sizes it names.
+ModelIconResult GiveIcon(const Chars& icon, const Chars& program, const std::wstring& exe,
+                         std::wstring* sizes = nullptr) {
+  std::vector<std::uint8_t> image(program.begin(), program.end());
+  const ModelIconResult result =
+      fw::GiveModelIcon(image, reinterpret_cast<const std::uint8_t*>(icon.data()), icon.size(), sizes);
+  EXPECT_TRUE(WriteFileBytes(exe, Chars(image.begin(), image.end())));
+  return result;
+}
+ModelIconResult GiveIcon(const std::wstring& icon, const std::wstring& exe, std::wstring* sizes = nullptr) {
+  return GiveIcon(ReadFileBytes(icon), ReadFileBytes(fw::test::FwExePath()), exe, sizes);
+}
 
 std::tuple<int, int, int> Triple(const Chars& image) {
   LONG width = 0, height = 0;
@@ -61,18 +77,16 @@ std::tuple<int, int, int> Triple(const Chars& image) {
   return {width, height, bits};
 }
 
-TEST(ReplaceIcon, TheModelsImageGoesIntoTheToolsOwn64x64ImageAndNothingElseChanges) {
-  ScratchFolder scratch(L"replace-icon-model");
+TEST(ModelIcon, TheModelsImageGoesIntoTheToolsOwn64x64ImageAndNothingElseChanges) {
+  ScratchFolder scratch(L"model-icon-model");
   const std::wstring exe = scratch / L"KX-310.exe";
   const Chars original = ReadFileBytes(fw::test::FwExePath());
-  ASSERT_TRUE(WriteFileBytes(exe, original));
   const Chars model = ReadFileBytes(ModelIcon());
   const auto modelImages = IcoImages(model);
   ASSERT_EQ(modelImages.size(), 1u);
   ASSERT_EQ(modelImages.begin()->second.size(), 16936u);
 
-  ASSERT_TRUE(fw::ReplaceIcon(ModelIcon(), exe));
-  EXPECT_FALSE(Exists(exe + L".Modified"));
+  ASSERT_EQ(GiveIcon(ModelIcon(), exe), ModelIconResult::kGiven);
 
   const std::vector<Chars> before = ResourceIcons(fw::test::FwExePath());
   const std::vector<Chars> after = ResourceIcons(exe);
@@ -144,7 +158,7 @@ ProgramIcons ReadProgramIcons(const std::wstring& exe) {
 // size, and nothing else: the battery and card icons' 48x48 images stay, also where the .ico
 // has a 48x48 32-bit image. The patched programs stay in the table's folder for the peers check
 // (check_built_updater.py --icon-table), which reads them with pefile and wrestool.
-TEST(ReplaceIcon, EachIconOfTheTableChangesOnlyTheProgramIconsImages) {
+TEST(ModelIcon, EachIconOfTheTableChangesOnlyTheProgramIconsImages) {
   const std::wstring peers = fw::test::EnvironmentValue(L"FW_PEER_DIR");
   if (peers.empty()) GTEST_SKIP() << "FW_PEER_DIR is not set (CTest sets it)";
   const std::wstring table = peers + L"\\icons";
@@ -164,11 +178,12 @@ TEST(ReplaceIcon, EachIconOfTheTableChangesOnlyTheProgramIconsImages) {
     const std::wstring exe = icon.substr(0, icon.size() - 4) + L".exe";
     const std::string what = fw::test::Narrow(found.cFileName);
     ++icons;
-    ASSERT_TRUE(WriteFileBytes(exe, original)) << what;
-    ASSERT_TRUE(fw::ReplaceIcon(icon, exe)) << what;
     // The first image of the program icon's size and depth, as the .ico holds it.
     const auto modelImages = IcoImages(ReadFileBytes(icon));
     const auto model = modelImages.find(std::make_tuple(64, 128, 32));
+    EXPECT_EQ(GiveIcon(ReadFileBytes(icon), original, exe),
+              model != modelImages.end() ? ModelIconResult::kGiven : ModelIconResult::kNoImageOfItsSizes)
+        << what;
     const ProgramIcons after = ReadProgramIcons(exe);
     EXPECT_EQ(after.programIds, before.programIds) << what;
     ASSERT_EQ(after.images.size(), before.images.size()) << what;
@@ -193,34 +208,33 @@ TEST(ReplaceIcon, EachIconOfTheTableChangesOnlyTheProgramIconsImages) {
   EXPECT_GE(given, 2);  // NSIS's menu icon and the made one with a 64x64 image
 }
 
-TEST(ReplaceIcon, AnIconWithNothingInCommonGivesTheSameBytesAndTrue) {
-  ScratchFolder scratch(L"replace-icon-none");
+TEST(ModelIcon, AnIconWithNothingInCommonGivesTheSameBytesAndNamesTheMissingSize) {
+  ScratchFolder scratch(L"model-icon-none");
   const std::wstring exe = scratch / L"tool.exe";
-  const std::wstring icon = scratch / L"small.ico";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
-  ASSERT_TRUE(WriteFileBytes(icon, ToChars(fw::test::MakeIco({fw::test::MakeIconImage({16, 16, 4})}))));
-  EXPECT_TRUE(fw::ReplaceIcon(icon, exe));
+  std::wstring sizes;
+  EXPECT_EQ(GiveIcon(ToChars(fw::test::MakeIco({fw::test::MakeIconImage({16, 16, 4})})),
+                     ReadFileBytes(fw::test::FwExePath()), exe, &sizes),
+            ModelIconResult::kNoImageOfItsSizes);
+  EXPECT_EQ(sizes, L"64x64 32-bit");
   EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(fw::test::FwExePath()));
-  EXPECT_FALSE(Exists(exe + L".Modified"));
 }
 
-TEST(ReplaceIcon, APngImageInTheIconIsSkippedAndTheNextOneUsed) {
-  ScratchFolder scratch(L"replace-icon-png");
+TEST(ModelIcon, APngImageInTheIconIsSkippedAndTheNextOneUsed) {
+  ScratchFolder scratch(L"model-icon-png");
   const std::wstring exe = scratch / L"tool.exe";
-  const std::wstring icon = scratch / L"with-png.ico";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
   const fw::test::Bytes image = fw::test::MakeIconImage({64, 64, 32, 0, 0, 0x6E});
-  ASSERT_TRUE(WriteFileBytes(icon, ToChars(fw::test::MakeIco({fw::test::MakePngImage(), image}, {8}))));
-  ASSERT_TRUE(fw::ReplaceIcon(icon, exe));
+  ASSERT_EQ(GiveIcon(ToChars(fw::test::MakeIco({fw::test::MakePngImage(), image}, {8})),
+                     ReadFileBytes(fw::test::FwExePath()), exe),
+            ModelIconResult::kGiven);
   int found = 0;
   for (const Chars& resource : ResourceIcons(exe)) found += resource == ToChars(image) ? 1 : 0;
   EXPECT_EQ(found, 1);
 }
 
-TEST(ReplaceIcon, RefusalsLeaveTheExecutableUntouchedAndWriteNothing) {
-  ScratchFolder scratch(L"replace-icon-refusals");
-  const std::wstring icon = scratch / L"model.ico";
-  ASSERT_TRUE(WriteFileBytes(icon, ReadFileBytes(ModelIcon())));
+// The builder journals these and keeps the tool's icon: the bytes it writes are the ones it had.
+TEST(ModelIcon, RefusalsLeaveTheBytesUntouched) {
+  ScratchFolder scratch(L"model-icon-refusals");
+  const Chars icon = ReadFileBytes(ModelIcon());
   using fw::test::BuildResourceSection;
   using fw::test::IconTree;
   using fw::test::MakePe;
@@ -230,63 +244,34 @@ TEST(ReplaceIcon, RefusalsLeaveTheExecutableUntouchedAndWriteNothing) {
       MakePe(0x10B, BuildResourceSection(IconTree({fw::test::MakeIconImage({64, 64, 32})}), 0x1000, nullptr));
   fw::test::PutU32(loop, 0x200 + 32 + 16 + 8 + 16 + 4,
                    0x80000000u);  // the icon's language directory's entry leads back to the root
-  Chars truncatedExe = ReadFileBytes(fw::test::FwExePath());
+  const Chars tool = ReadFileBytes(fw::test::FwExePath());
+  Chars truncatedExe = tool;
   truncatedExe.resize(truncatedExe.size() / 2);  // the resources lie at the end
+  Chars cutIcon = icon;
+  cutIcon.resize(cutIcon.size() - 100);
 
   struct Case {
     const wchar_t* what;
     Chars exe;
+    Chars icon;
+    ModelIconResult result;
   };
   const Case cases[] = {
-      {L"no resources", ToChars(MakePe(0x10B, fw::test::Bytes(64, 0), false))},
-      {L"no icons", ToChars(MakePe(0x10B, BuildResourceSection(groupsOnly, 0x1000, nullptr)))},
-      {L"a loop in the tree", ToChars(loop)},
-      {L"a truncated program", truncatedExe},
-      {L"not a program", Chars(5000, 'x')},
+      {L"no resources", ToChars(MakePe(0x10B, fw::test::Bytes(64, 0), false)), icon,
+       ModelIconResult::kNoIconsToReplace},
+      {L"no icons", ToChars(MakePe(0x10B, BuildResourceSection(groupsOnly, 0x1000, nullptr))), icon,
+       ModelIconResult::kNoIconsToReplace},
+      {L"a loop in the tree", ToChars(loop), icon, ModelIconResult::kNoIconsToReplace},
+      {L"a truncated program", truncatedExe, icon, ModelIconResult::kNoIconsToReplace},
+      {L"not a program", Chars(5000, 'x'), icon, ModelIconResult::kNoIconsToReplace},
+      {L"a damaged icon", tool, cutIcon, ModelIconResult::kIconDamaged},
+      {L"no icon file at all", tool, Chars{'n', 'o', 't', ' ', 'a', 'n'}, ModelIconResult::kIconDamaged},
   };
   for (const Case& c : cases) {
     const std::wstring exe = scratch / L"target.exe";
-    ASSERT_TRUE(WriteFileBytes(exe, c.exe));
-    EXPECT_FALSE(fw::ReplaceIcon(icon, exe)) << fw::test::Narrow(c.what);
+    EXPECT_EQ(GiveIcon(c.icon, c.exe, exe), c.result) << fw::test::Narrow(c.what);
     EXPECT_EQ(ReadFileBytes(exe), c.exe) << fw::test::Narrow(c.what);
-    EXPECT_FALSE(Exists(exe + L".Modified")) << fw::test::Narrow(c.what);
   }
-
-  // A damaged icon, a missing icon, a missing program.
-  const std::wstring exe = scratch / L"tool.exe";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
-  Chars cut = ReadFileBytes(ModelIcon());
-  cut.resize(cut.size() - 100);
-  ASSERT_TRUE(WriteFileBytes(scratch / L"cut.ico", cut));
-  EXPECT_FALSE(fw::ReplaceIcon(scratch / L"cut.ico", exe));
-  EXPECT_FALSE(fw::ReplaceIcon(scratch / L"missing.ico", exe));
-  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(fw::test::FwExePath()));
-  EXPECT_FALSE(fw::ReplaceIcon(icon, scratch / L"missing.exe"));
-  EXPECT_FALSE(Exists(scratch / L"missing.exe.Modified"));
-}
-
-TEST(ReplaceIcon, WhenTheModifiedFileCannotBeWrittenNothingReachesTheExecutable) {
-  ScratchFolder scratch(L"replace-icon-unwritable");
-  const std::wstring exe = scratch / L"tool.exe";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
-  // A folder where the .Modified file would go: it cannot be created.
-  ASSERT_TRUE(CreateDirectoryW((exe + L".Modified").c_str(), nullptr));
-  EXPECT_FALSE(fw::ReplaceIcon(ModelIcon(), exe));
-  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(fw::test::FwExePath()));
-  RemoveDirectoryW((exe + L".Modified").c_str());
-}
-
-TEST(ReplaceIcon, WhenTheExecutableCannotBeReplacedTheModifiedFileStaysBesideIt) {
-  ScratchFolder scratch(L"replace-icon-held");
-  const std::wstring exe = scratch / L"tool.exe";
-  ASSERT_TRUE(WriteFileBytes(exe, ReadFileBytes(fw::test::FwExePath())));
-  // Held open by someone who lets others read it but not replace or delete it.
-  HANDLE held = CreateFileW(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(fw::ReplaceIcon(ModelIcon(), exe));
-  CloseHandle(held);
-  EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(fw::test::FwExePath()));
-  EXPECT_TRUE(Exists(exe + L".Modified"));
 }
 
 }  // namespace
