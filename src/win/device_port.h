@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "base/step_failure.h"
+
 namespace fw {
 
 // GetLogicalDrives: bit 0 is A:.
@@ -39,8 +41,10 @@ class DeviceVolume {
   // `*returned` gets the byte count written.
   bool QueryStorageProperty(void* answer, DWORD answerSize, DWORD* returned);
   // DeviceIoControl(IOCTL_SCSI_PASS_THROUGH_DIRECT) with `block` (a SCSI_PASS_THROUGH_DIRECT
-  // followed by its sense buffer) as input and output. The DeviceIoControl result.
-  bool ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned);
+  // followed by its sense buffer) as input and output. 0, or the system error taken at the call
+  // that failed: ERROR_INVALID_HANDLE on a closed volume, kFailedWithoutSystemError
+  // (base/step_failure.h) for a request that failed without naming one.
+  std::uint32_t ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned);
 
   struct Impl;  // the port's own state (a handle on the real port)
 

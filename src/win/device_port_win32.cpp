@@ -54,11 +54,17 @@ bool DeviceVolume::QueryStorageProperty(void* answer, DWORD answerSize, DWORD* r
                            answerSize, returned, nullptr) != FALSE;
 }
 
-bool DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
+std::uint32_t DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
   *returned = 0;
-  if (!IsOpen()) return false;
-  return ::DeviceIoControl(m_impl->handle.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, block, blockSize, block, blockSize,
-                           returned, nullptr) != FALSE;
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  // A driver may fail the request without setting an error: cleared first, what is read after a
+  // failure is this call's own, never an earlier one's.
+  ::SetLastError(ERROR_SUCCESS);
+  if (::DeviceIoControl(m_impl->handle.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, block, blockSize, block, blockSize,
+                        returned, nullptr))
+    return 0;
+  const DWORD error = ::GetLastError();
+  return error != 0 ? error : kFailedWithoutSystemError;
 }
 
 }  // namespace fw

@@ -90,16 +90,18 @@ bool DeviceVolume::QueryStorageProperty(void* answer, DWORD answerSize, DWORD* r
   return true;
 }
 
-bool DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
+std::uint32_t DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
   *returned = 0;
-  if (!IsOpen()) return false;
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
   fw_sim::ScsiTarget* target = fw_sim::SimulatedDrives::Instance().Target();
   if (!target) target = fw_sim::ScenarioStorageTarget();  // FW_sim.exe: the storage scenario file
-  if (!target) {
-    ::SetLastError(ERROR_NOT_SUPPORTED);
-    return false;
-  }
-  return target->PassThroughDirect(m_impl->letter, block, blockSize, returned);
+  if (!target) return ERROR_NOT_SUPPORTED;
+  // The target answers as DeviceIoControl does, through the last error: taken as the real port
+  // takes it.
+  ::SetLastError(ERROR_SUCCESS);
+  if (target->PassThroughDirect(m_impl->letter, block, blockSize, returned)) return 0;
+  const DWORD error = ::GetLastError();
+  return error != 0 ? error : fw::kFailedWithoutSystemError;
 }
 
 }  // namespace fw

@@ -49,7 +49,7 @@ TEST(RealDevicePort, SystemVolumeIdentityQueryEndsCleanly) {
   unsigned char block[80] = {};
   volume.Close();
   EXPECT_FALSE(volume.IsOpen());
-  EXPECT_FALSE(volume.ScsiPassThroughDirect(block, sizeof(block), &returned));
+  EXPECT_EQ(volume.ScsiPassThroughDirect(block, sizeof(block), &returned), DWORD(ERROR_INVALID_HANDLE));
   EXPECT_EQ(returned, 0u);
 }
 
