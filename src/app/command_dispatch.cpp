@@ -145,8 +145,8 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
   };
   entries.showStartText = [](const std::wstring& text) {
     // No output, no console and no box (a session without a desktop): the text went nowhere.
-    if (ShowStartText(text) == StartTextPlace::kNowhere)
-      JournalFailure(kJournalSourceStartUp, L"the help or version text could not be shown", ::GetLastError());
+    if (const StartTextShown shown = ShowStartText(text); shown.place == StartTextPlace::kNowhere)
+      JournalFailure(kJournalSourceStartUp, L"the help or version text could not be shown", shown.failure.systemError);
   };
   return entries;
 }
