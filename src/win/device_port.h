@@ -30,9 +30,9 @@ class DeviceVolume {
 
   // Opens the volume of `drive` ("E:") with CreateFileA on "\\?\E:", OPEN_EXISTING, sharing
   // read and write, no flags. `access` is GENERIC_READ for the identity query,
-  // GENERIC_READ | GENERIC_WRITE for pass-through. False when it cannot be opened (the
-  // volume stays closed); `systemError`, when given, then receives the error of the failed call.
-  bool Open(const std::wstring& drive, DWORD access, std::uint32_t* systemError = nullptr);
+  // GENERIC_READ | GENERIC_WRITE for pass-through. 0, or the error of the call that failed (the
+  // volume then stays closed).
+  std::uint32_t Open(const std::wstring& drive, DWORD access);
   bool IsOpen() const;
   void Close();
 

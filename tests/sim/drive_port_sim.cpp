@@ -51,22 +51,16 @@ DeviceVolume::~DeviceVolume() = default;
 DeviceVolume::DeviceVolume(DeviceVolume&&) noexcept = default;
 DeviceVolume& DeviceVolume::operator=(DeviceVolume&&) noexcept = default;
 
-bool DeviceVolume::Open(const std::wstring& drive, DWORD /*access*/, std::uint32_t* systemError) {
+std::uint32_t DeviceVolume::Open(const std::wstring& drive, DWORD /*access*/) {
   Close();
-  // As the real port: the error in the out-parameter and as the thread's last error.
-  const auto failed = [systemError](DWORD error) {
-    if (systemError) *systemError = error;
-    ::SetLastError(error);
-    return false;
-  };
   auto& drives = fw_sim::SimulatedDrives::Instance();
   fw_sim::SimDrive found;
-  if (drive.size() != 2 || drive[1] != L':' || !drives.Find(drive[0], &found)) return failed(ERROR_FILE_NOT_FOUND);
+  if (drive.size() != 2 || drive[1] != L':' || !drives.Find(drive[0], &found)) return ERROR_FILE_NOT_FOUND;
   drives.Note("open " + DriveName(found.letter));
-  if (found.openFails) return failed(ERROR_ACCESS_DENIED);
+  if (found.openFails) return ERROR_ACCESS_DENIED;
   m_impl = std::make_unique<Impl>();
   m_impl->letter = found.letter;
-  return true;
+  return 0;
 }
 
 bool DeviceVolume::IsOpen() const { return m_impl != nullptr; }

@@ -181,7 +181,7 @@ TEST(SimulatedDrives, PassThroughFailsWithoutATarget) {
   drives.Clear();
   drives.Add(Drive(L'E', DRIVE_REMOVABLE, "Q", "KX-310"));
   DeviceVolume volume;
-  ASSERT_TRUE(volume.Open(L"E:", GENERIC_READ | GENERIC_WRITE));
+  ASSERT_EQ(volume.Open(L"E:", GENERIC_READ | GENERIC_WRITE), 0u);
   unsigned char block[80] = {};
   DWORD returned = 1;
   EXPECT_EQ(volume.ScsiPassThroughDirect(block, sizeof(block), &returned), DWORD(ERROR_NOT_SUPPORTED));
