@@ -80,14 +80,20 @@ PackOptions PackOptionsFromEnvironment() {
 // The report path the copy gets: the updater's own reading of FILE, against its current folder,
 // as the copy may run elsewhere. Empty, with a journal line, when it does not resolve.
 std::wstring ResolveReportPath(const std::wstring& path) {
-  const DWORD needed = path.empty() ? 0 : ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  std::wstring full(needed, L'\0');
-  const DWORD length = needed ? ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr) : 0;
-  if (length == 0 || length >= needed) {
+  const auto unresolved = [&path](std::uint32_t error) {
     JournalFailure(kJournalSourceInventoryReport, L"the report path \"" + path + L"\" does not resolve to a full path",
-                   path.empty() ? ERROR_INVALID_NAME : ::GetLastError());
-    return L"";
-  }
+                   error);
+    return std::wstring();
+  };
+  if (path.empty()) return unresolved(ERROR_INVALID_NAME);
+  // Each call's error is taken as it fails, before the buffer is made or the line put together.
+  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return unresolved(::GetLastError());
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0) return unresolved(::GetLastError());
+  // Longer now than a moment ago: the current folder changed between the calls.
+  if (length >= needed) return unresolved(ERROR_INSUFFICIENT_BUFFER);
   full.resize(length);
   return full;
 }
@@ -142,8 +148,8 @@ ModeEntries ProductModeEntries(CKX_FWApp& app) {
   };
   entries.showStartText = [](const std::wstring& text) {
     // No output, no console and no box (a session without a desktop): the text went nowhere.
-    if (ShowStartText(text) == StartTextPlace::kNowhere)
-      JournalFailure(kJournalSourceStartUp, L"the help or version text could not be shown", ::GetLastError());
+    if (const StartTextShown shown = ShowStartText(text); shown.place == StartTextPlace::kNowhere)
+      JournalFailure(kJournalSourceStartUp, L"the help or version text could not be shown", shown.failure.systemError);
   };
   return entries;
 }

@@ -32,19 +32,14 @@ BOOL CKX_FWApp::InitInstance() {
   }
   const bool elevated = RunsElevated();
   const PrivateNamespaceCalls calls = SystemPrivateNamespaceCalls();
-  GuardPlace place = GuardPlace::kSessionName;
-  StepFailure refused;
-  const InstanceGuard guard =
-      AcquireInstanceGuard(kInstanceGuardName, elevated, calls, m_hInstanceGuard, place, refused);
-  const DWORD guardError = ::GetLastError();
+  const InstanceGuardResult guard = AcquireInstanceGuard(kInstanceGuardName, elevated, calls, m_hInstanceGuard);
   // A system that has private namespaces but refused one is worth a line: any program may now take
   // the guard first. (Without the calls at all there is nothing else to be had.)
-  if (refused.Failed())
+  if (guard.refused.Failed())
     JournalFailure(kJournalSourceStartUp,
-                   L"the single-instance guard stays among the session's names: " + refused.strStep,
-                   refused.systemError);
-  ::SetLastError(guardError);
-  switch (guard) {
+                   L"the single-instance guard stays among the session's names: " + guard.refused.strStep,
+                   guard.refused.systemError);
+  switch (guard.found) {
     case InstanceGuard::kAcquired:
       break;
     case InstanceGuard::kOtherInstance:
@@ -58,7 +53,8 @@ BOOL CKX_FWApp::InitInstance() {
     case InstanceGuard::kUnavailable:
       // Running on could put a second update beside one that is running: end as a second
       // instance would, but say why.
-      JournalFailure(kJournalSourceStartUp, L"the single-instance guard could not be created", ::GetLastError());
+      JournalFailure(kJournalSourceStartUp, L"the single-instance guard could not be created",
+                     guard.failure.systemError);
       SetExitCode(1);
       return FALSE;
   }

@@ -3,6 +3,7 @@
 #include <sddl.h>
 
 #include <string>
+#include <utility>
 
 namespace fw {
 namespace {
@@ -19,11 +20,17 @@ Function Export(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
 
-InstanceGuard FromCreatedMutex(HANDLE mutex, DWORD error, KernelHandle& guard) {
+// What CreateMutexW's `mutex` and its `error`, taken at the call, tell.
+InstanceGuardResult FromCreatedMutex(HANDLE mutex, DWORD error, KernelHandle& guard) {
   guard.Reset(mutex);
-  ::SetLastError(error);  // for the caller's report
-  if (guard) return error == ERROR_ALREADY_EXISTS ? InstanceGuard::kOtherInstance : InstanceGuard::kAcquired;
-  return error == ERROR_ACCESS_DENIED ? InstanceGuard::kOtherInstance : InstanceGuard::kUnavailable;
+  InstanceGuardResult result;
+  if (guard)
+    result.found = error == ERROR_ALREADY_EXISTS ? InstanceGuard::kOtherInstance : InstanceGuard::kAcquired;
+  else if (error == ERROR_ACCESS_DENIED)
+    result.found = InstanceGuard::kOtherInstance;
+  else
+    result.failure = StepFailure(L"create the single-instance guard's mutex", error);
+  return result;
 }
 
 // The boundary "Quorvel Firmware Tool" with the Administrators group: only a token holding that
@@ -100,16 +107,15 @@ void InstanceGuardHold::Reset() {
   m_namespace = nullptr;
 }
 
-InstanceGuard AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard) {
+InstanceGuardResult AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard) {
   HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
   return FromCreatedMutex(mutex, ::GetLastError(), guard);
 }
 
-InstanceGuard AcquireInstanceGuard(const wchar_t* name, bool elevated, const PrivateNamespaceCalls& calls,
-                                   InstanceGuardHold& hold, GuardPlace& place, StepFailure& refused) {
+InstanceGuardResult AcquireInstanceGuard(const wchar_t* name, bool elevated, const PrivateNamespaceCalls& calls,
+                                         InstanceGuardHold& hold) {
   hold.Reset();
-  refused = {};
-  place = GuardPlace::kSessionName;
+  StepFailure refused;
   if (elevated && calls.Complete()) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnly, SDDL_REVISION_1, &descriptor,
@@ -121,32 +127,26 @@ InstanceGuard AcquireInstanceGuard(const wchar_t* name, bool elevated, const Pri
       refused = OpenAdministratorsNamespace(calls, &security, hold.m_namespace);
       if (!refused.Failed()) {
         hold.m_pClose = calls.pClosePrivateNamespace;
-        place = GuardPlace::kAdministratorsNamespace;
         const std::wstring inside = std::wstring(kNamespaceAlias) + L"\\" + name;
         HANDLE mutex = ::CreateMutexW(&security, FALSE, inside.c_str());
-        const InstanceGuard found = FromCreatedMutex(mutex, ::GetLastError(), hold.m_mutex);
-        if (found != InstanceGuard::kAcquired) {
-          const DWORD error = ::GetLastError();
+        InstanceGuardResult result = FromCreatedMutex(mutex, ::GetLastError(), hold.m_mutex);
+        result.place = GuardPlace::kAdministratorsNamespace;
+        if (result.found != InstanceGuard::kAcquired) {
           hold.Reset();
-          ::SetLastError(error);
-          return found;
+          return result;
         }
         // Where no other program has it, the plain name too: an instance started later without
         // elevation finds it there, as before.
         KernelHandle session(::CreateMutexW(nullptr, FALSE, name));
         if (session && ::GetLastError() != ERROR_ALREADY_EXISTS) hold.m_sessionMutex = std::move(session);
-        ::SetLastError(ERROR_SUCCESS);
-        return InstanceGuard::kAcquired;
+        return result;
       }
     }
   }
-  const InstanceGuard found = AcquireInstanceGuard(name, hold.m_mutex);
-  if (found != InstanceGuard::kAcquired) {
-    const DWORD error = ::GetLastError();
-    hold.Reset();
-    ::SetLastError(error);
-  }
-  return found;
+  InstanceGuardResult result = AcquireInstanceGuard(name, hold.m_mutex);
+  result.refused = std::move(refused);
+  if (result.found != InstanceGuard::kAcquired) hold.Reset();
+  return result;
 }
 
 }  // namespace fw

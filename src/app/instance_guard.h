@@ -24,6 +24,14 @@ enum class GuardPlace {
   kAdministratorsNamespace,
 };
 
+// What AcquireInstanceGuard found, with the causes it met, each taken at its call.
+struct InstanceGuardResult {
+  InstanceGuard found = InstanceGuard::kUnavailable;
+  StepFailure failure;  // kUnavailable: the call that made no mutex, and its error; else empty
+  GuardPlace place = GuardPlace::kSessionName;
+  StepFailure refused;  // the namespace step the system refused, the session's name serving instead
+};
+
 // The private-namespace calls, looked up at run time: Windows before Vista and Wine (8.0 and
 // 10.0 export CreateBoundaryDescriptorW alone) have none of them.
 struct PrivateNamespaceCalls {
@@ -53,8 +61,8 @@ class InstanceGuardHold {
   void Reset();
 
  private:
-  friend InstanceGuard AcquireInstanceGuard(const wchar_t*, bool, const PrivateNamespaceCalls&, InstanceGuardHold&,
-                                            GuardPlace&, StepFailure&);
+  friend InstanceGuardResult AcquireInstanceGuard(const wchar_t*, bool, const PrivateNamespaceCalls&,
+                                                  InstanceGuardHold&);
   KernelHandle m_mutex;
   KernelHandle m_sessionMutex;  // an elevated run's mutex of the plain name too, where it was free
   HANDLE m_namespace = nullptr;
@@ -63,8 +71,8 @@ class InstanceGuardHold {
 
 // Creates the named mutex `name` without owning it and keeps it in `guard`. A mutex this process
 // may not open (another instance started by another account or elevated) counts as another
-// instance. The last error is left as CreateMutexW set it.
-InstanceGuard AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard);
+// instance. kUnavailable carries CreateMutexW's error.
+InstanceGuardResult AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard);
 
 // The guard of a run: not `elevated`, the mutex `name` of the session as above. Elevated, the
 // mutex `name` inside the private namespace of the Administrators group (made, or opened when
@@ -74,9 +82,9 @@ InstanceGuard AcquireInstanceGuard(const wchar_t* name, KernelHandle& guard);
 // elevation still finds it. Without the namespace calls (`calls` incomplete), or when the
 // system refuses the namespace (`refused` then says which step failed and why), the session's
 // name serves as before: the guard must still keep instances apart, and what a program holding
-// that name first can do is stop the run, never steer it. `place` says which was used; the last
-// error is the one of the call that decided.
-InstanceGuard AcquireInstanceGuard(const wchar_t* name, bool elevated, const PrivateNamespaceCalls& calls,
-                                   InstanceGuardHold& hold, GuardPlace& place, StepFailure& refused);
+// that name first can do is stop the run, never steer it. `place` says which was used; `failure`
+// of kUnavailable is the call that decided.
+InstanceGuardResult AcquireInstanceGuard(const wchar_t* name, bool elevated, const PrivateNamespaceCalls& calls,
+                                         InstanceGuardHold& hold);
 
 }  // namespace fw

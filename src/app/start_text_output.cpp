@@ -36,14 +36,15 @@ bool WriteToStartingConsole(const std::wstring& text) {
 
 }  // namespace
 
-StartTextPlace ShowStartText(const std::wstring& text) {
+StartTextShown ShowStartText(const std::wstring& text) {
   // A redirection comes first: "FW.exe --version > v.txt" from a console must fill the file.
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (IsUsableHandle(out) && WriteText(out, text)) return StartTextPlace::kStandardOutput;
-  if (WriteToStartingConsole(text)) return StartTextPlace::kStartingConsole;
+  if (IsUsableHandle(out) && WriteText(out, text)) return {StartTextPlace::kStandardOutput, {}};
+  if (WriteToStartingConsole(text)) return {StartTextPlace::kStartingConsole, {}};
   if (::MessageBoxW(nullptr, text.c_str(), kToolName, MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND) != 0)
-    return StartTextPlace::kMessageBox;
-  return StartTextPlace::kNowhere;
+    return {StartTextPlace::kMessageBox, {}};
+  const DWORD error = ::GetLastError();
+  return {StartTextPlace::kNowhere, StepFailure(L"show the text in a message box", error)};
 }
 
 }  // namespace fw

@@ -9,6 +9,12 @@
 
 namespace fw {
 
+// What a wrapper whose callers take errors as numbers returns for a call that failed but named no
+// system error (a stale last error would name another call's): an application's own code, bit
+// 29 set, which no system error carries. A StepFailure made from it says so in its step and
+// carries 0.
+constexpr std::uint32_t kFailedWithoutSystemError = 0x20000001;
+
 struct StepFailure {
   std::wstring strStep;  // empty: nothing failed
   std::uint32_t systemError = 0;

@@ -14,7 +14,8 @@ namespace fw {
 
 bool QueryDriveIdentity(const std::wstring& drive, std::wstring& vendorId, std::wstring& productId) {
   DeviceVolume volume;
-  if (!volume.Open(drive, GENERIC_READ)) return false;
+  // A drive that does not open is no scanner to ask: not a failure of the probe.
+  if (volume.Open(drive, GENERIC_READ) != 0) return false;
   std::vector<std::uint8_t> answer(kStorageDescriptorBufferSize, 0);
   const DWORD size = static_cast<DWORD>(answer.size());
   std::memcpy(answer.data() + 4, &size, sizeof(size));  // the descriptor's Size field

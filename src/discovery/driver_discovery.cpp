@@ -4,6 +4,8 @@
 
 #include "discovery/device_info.h"
 #include "discovery/file_version_info.h"
+#include "journal/journal_sources.h"
+#include "journal/update_journal.h"
 #include "text/wide_text.h"
 #include "win/folder_entries.h"
 
@@ -32,7 +34,7 @@ void AppendIfDriver(const std::wstring& path) {
 }  // namespace
 
 void FindDriverLibraries(const std::wstring& folder) {
-  ForEachFolderEntry(AllEntriesPattern(folder), [&folder](const WIN32_FIND_DATAW& entry) {
+  const std::uint32_t error = ForEachFolderEntry(AllEntriesPattern(folder), [&folder](const WIN32_FIND_DATAW& entry) {
     // A link or junction leads out of the driver folder, to wherever its maker chose: a library
     // there, loaded by an elevated run, would run as administrator. Neither is followed.
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
@@ -45,6 +47,10 @@ void FindDriverLibraries(const std::wstring& folder) {
     }
     return true;
   });
+  // No such folder is no failure: a system without scanner drivers has none. A folder that could
+  // not be listed, or whose listing broke off, may hide a scanner's driver.
+  if (error != 0 && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+    JournalFailure(kJournalSourceDiscovery, L"list the driver folder \"" + folder + L"\"", error);
 }
 
 }  // namespace fw

@@ -12,7 +12,7 @@ Function Resolve(HMODULE library, const char* name) {
 }
 }  // namespace
 
-bool CDriverLibrary::Load(const std::wstring& path, const DllSearchFunctions& functions) {
+StepFailure CDriverLibrary::Load(const std::wstring& path, const DllSearchFunctions& functions) {
   Unload();
   // Scanner drivers commonly ship several libraries in their folder and load them by bare name
   // at run time: the folder joins the search before the load, for the library's lifetime.
@@ -23,8 +23,10 @@ bool CDriverLibrary::Load(const std::wstring& path, const DllSearchFunctions& fu
   const DWORD flags =
       functions.CanAddFolders() ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | kProcessDllSearch : LOAD_WITH_ALTERED_SEARCH_PATH;
   LibraryHandle library(::LoadLibraryExW(path.c_str(), nullptr, flags));
-  m_loadError = library ? 0 : ::GetLastError();
-  if (!library) return false;
+  if (!library) {
+    const DWORD error = ::GetLastError();  // taken before the step's words are made
+    return StepFailure(L"load the driver", error);
+  }
   const HMODULE module = library.Get();
   m_exports.pInitializeDriver = Resolve<PFN_InitializeDriver>(module, kInitializeDriverName);
   m_exports.pInitializeScanner = Resolve<PFN_InitializeScanner>(module, kInitializeScannerName);
@@ -33,7 +35,7 @@ bool CDriverLibrary::Load(const std::wstring& path, const DllSearchFunctions& fu
   m_exports.pGeneralOperation = Resolve<PFN_GeneralOperation>(module, kGeneralOperationName);
   m_folder = std::move(folder);
   m_library = std::move(library);
-  return true;
+  return {};
 }
 
 void CDriverLibrary::Unload() {

@@ -14,6 +14,11 @@ namespace fw {
 
 std::wstring PackageModelListPath() { return AdditionalIniPath(GetAppFolder()); }
 
+// The model list is read through the system's profile calls, which open and parse the file
+// themselves (and may map a named file to the registry): no call of ours reaches the file, so
+// none can go through the file-system seam. A file that cannot be read reads as its defaults: no
+// items, UpdateMode 0.
+
 void LoadModelList(const std::wstring& path) {
   if (path.empty() || !PathExists(path)) return;
   for (int index = 0; index < 65535; ++index) {

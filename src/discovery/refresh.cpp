@@ -10,29 +10,38 @@
 #include "discovery/driver_library.h"
 #include "discovery/model_list.h"
 #include "discovery/version_file_seam.h"
+#include "journal/journal_sources.h"
+#include "journal/update_journal.h"
 #include "package/app_folder.h"
 #include "package/package_paths.h"
 #include "package/package_text.h"
-#include "win/text_conversion.h"
+#include "win/file_system.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
+#include "win/text_conversion.h"
 
 namespace fw {
 
 std::atomic<bool> g_bRefreshing{false};
 
 namespace {
-// The first bytes of a file; a version text needs no more.
-bool ReadFileStart(const std::wstring& path, std::string* content) {
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
+// The first bytes of a file, through the file-system seam; a version text needs no more. The
+// step and the error of the call that failed when the file cannot be opened or read.
+StepFailure ReadFileStart(const std::wstring& path, std::string& content) {
+  content.clear();
+  FileHandle file;
+  if (const auto error =
+          fs::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file))
+    return StepFailure(L"open the package's version file \"" + path + L"\"", error);
   constexpr DWORD kLimit = 64 * 1024;
-  content->assign(kLimit, '\0');
+  content.assign(kLimit, '\0');
   DWORD read = 0;
-  if (!::ReadFile(file.Get(), content->data(), kLimit, &read, nullptr)) read = 0;
-  content->resize(read);
-  return true;
+  if (const auto error = fs::ReadFile(file.Get(), content.data(), kLimit, read)) {
+    content.clear();
+    return StepFailure(L"read the package's version file \"" + path + L"\"", error);
+  }
+  content.resize(read);
+  return {};
 }
 
 // Clears the busy flag however the refresh ends.
@@ -73,7 +82,11 @@ int ReadVersionFile(const std::wstring& path, int index, std::uint64_t generatio
   if (!PathExists(path)) return 0;
   std::string content;
   PackageVersionText versions;
-  if (ReadFileStart(path, &content)) versions = ParseVersionText(content);
+  // A file that is there but cannot be read leaves both versions empty, and the journal says why.
+  if (const StepFailure failure = ReadFileStart(path, content); failure.Failed())
+    JournalFailure(kJournalSourceDiscovery, failure);
+  else
+    versions = ParseVersionText(content);
   const std::wstring firmware = ThreadAnsiToWide(versions.strFirmware);
   const std::wstring wifi = ThreadAnsiToWide(versions.strWifi);
   OnVersionFileRead();
@@ -110,7 +123,12 @@ void QueryDrivers() {
     DriverQueryResult answer;
     {
       CDriverLibrary library;
-      if (!library.Load(device.strDriverPath)) continue;
+      // A present scanner whose driver does not load keeps no version: say which and why.
+      if (const StepFailure notLoaded = library.Load(device.strDriverPath); notLoaded.Failed()) {
+        JournalFailure(kJournalSourceDiscovery, notLoaded.strStep + L" \"" + device.strDriverPath + L"\"",
+                       notLoaded.systemError);
+        continue;
+      }
       answer = RunDriverQueryCycle(library.Exports());
     }
     const std::wstring version = ThreadAnsiToWide(answer.strFwVersion);

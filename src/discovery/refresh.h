@@ -23,7 +23,8 @@ std::wstring DriverFolder();
 // ReadVersionFile for every entry, from "<app folder>Data\FW\<model>\ver.txt".
 void LoadPackageVersions();
 // 0 when nothing exists at `path` (the entry keeps its versions), else 1: the entry's package
-// versions become the file's first two lines, trimmed (both empty when it cannot be opened).
+// versions become the file's first two lines, trimmed (both empty, with a journal line, when it
+// cannot be opened or read).
 // The versions are written only into the inventory the entry was read from: when it has been
 // cleared since `generation` (GetGeneration, read with the entry), nothing is written, as the
 // entry at `index` is then another record. The first form takes the generation on entry.
@@ -32,7 +33,7 @@ int ReadVersionFile(const std::wstring& path, int index, std::uint64_t generatio
 
 // Asks the driver of every driver entry that has a drive for its installed version and
 // battery state; resets those fields first. Model-list entries are left alone; a library is
-// never loaded for an entry without a drive.
+// never loaded for an entry without a drive. A library that does not load leaves a journal line.
 void QueryDrivers();
 
 }  // namespace fw

@@ -19,6 +19,26 @@ namespace {
 constexpr int kOpenAttempts = 20;  // another instance may be writing its line right now
 constexpr std::uint32_t kOpenRetryMs = 10;
 
+// The journal's own file calls stay out of the file-system seam (src/win/file_system.h): the
+// journal reports the failures the seam makes, and a line about one must neither fail with it nor
+// be written through the call that failed. So each call here is made directly, and its error is
+// captured at the call and returned with the step, as the seam's functions do. A failure of the
+// journal's own is never journaled (that line would go the same way): the caller passes it to the
+// debugger output.
+
+// The error of a call that has just failed; a failure that set none still counts as one.
+std::uint32_t LastError() {
+  const DWORD error = ::GetLastError();
+  return error != 0 ? error : ERROR_GEN_FAILURE;
+}
+
+// The step `step` (then `what`) of a call that has just failed: its error is read before the
+// step's words are put together.
+StepFailure CallFailed(const wchar_t* step, const std::wstring& what = {}) {
+  const std::uint32_t error = LastError();
+  return StepFailure(step + what, error);
+}
+
 // True for a plain folder (`kind` FILE_ATTRIBUTE_DIRECTORY) or a plain file (`kind` 0): no
 // junction, no symbolic link.
 bool IsPlain(DWORD attributes, DWORD kind) {
@@ -27,51 +47,58 @@ bool IsPlain(DWORD attributes, DWORD kind) {
 
 // What the handle opened is plain, and so is what its path names: a link made outside the system
 // (one Wine shows from its host) may be opened as what it points to, whatever the open asks.
-bool IsPlain(const FileHandle& handle, const std::wstring& path, DWORD kind) {
+// `what` names it in the step ("the journal folder").
+StepFailure CheckPlain(const FileHandle& handle, const std::wstring& path, DWORD kind, const std::wstring& what) {
+  const StepFailure notPlain(what + L" is a link, or not of its kind", ERROR_REPARSE_TAG_MISMATCH);
   FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!::GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
-      !IsPlain(tag.FileAttributes, kind))
-    return false;
+  if (!::GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof tag))
+    return CallFailed(L"read the attributes of ", what);
+  if (!IsPlain(tag.FileAttributes, kind)) return notPlain;
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && IsPlain(attributes, kind);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return CallFailed(L"read the attributes of ", what);
+  return IsPlain(attributes, kind) ? StepFailure() : notPlain;
 }
 
 // A file with no other name: a hard link made by the user to a file elsewhere (one the user may
 // not change) would let an elevated run append to or cut that file.
-bool HasOneName(const FileHandle& handle) {
+StepFailure CheckOneName(const FileHandle& handle) {
   BY_HANDLE_FILE_INFORMATION information{};
-  return ::GetFileInformationByHandle(handle.Get(), &information) && information.nNumberOfLinks == 1;
+  if (!::GetFileInformationByHandle(handle.Get(), &information)) return CallFailed(L"read the journal file's links");
+  if (information.nNumberOfLinks != 1)
+    return StepFailure(L"the journal file has another name", ERROR_REPARSE_TAG_MISMATCH);
+  return {};
 }
 
 // The journal folder's descriptor for an elevated run, converted by the system.
 class JournalSecurity {
  public:
-  bool Build() {
+  StepFailure Build() {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(JournalFolderDescriptorText().c_str(), SDDL_REVISION_1,
                                                                 &descriptor, nullptr))
-      return false;
+      return CallFailed(L"make the journal folder's security descriptor");
     m_descriptor.Reset(descriptor);
     m_attributes = {sizeof m_attributes, descriptor, FALSE};
-    return true;
+    return {};
   }
   const SECURITY_ATTRIBUTES* Attributes() const { return m_descriptor ? &m_attributes : nullptr; }
   // Sets the owner and the protected list on what `handle` opened (it needs WRITE_OWNER and
   // WRITE_DAC): whoever made it before, from now on only administrators change it.
-  bool SetOn(const FileHandle& handle) const {
+  StepFailure SetOn(const FileHandle& handle, const std::wstring& what) const {
     PSID owner = nullptr;
     PACL list = nullptr;
     BOOL present = FALSE, defaulted = FALSE;
     const PSECURITY_DESCRIPTOR descriptor = m_attributes.lpSecurityDescriptor;
     if (!::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
-        !::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present)
-      return false;
+        !::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted))
+      return CallFailed(L"read the journal folder's security descriptor");
+    if (!present) return StepFailure(L"read the journal folder's security descriptor", ERROR_INVALID_SECURITY_DESCR);
     const DWORD error =
         ::SetSecurityInfo(handle.Get(), SE_FILE_OBJECT,
                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                           owner, nullptr, list, nullptr);
-    ::SetLastError(error);
-    return error == ERROR_SUCCESS;
+    if (error != ERROR_SUCCESS) return StepFailure(L"set the administrators' access list on " + what, error);
+    return {};
   }
 
  private:
@@ -79,16 +106,10 @@ class JournalSecurity {
   SECURITY_ATTRIBUTES m_attributes{};
 };
 
-// Fails the step with `error` as the last error.
-bool Fail(std::uint32_t error) {
-  ::SetLastError(error);
-  return false;
-}
-
 // The journal's folder inside the held root, made when missing, opened as itself and held
 // without delete sharing while the line is written, so it cannot be renamed or swapped meanwhile.
-bool OpenJournalFolder(const FileHandle& root, const std::wstring& folderPath, const JournalSecurity* security,
-                       FileHandle& folder) {
+StepFailure OpenJournalFolder(const FileHandle& root, const std::wstring& folderPath, const JournalSecurity* security,
+                              FileHandle& folder) {
   const DWORD access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
                        (security ? READ_CONTROL | WRITE_DAC | WRITE_OWNER : 0);
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -99,38 +120,45 @@ bool OpenJournalFolder(const FileHandle& root, const std::wstring& folderPath, c
   if (error == ERROR_ALREADY_EXISTS)
     error = fs::OpenInPastTheSeam(root.Get(), kJournalFolderName, access, share, nullptr, fs::EntryDisposition::kOpen,
                                   fs::EntryKind::kFolder, folder);
-  if (error) return Fail(error);
-  if (!IsPlain(folder, folderPath, FILE_ATTRIBUTE_DIRECTORY)) return Fail(ERROR_REPARSE_TAG_MISMATCH);
-  return made || !security || security->SetOn(folder);
+  if (error) return StepFailure(L"make or open the journal folder", error);
+  if (StepFailure failure = CheckPlain(folder, folderPath, FILE_ATTRIBUTE_DIRECTORY, L"the journal folder");
+      failure.Failed())
+    return failure;
+  if (made || !security) return {};
+  return security->SetOn(folder, L"the journal folder");
 }
 
 // The journal file itself inside the held folder, never what a link of its name points to, nor a
 // file with another name.
-bool OpenJournal(const FileHandle& folder, const std::wstring& path, const JournalSecurity* security,
-                 FileHandle& file) {
+StepFailure OpenJournal(const FileHandle& folder, const std::wstring& path, const JournalSecurity* security,
+                        FileHandle& file) {
   const DWORD access = GENERIC_READ | GENERIC_WRITE | (security ? READ_CONTROL | WRITE_DAC | WRITE_OWNER : 0);
   for (int attempt = 0;; ++attempt) {
     const auto error = fs::OpenInPastTheSeam(folder.Get(), kJournalFileName, access, FILE_SHARE_READ,
                                              security ? security->Attributes() : nullptr,
                                              fs::EntryDisposition::kOpenOrCreate, fs::EntryKind::kFile, file);
     if (!error) break;
-    if (error != ERROR_SHARING_VIOLATION || attempt + 1 >= kOpenAttempts) return Fail(error);
+    if (error != ERROR_SHARING_VIOLATION || attempt + 1 >= kOpenAttempts)
+      return StepFailure(L"open the journal file", error);
     ActiveClock().Sleep(kOpenRetryMs);
   }
-  if (!IsPlain(file, path, 0) || !HasOneName(file)) return Fail(ERROR_REPARSE_TAG_MISMATCH);
-  return !security || security->SetOn(file);
+  if (StepFailure failure = CheckPlain(file, path, 0, L"the journal file"); failure.Failed()) return failure;
+  if (StepFailure failure = CheckOneName(file); failure.Failed()) return failure;
+  if (!security) return {};
+  return security->SetOn(file, L"the journal file");
 }
 
-bool WriteAll(const FileHandle& file, std::string_view bytes) {
+std::uint32_t WriteAll(const FileHandle& file, std::string_view bytes) {
+  if (bytes.empty()) return 0;
   DWORD written = 0;
-  return bytes.empty() || (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                           written == bytes.size());
+  if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return LastError();
+  return written == bytes.size() ? 0 : ERROR_WRITE_FAULT;
 }
 
 // Keeps the newest half of a journal that would outgrow its cap, then appends the line.
-bool AppendCapped(const FileHandle& file, const std::string& line) {
+StepFailure AppendCapped(const FileHandle& file, const std::string& line) {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size)) return false;
+  if (!::GetFileSizeEx(file.Get(), &size)) return CallFailed(L"read the journal file's size");
   const auto length = static_cast<unsigned long long>(size.QuadPart);
   if (length + line.size() > kJournalCapBytes) {
     // Only the newest cap's worth can matter for what is kept.
@@ -140,33 +168,42 @@ bool AppendCapped(const FileHandle& file, const std::string& line) {
     std::string content(readLength, '\0');
     DWORD read = 0;
     if (!::SetFilePointerEx(file.Get(), from, nullptr, FILE_BEGIN) ||
-        !::ReadFile(file.Get(), content.data(), readLength, &read, nullptr) || read != readLength)
-      return false;
+        !::ReadFile(file.Get(), content.data(), readLength, &read, nullptr))
+      return CallFailed(L"read the journal's newest lines");
+    if (read != readLength) return StepFailure(L"read the journal's newest lines", ERROR_HANDLE_EOF);
     const std::string kept(JournalKeptTail(content, line.size(), kJournalCapBytes));
     const LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) || !WriteAll(file, kept) ||
-        !::SetEndOfFile(file.Get()))
-      return false;
+    if (!::SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN))
+      return CallFailed(L"cut the journal to its newest lines");
+    if (const auto error = WriteAll(file, kept)) return StepFailure(L"cut the journal to its newest lines", error);
+    if (!::SetEndOfFile(file.Get())) return CallFailed(L"cut the journal to its newest lines");
   }
   const LARGE_INTEGER none{};
-  return ::SetFilePointerEx(file.Get(), none, nullptr, FILE_END) && WriteAll(file, line);
+  if (!::SetFilePointerEx(file.Get(), none, nullptr, FILE_END)) return CallFailed(L"append the line");
+  if (const auto error = WriteAll(file, line)) return StepFailure(L"append the line", error);
+  return {};
 }
 
 }  // namespace
 
-bool AppendJournalLineIn(const std::wstring& root, bool elevated, const std::string& line) {
+StepFailure AppendJournalLineIn(const std::wstring& root, bool elevated, const std::string& line) {
   JournalSecurity security;
-  if (elevated && !security.Build()) return false;
+  if (elevated) {
+    if (StepFailure failure = security.Build(); failure.Failed()) return failure;
+  }
   const JournalSecurity* protection = elevated ? &security : nullptr;
-  // The journal's files stay out of the file-system seam: it reports what the seam makes fail.
   const FileHandle rootHandle(::CreateFileW(root.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!rootHandle) return false;
+  if (!rootHandle) return CallFailed(L"open the journal's root folder");
   const std::wstring folderPath = root + L"\\" + kJournalFolderName;
   FileHandle folder, file;
-  return OpenJournalFolder(rootHandle, folderPath, protection, folder) &&
-         OpenJournal(folder, folderPath + L"\\" + kJournalFileName, protection, file) && AppendCapped(file, line);
+  if (StepFailure failure = OpenJournalFolder(rootHandle, folderPath, protection, folder); failure.Failed())
+    return failure;
+  if (StepFailure failure = OpenJournal(folder, folderPath + L"\\" + kJournalFileName, protection, file);
+      failure.Failed())
+    return failure;
+  return AppendCapped(file, line);
 }
 
 }  // namespace fw

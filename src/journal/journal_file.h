@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "base/step_failure.h"
+
 namespace fw {
 
 inline constexpr wchar_t kJournalFolderName[] = L"Quorvel Firmware Tool";
@@ -14,8 +16,8 @@ inline constexpr wchar_t kJournalFileName[] = L"update-log.txt";
 // link, receives nothing. `elevated`: the folder is made with the protected descriptor of
 // journal_folder_acl.h, and that descriptor, with the Administrators group as owner, is set again
 // on a folder and file found there (anyone may make folders in the program data folder, and one
-// made first by someone else would be theirs). False with the last error set when nothing was
-// written.
-bool AppendJournalLineIn(const std::wstring& root, bool elevated, const std::string& line);
+// made first by someone else would be theirs). The step that failed and its system error when
+// nothing was written.
+StepFailure AppendJournalLineIn(const std::wstring& root, bool elevated, const std::string& line);
 
 }  // namespace fw

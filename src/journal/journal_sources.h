@@ -9,5 +9,6 @@ constexpr wchar_t kJournalSourcePackageBuilder[] = L"package builder";
 constexpr wchar_t kJournalSourceWindow[] = L"window";
 constexpr wchar_t kJournalSourceQuietRun[] = L"quiet run";
 constexpr wchar_t kJournalSourceInventoryReport[] = L"inventory report";
+constexpr wchar_t kJournalSourceDiscovery[] = L"discovery";  // the scanners' inventory: drivers, versions
 
 }  // namespace fw

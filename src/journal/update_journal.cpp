@@ -61,11 +61,16 @@ std::wstring JournalRoot(bool elevated) {
 bool AppendLine(std::string_view kind, const JournalFields& fields) {
   const bool elevated = RunsElevated();
   const std::wstring root = JournalRoot(elevated);
-  const bool written =
-      !root.empty() && AppendJournalLineIn(root, elevated, FormatJournalLine(LocalStamp(), kind, fields));
-  if (!written)
-    ::OutputDebugStringW((L"update journal not written: error " + std::to_wstring(::GetLastError())).c_str());
-  return written;
+  // The step and its error come back from the call that failed: the line's own formatting, and
+  // the handles closed on the way out, have run since.
+  const StepFailure failure = root.empty()
+                                  ? StepFailure(L"find the journal's root folder", 0)
+                                  : AppendJournalLineIn(root, elevated, FormatJournalLine(LocalStamp(), kind, fields));
+  if (failure.Failed())
+    ::OutputDebugStringW(
+        (L"update journal not written: " + failure.strStep + L", error " + std::to_wstring(failure.systemError))
+            .c_str());
+  return !failure.Failed();
 }
 
 }  // namespace

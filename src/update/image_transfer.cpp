@@ -23,6 +23,10 @@ std::wstring Hex(std::uint32_t value) {
 }
 
 UpdateResult Failed(StepFailure* failure, std::wstring step, std::uint32_t error) {
+  if (error == kFailedWithoutSystemError) {
+    step += L" (the request failed without a system error)";
+    error = 0;
+  }
   if (failure) *failure = {std::move(step), error};
   return kUpdateStorageFailed;
 }

@@ -1,5 +1,6 @@
 // What the image transfer needs from the scanner: one vendor query and one vendor command, each
-// a single pass-through request. Both return 0 on success or the system error code.
+// a single pass-through request. Both return 0 on success or the system error code, or
+// kFailedWithoutSystemError (base/step_failure.h) for a request that failed naming none.
 #pragma once
 #include <cstdint>
 

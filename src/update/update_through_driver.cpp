@@ -25,8 +25,8 @@ UpdateResult UpdateThroughDriver(int index, StepFailure* failure) {
   {
     // Loaded for the driver steps only: unloaded before the card wait on every path.
     CDriverLibrary library;
-    if (!library.Load(device.strDriverPath))
-      return failed(kUpdateDriverNotLoaded, L"load the driver", library.LoadError());
+    if (const StepFailure notLoaded = library.Load(device.strDriverPath); notLoaded.Failed())
+      return failed(kUpdateDriverNotLoaded, notLoaded.strStep.c_str(), notLoaded.systemError);
     // Only a scanner that answers "not ready" ends the update here; any other failure of the
     // driver steps still leads to the card wait, which then decides.
     if (RunDriverUpdateCycle(library.Exports()) == DriverUpdateCycle::kNotReady)

@@ -52,8 +52,7 @@ UpdateResult UpdateThroughStorage(int index, StepFailure* failure) {
   KeepAwakeWhileWriting keepAwake;
 
   DeviceVolume volume;
-  std::uint32_t openError = 0;
-  if (!volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE, &openError))
+  if (const std::uint32_t openError = volume.Open(device.strDrive, GENERIC_READ | GENERIC_WRITE))
     return failed(L"open the volume", openError);
 
   StepFailure notFound;

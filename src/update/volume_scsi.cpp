@@ -38,9 +38,7 @@ std::uint32_t Send(DeviceVolume& volume, const PassThroughBlock& block) {
   PassThroughWithSense buffer;
   std::memcpy(&buffer, block.data(), sizeof buffer);
   DWORD returned = 0;
-  if (volume.ScsiPassThroughDirect(&buffer, sizeof buffer, &returned)) return 0;
-  const DWORD error = ::GetLastError();
-  return error != 0 ? error : ERROR_GEN_FAILURE;  // a failed request never reads as success
+  return volume.ScsiPassThroughDirect(&buffer, sizeof buffer, &returned);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 namespace fw {
 
-// Query `queryCode` into the 16-byte `reply`; 0 or the system error code.
+// Query `queryCode` into the 16-byte `reply`; 0 or the system error code (kFailedWithoutSystemError
+// for a request that failed naming none).
 std::uint32_t ScsiQuery(DeviceVolume& volume, QueryReply& reply, std::uint8_t queryCode);
 // Command `commandCode` with `length` bytes of `payload`; 0 or the system error code.
 std::uint32_t ScsiCommand(DeviceVolume& volume, const std::uint8_t* payload, std::uint8_t commandCode,

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "base/step_failure.h"
+
 namespace fw {
 
 // GetLogicalDrives: bit 0 is A:.
@@ -28,9 +30,9 @@ class DeviceVolume {
 
   // Opens the volume of `drive` ("E:") with CreateFileA on "\\?\E:", OPEN_EXISTING, sharing
   // read and write, no flags. `access` is GENERIC_READ for the identity query,
-  // GENERIC_READ | GENERIC_WRITE for pass-through. False when it cannot be opened (the
-  // volume stays closed); `systemError`, when given, then receives the error of the failed call.
-  bool Open(const std::wstring& drive, DWORD access, std::uint32_t* systemError = nullptr);
+  // GENERIC_READ | GENERIC_WRITE for pass-through. 0, or the error of the call that failed (the
+  // volume then stays closed).
+  std::uint32_t Open(const std::wstring& drive, DWORD access);
   bool IsOpen() const;
   void Close();
 
@@ -39,8 +41,10 @@ class DeviceVolume {
   // `*returned` gets the byte count written.
   bool QueryStorageProperty(void* answer, DWORD answerSize, DWORD* returned);
   // DeviceIoControl(IOCTL_SCSI_PASS_THROUGH_DIRECT) with `block` (a SCSI_PASS_THROUGH_DIRECT
-  // followed by its sense buffer) as input and output. The DeviceIoControl result.
-  bool ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned);
+  // followed by its sense buffer) as input and output. 0, or the system error taken at the call
+  // that failed: ERROR_INVALID_HANDLE on a closed volume, kFailedWithoutSystemError
+  // (base/step_failure.h) for a request that failed without naming one.
+  std::uint32_t ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned);
 
   struct Impl;  // the port's own state (a handle on the real port)
 

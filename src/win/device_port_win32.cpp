@@ -22,22 +22,18 @@ DeviceVolume::~DeviceVolume() = default;
 DeviceVolume::DeviceVolume(DeviceVolume&&) noexcept = default;
 DeviceVolume& DeviceVolume::operator=(DeviceVolume&&) noexcept = default;
 
-bool DeviceVolume::Open(const std::wstring& drive, DWORD access, std::uint32_t* systemError) {
+std::uint32_t DeviceVolume::Open(const std::wstring& drive, DWORD access) {
   Close();
-  const auto failed = [systemError](std::uint32_t error) {
-    if (systemError) *systemError = error;
-    return false;
-  };
   const std::wstring path = L"\\\\?\\" + drive;
   // The device path goes through the thread's ANSI code page, as CreateFileA takes it.
   const std::string narrow = WideToThreadAnsi(path);
-  if (narrow.empty()) return failed(ERROR_NO_UNICODE_TRANSLATION);
+  if (narrow.empty()) return ERROR_NO_UNICODE_TRANSLATION;
   FileHandle handle(
       ::CreateFileA(narrow.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!handle) return failed(::GetLastError());
+  if (!handle) return ::GetLastError();
   m_impl = std::make_unique<Impl>();
   m_impl->handle = std::move(handle);
-  return true;
+  return 0;
 }
 
 bool DeviceVolume::IsOpen() const { return m_impl && m_impl->handle.IsValid(); }
@@ -54,11 +50,17 @@ bool DeviceVolume::QueryStorageProperty(void* answer, DWORD answerSize, DWORD* r
                            answerSize, returned, nullptr) != FALSE;
 }
 
-bool DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
+std::uint32_t DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
   *returned = 0;
-  if (!IsOpen()) return false;
-  return ::DeviceIoControl(m_impl->handle.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, block, blockSize, block, blockSize,
-                           returned, nullptr) != FALSE;
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  // A driver may fail the request without setting an error: cleared first, what is read after a
+  // failure is this call's own, never an earlier one's.
+  ::SetLastError(ERROR_SUCCESS);
+  if (::DeviceIoControl(m_impl->handle.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, block, blockSize, block, blockSize,
+                        returned, nullptr))
+    return 0;
+  const DWORD error = ::GetLastError();
+  return error != 0 ? error : kFailedWithoutSystemError;
 }
 
 }  // namespace fw

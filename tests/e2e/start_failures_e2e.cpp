@@ -56,8 +56,8 @@ TEST(StartFailures, WithoutASingleInstanceGuardFwEndsAsASecondInstanceWouldAndSa
   fw::KernelHandle squatter(CreateEventW(nullptr, FALSE, FALSE, L"FW_TOOL"));
   ASSERT_TRUE(squatter);
   EXPECT_EQ(RunWithoutWindow(fw_e2e::JoinCommandLine({FwExe(), L"-run"})), std::optional<DWORD>(1));
-  EXPECT_TRUE(
-      journal.HasLineWith({"\tfailure\tsource=start-up\twhat=the single-instance guard could not be created\t"}))
+  EXPECT_TRUE(journal.HasLineWith(
+      {"\tfailure\tsource=start-up\twhat=the single-instance guard could not be created\t", "\terror=6 "}))
       << journal.Added();
 }
 

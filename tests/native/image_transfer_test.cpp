@@ -212,6 +212,39 @@ TEST(ImageTransfer, AFailingStepEndsTheTransferWithoutFinish) {
   }
 }
 
+// The failing request's error is the step's; one that failed naming none (the device port's
+// kFailedWithoutSystemError) says so in the step and carries no error of its own.
+TEST(ImageTransfer, TheFailingRequestsErrorOrItsAbsenceIsTheSteps) {
+  struct FailingFirstCommand final : fw::ScsiTransport {
+    std::uint32_t error = 0;
+    std::uint32_t Query(std::uint8_t, fw::QueryReply& reply) override {
+      reply.fill(0);
+      return 0;
+    }
+    std::uint32_t Command(std::uint8_t, const std::uint8_t*, std::uint32_t) override { return error; }
+  };
+  struct Case {
+    std::uint32_t error;
+    std::wstring step;
+    std::uint32_t systemError;
+  };
+  const Case cases[] = {
+      {1117, L"set address at image offset 0x00000000", 1117},  // ERROR_IO_DEVICE
+      {fw::kFailedWithoutSystemError,
+       L"set address at image offset 0x00000000 (the request failed without a system error)", 0},
+  };
+  for (const Case& c : cases) {
+    fw_sim::VirtualClock clock;
+    FailingFirstCommand transport;
+    transport.error = c.error;
+    const auto image = MakeImage(4096);
+    fw::StepFailure failure;
+    EXPECT_EQ(fw::TransferImage(transport, clock, image.data(), 4096, &failure), fw::kUpdateStorageFailed);
+    EXPECT_EQ(failure.strStep, c.step);
+    EXPECT_EQ(failure.systemError, c.systemError);
+  }
+}
+
 TEST(ImageTransfer, CommandNeverDoneFailsAfterThirtySecondsOfPolling) {
   struct Case {
     StorageStep step;

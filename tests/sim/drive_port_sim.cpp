@@ -51,22 +51,16 @@ DeviceVolume::~DeviceVolume() = default;
 DeviceVolume::DeviceVolume(DeviceVolume&&) noexcept = default;
 DeviceVolume& DeviceVolume::operator=(DeviceVolume&&) noexcept = default;
 
-bool DeviceVolume::Open(const std::wstring& drive, DWORD /*access*/, std::uint32_t* systemError) {
+std::uint32_t DeviceVolume::Open(const std::wstring& drive, DWORD /*access*/) {
   Close();
-  // As the real port: the error in the out-parameter and as the thread's last error.
-  const auto failed = [systemError](DWORD error) {
-    if (systemError) *systemError = error;
-    ::SetLastError(error);
-    return false;
-  };
   auto& drives = fw_sim::SimulatedDrives::Instance();
   fw_sim::SimDrive found;
-  if (drive.size() != 2 || drive[1] != L':' || !drives.Find(drive[0], &found)) return failed(ERROR_FILE_NOT_FOUND);
+  if (drive.size() != 2 || drive[1] != L':' || !drives.Find(drive[0], &found)) return ERROR_FILE_NOT_FOUND;
   drives.Note("open " + DriveName(found.letter));
-  if (found.openFails) return failed(ERROR_ACCESS_DENIED);
+  if (found.openFails) return ERROR_ACCESS_DENIED;
   m_impl = std::make_unique<Impl>();
   m_impl->letter = found.letter;
-  return true;
+  return 0;
 }
 
 bool DeviceVolume::IsOpen() const { return m_impl != nullptr; }
@@ -90,16 +84,18 @@ bool DeviceVolume::QueryStorageProperty(void* answer, DWORD answerSize, DWORD* r
   return true;
 }
 
-bool DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
+std::uint32_t DeviceVolume::ScsiPassThroughDirect(void* block, DWORD blockSize, DWORD* returned) {
   *returned = 0;
-  if (!IsOpen()) return false;
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
   fw_sim::ScsiTarget* target = fw_sim::SimulatedDrives::Instance().Target();
   if (!target) target = fw_sim::ScenarioStorageTarget();  // FW_sim.exe: the storage scenario file
-  if (!target) {
-    ::SetLastError(ERROR_NOT_SUPPORTED);
-    return false;
-  }
-  return target->PassThroughDirect(m_impl->letter, block, blockSize, returned);
+  if (!target) return ERROR_NOT_SUPPORTED;
+  // The target answers as DeviceIoControl does, through the last error: taken as the real port
+  // takes it.
+  ::SetLastError(ERROR_SUCCESS);
+  if (target->PassThroughDirect(m_impl->letter, block, blockSize, returned)) return 0;
+  const DWORD error = ::GetLastError();
+  return error != 0 ? error : fw::kFailedWithoutSystemError;
 }
 
 }  // namespace fw

@@ -217,6 +217,9 @@ TEST(CommandDispatch, ACommandLineNotUnderstoodEndsWithItsCodeAndAJournalLine) {
       {L"FW.exe -zip", 1639, "-zip takes a Data folder and an output file (arguments: -zip)"},
       {L"FW.exe -RUN", 1639, "-run is written in lower case with one hyphen (arguments: -RUN)"},
       {L"FW.exe \"\"", 1639, "the switch is not known (see --help) (arguments: \"\")"},
+      // Understood, but the report's path resolves to nothing: the copy is never started.
+      {L"Updater.exe -report \"\"", 1,
+       "\tsource=inventory report\twhat=the report path \"\" does not resolve to a full path\terror=123 "},
       {L"FW.exe /?", 0, nullptr},
       {L"FW.exe --version", 0, nullptr},
   };

@@ -181,25 +181,32 @@ TEST(SimulatedDrives, PassThroughFailsWithoutATarget) {
   drives.Clear();
   drives.Add(Drive(L'E', DRIVE_REMOVABLE, "Q", "KX-310"));
   DeviceVolume volume;
-  ASSERT_TRUE(volume.Open(L"E:", GENERIC_READ | GENERIC_WRITE));
+  ASSERT_EQ(volume.Open(L"E:", GENERIC_READ | GENERIC_WRITE), 0u);
   unsigned char block[80] = {};
   DWORD returned = 1;
-  EXPECT_FALSE(volume.ScsiPassThroughDirect(block, sizeof(block), &returned));
+  EXPECT_EQ(volume.ScsiPassThroughDirect(block, sizeof(block), &returned), DWORD(ERROR_NOT_SUPPORTED));
   EXPECT_EQ(returned, 0u);
 
   struct Target : fw_sim::ScsiTarget {
     wchar_t seen = 0;
+    bool succeed = true;
     bool PassThroughDirect(wchar_t letter, void*, DWORD size, DWORD* returnedBytes) override {
       seen = letter;
-      *returnedBytes = size;
-      return true;
+      *returnedBytes = succeed ? size : 0;
+      return succeed;  // a failure that sets no error, as a driver may give
     }
   } target;
   drives.SetScsiTarget(&target);
-  EXPECT_TRUE(volume.ScsiPassThroughDirect(block, sizeof(block), &returned));
+  EXPECT_EQ(volume.ScsiPassThroughDirect(block, sizeof(block), &returned), 0u);
   EXPECT_EQ(target.seen, L'E');
   EXPECT_EQ(returned, sizeof(block));
+  // An earlier call's error still stands: the failed request is told as one without an error.
+  target.succeed = false;
+  ::SetLastError(ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(volume.ScsiPassThroughDirect(block, sizeof(block), &returned), fw::kFailedWithoutSystemError);
   drives.SetScsiTarget(nullptr);
+  volume.Close();
+  EXPECT_EQ(volume.ScsiPassThroughDirect(block, sizeof(block), &returned), DWORD(ERROR_INVALID_HANDLE));
   drives.Clear();
 }
 

@@ -173,7 +173,7 @@ TEST_F(DriverHelperTest, WithoutTheLoaderUpdateTheFolderTakesTheDllDirectoryPlac
   const DllSearchFunctions legacy{};  // none of the functions of the update
   {
     CDriverLibrary library;
-    ASSERT_TRUE(library.Load(driver, legacy));
+    ASSERT_FALSE(library.Load(driver, legacy).Failed());
     const DriverQueryResult answer = RunDriverQueryCycle(library.Exports());
     EXPECT_EQ(answer.strFwVersion, "0.52");
     wchar_t directory[MAX_PATH] = {};

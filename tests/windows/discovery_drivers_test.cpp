@@ -8,7 +8,9 @@
 #include "discovery/driver_discovery.h"
 #include "discovery/file_version_info.h"
 #include "discovery_fixture.h"
+#include "file_failure_sim.h"
 #include "folder_link.h"
+#include "journal_watch.h"
 
 namespace fw {
 namespace {
@@ -126,10 +128,58 @@ TEST_F(DriverWalkTest, MissingOrEmptyFolderAddsNothing) {
   listed.strModel = L"Quorvel KX-310";
   listed.bStorageMode = 1;
   g_arrDevices.Add(listed);
+  const test::JournalWatch journal;
   FindDriverLibraries(empty);
   FindDriverLibraries(empty + L"\\missing");
   ASSERT_EQ(g_arrDevices.GetSize(), 1);
   EXPECT_EQ(g_arrDevices.GetAt(0).strModel, L"Quorvel KX-310");
+  EXPECT_EQ(journal.Added(), "") << "no folder is no failure";
+}
+
+// A folder whose listing fails, at its start or part way (the file-system seam fails the search),
+// may hide a driver: a journal line names it with the search's error, and the walk goes on.
+TEST_F(DriverWalkTest, AFolderThatCannotBeListedIsJournaledAndTheWalkGoesOn) {
+  test::TwainFolder twain;
+  const std::wstring root = twain.Folder(L"quorvel_unlisted");
+  for (const wchar_t* name : {L"A", L"B"}) {
+    const std::wstring sub = root + L"\\" + name;
+    ::CreateDirectoryW(sub.c_str(), nullptr);
+    ASSERT_TRUE(
+        test::CopyTestDriver(name == std::wstring(L"A") ? L"kx310_storage" : L"kx410d_storage", sub + L"\\driver.dll"));
+  }
+  const std::wstring failing = root + L"\\B";
+  std::vector<fw_sim::RecordedFileCall> calls;
+  {
+    fw_sim::ScopedFileFailure record(0, 0);
+    FindDriverLibraries(root);
+    calls = record.Recorded();
+  }
+  ASSERT_EQ(g_arrDevices.GetSize(), 2);
+  // The number of the search's start in B, and of its first next step.
+  std::uint64_t first = 0, next = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (!first && calls[i].call == FileSystemCall::kFindFirst && calls[i].strPath == failing + L"\\*.*")
+      first = i + 1;
+    else if (first && !next && calls[i].call == FileSystemCall::kFindNext)
+      next = i + 1;
+  }
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(next, 0u);
+  for (const std::uint64_t failAt : {first, next}) {
+    ClearDevices();
+    const test::JournalWatch journal;
+    {
+      fw_sim::ScopedFileFailure inject(failAt, ERROR_ACCESS_DENIED);
+      FindDriverLibraries(root);
+      EXPECT_TRUE(inject.Injected()) << failAt;
+    }
+    const std::string line =
+        "\tsource=discovery\twhat=list the driver folder \"" + test::Narrow(failing) + "\"\terror=5 ";
+    EXPECT_TRUE(journal.HasLineWith({line})) << failAt << journal.Added();
+    // A's driver is found either way; B's only when its listing broke off after the library.
+    const std::vector<std::wstring> models = test::Models();
+    EXPECT_NE(std::find(models.begin(), models.end(), L"Quorvel KX-310"), models.end()) << failAt;
+  }
 }
 
 // A link in the driver folder leads wherever its maker chose; the walk never follows one (a

@@ -9,6 +9,8 @@
 #include "discovery/ready_devices.h"
 #include "discovery_fixture.h"
 #include "drive_sim.h"
+#include "file_failure_sim.h"
+#include "journal_watch.h"
 #include "discovery/version_file_seam.h"
 #include "package/app_folder.h"
 #include "scoped_variable.h"
@@ -238,12 +240,19 @@ TEST_F(RefreshTest, DriverQueryResetsAndSkipsWhatItMust) {
   g_arrDevices.Add(listed);
   g_arrDevices.Add(noDrive);
   g_arrDevices.Add(unloadable);
+  const test::JournalWatch journal;
   QueryDrivers();
   EXPECT_EQ(g_arrDevices.GetAt(0).strFwVersion, L"kept");
   for (int i : {1, 2}) {
     EXPECT_EQ(g_arrDevices.GetAt(i).strFwVersion, L"") << i;
     EXPECT_EQ(g_arrDevices.GetAt(i).byBatteryLevel, 0) << i;
   }
+  // The present scanner's driver that does not load is journaled with the loader's error; the
+  // entry without a drive was never loaded, so it gives no second line.
+  const std::string line = "\tsource=discovery\twhat=load the driver \"C:\\nowhere\\driver.dll\"\terror=126 ";
+  EXPECT_TRUE(journal.HasLineWith({"\tfailure\t", line})) << journal.Added();
+  const std::string added = journal.Added();
+  EXPECT_EQ(added.find("load the driver"), added.rfind("load the driver")) << added;
 }
 
 TEST_F(RefreshTest, ReadVersionFileRules) {
@@ -262,11 +271,51 @@ TEST_F(RefreshTest, ReadVersionFileRules) {
   EXPECT_EQ(ReadVersionFile(folder.Sub(L"empty.txt"), 0), 1);
   EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"");
   EXPECT_EQ(g_arrDevices.GetAt(0).strNewWifiFwVersion, L"");
-  // A folder of that name exists but cannot be read as a file: both texts empty, result 1.
+  // A folder of that name exists but cannot be read as a file: both texts empty, result 1, and
+  // the journal says why.
   g_arrDevices.ForEach([&](DEVICEINFO& entry) { entry = device; });
   const std::wstring asFolder = folder.MakeSub(L"ver_folder.txt");
-  EXPECT_EQ(ReadVersionFile(asFolder, 0), 1);
+  {
+    const test::JournalWatch journal;
+    EXPECT_EQ(ReadVersionFile(asFolder, 0), 1);
+    EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"");
+    EXPECT_TRUE(journal.HasLineWith(
+        {"\tsource=discovery\twhat=open the package's version file \"", "ver_folder.txt\"\terror=5 "}))
+        << journal.Added();
+  }
+}
+
+// A version file that opens but whose read fails (the file-system seam fails the read): both
+// texts empty, and a journal line with the read's own error. The files read well give none.
+TEST_F(RefreshTest, AVersionFileWhoseReadFailsIsJournaled) {
+  test::ScratchFolder folder(L"fw_ver_read");
+  const std::wstring path = folder.Sub(L"ver.txt");
+  test::WriteBytes(path, "0.40\r\n1.05\r\n");
+  DEVICEINFO device;
+  device.strNewFwVersion = L"old";
+  g_arrDevices.Add(device);
+  std::uint64_t readCall = 0;
+  {
+    const test::JournalWatch journal;
+    fw_sim::ScopedFileFailure record(0, 0);
+    ASSERT_EQ(ReadVersionFile(path, 0), 1);
+    const std::vector<fw_sim::RecordedFileCall> calls = record.Recorded();
+    for (size_t i = 0; i < calls.size() && !readCall; ++i)
+      if (calls[i].call == FileSystemCall::kReadFile) readCall = i + 1;
+    EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"0.40");
+    EXPECT_EQ(journal.Added(), "");
+  }
+  ASSERT_NE(readCall, 0u) << "the version file is read through the seam";
+  const test::JournalWatch journal;
+  {
+    fw_sim::ScopedFileFailure inject(readCall, ERROR_READ_FAULT);
+    EXPECT_EQ(ReadVersionFile(path, 0), 1);
+    EXPECT_TRUE(inject.Injected());
+  }
   EXPECT_EQ(g_arrDevices.GetAt(0).strNewFwVersion, L"");
+  EXPECT_EQ(g_arrDevices.GetAt(0).strNewWifiFwVersion, L"");
+  EXPECT_TRUE(journal.HasLineWith({"\tsource=discovery\twhat=read the package's version file \"", "\terror=30 "}))
+      << journal.Added();
 }
 
 // The inventory cleared and refilled while a version file is read: what was read belongs to

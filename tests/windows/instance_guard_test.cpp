@@ -15,24 +15,27 @@ constexpr wchar_t kName[] = L"FW_TOOL_instance_guard_test";
 
 TEST(InstanceGuard, FirstSecondAndUnavailable) {
   fw::KernelHandle first;
-  ASSERT_EQ(fw::AcquireInstanceGuard(kName, first), fw::InstanceGuard::kAcquired);
+  ASSERT_EQ(fw::AcquireInstanceGuard(kName, first).found, fw::InstanceGuard::kAcquired);
   EXPECT_TRUE(first);
   {
     fw::KernelHandle second;
-    EXPECT_EQ(fw::AcquireInstanceGuard(kName, second), fw::InstanceGuard::kOtherInstance);
+    EXPECT_EQ(fw::AcquireInstanceGuard(kName, second).found, fw::InstanceGuard::kOtherInstance);
   }
   first.Reset();
   // Given up, the guard can be had again: the relaunched copy after self-extraction.
   fw::KernelHandle again;
-  EXPECT_EQ(fw::AcquireInstanceGuard(kName, again), fw::InstanceGuard::kAcquired);
+  EXPECT_EQ(fw::AcquireInstanceGuard(kName, again).found, fw::InstanceGuard::kAcquired);
   again.Reset();
 
   // The name taken by another kind of object: no mutex can be made, and no instance be told.
   fw::KernelHandle squatter(CreateEventW(nullptr, FALSE, FALSE, kName));
   ASSERT_TRUE(squatter);
   fw::KernelHandle blocked;
-  EXPECT_EQ(fw::AcquireInstanceGuard(kName, blocked), fw::InstanceGuard::kUnavailable);
-  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));  // what the journal line gives
+  const fw::InstanceGuardResult unavailable = fw::AcquireInstanceGuard(kName, blocked);
+  EXPECT_EQ(unavailable.found, fw::InstanceGuard::kUnavailable);
+  // What the journal line gives, whatever ran after the call.
+  EXPECT_EQ(unavailable.failure.systemError, DWORD(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(unavailable.failure.strStep, L"create the single-instance guard's mutex");
   EXPECT_FALSE(blocked);
 }
 
@@ -111,24 +114,22 @@ TEST(InstanceGuard, AnElevatedRunKeepsItsGuardInTheAdministratorsNamespace) {
   const fw::PrivateNamespaceCalls calls = FakeNamespace::Calls();
   fw::KernelHandle squatter(::CreateMutexW(nullptr, TRUE, kPlaced));
   ASSERT_TRUE(squatter);
-  fw::GuardPlace place = fw::GuardPlace::kSessionName;
-  fw::StepFailure refused;
   {
     fw::InstanceGuardHold first;
-    ASSERT_EQ(fw::AcquireInstanceGuard(kPlaced, true, calls, first, place, refused), fw::InstanceGuard::kAcquired);
-    EXPECT_EQ(place, fw::GuardPlace::kAdministratorsNamespace);
-    EXPECT_FALSE(refused.Failed());
+    const fw::InstanceGuardResult made = fw::AcquireInstanceGuard(kPlaced, true, calls, first);
+    ASSERT_EQ(made.found, fw::InstanceGuard::kAcquired);
+    EXPECT_EQ(made.place, fw::GuardPlace::kAdministratorsNamespace);
+    EXPECT_FALSE(made.refused.Failed());
     EXPECT_EQ(FakeNamespace::boundSids, 1) << "the boundary names the Administrators group";
     fw::InstanceGuardHold second;
-    EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, true, calls, second, place, refused),
-              fw::InstanceGuard::kOtherInstance);
+    EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, true, calls, second).found, fw::InstanceGuard::kOtherInstance);
     EXPECT_FALSE(second.Holds());
     EXPECT_EQ(FakeNamespace::opened, 1) << "the second found the first one's namespace";
     // Without elevation the plain name stands, and the squatter's mutex is another instance.
     fw::InstanceGuardHold plain;
-    EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, false, calls, plain, place, refused),
-              fw::InstanceGuard::kOtherInstance);
-    EXPECT_EQ(place, fw::GuardPlace::kSessionName);
+    const fw::InstanceGuardResult found = fw::AcquireInstanceGuard(kPlaced, false, calls, plain);
+    EXPECT_EQ(found.found, fw::InstanceGuard::kOtherInstance);
+    EXPECT_EQ(found.place, fw::GuardPlace::kSessionName);
   }
   EXPECT_EQ(FakeNamespace::closed, 2) << "each namespace handle goes with its guard";
   squatter.Reset();
@@ -136,13 +137,13 @@ TEST(InstanceGuard, AnElevatedRunKeepsItsGuardInTheAdministratorsNamespace) {
   // Nobody holds the plain name: the elevated run takes it too, so an instance started later
   // without elevation still finds another instance.
   fw::InstanceGuardHold elevated;
-  ASSERT_EQ(fw::AcquireInstanceGuard(kPlaced, true, calls, elevated, place, refused), fw::InstanceGuard::kAcquired);
+  ASSERT_EQ(fw::AcquireInstanceGuard(kPlaced, true, calls, elevated).found, fw::InstanceGuard::kAcquired);
   fw::KernelHandle later;
-  EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, later), fw::InstanceGuard::kOtherInstance);
+  EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, later).found, fw::InstanceGuard::kOtherInstance);
   later.Reset();
   elevated.Reset();
   fw::InstanceGuardHold again;  // given up, it can be had again: the relaunched copy
-  EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, true, calls, again, place, refused), fw::InstanceGuard::kAcquired);
+  EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, true, calls, again).found, fw::InstanceGuard::kAcquired);
 }
 
 // A system that has the calls but refuses the namespace, and one without them (Wine 8 exports
@@ -167,17 +168,13 @@ TEST(InstanceGuard, WithoutTheNamespaceThePlainNameStillExcludes) {
       std::printf("the system offers private namespaces: the elevated guard lies in one\n");
       continue;
     }
-    fw::GuardPlace place = fw::GuardPlace::kAdministratorsNamespace;
-    fw::StepFailure refused;
     fw::InstanceGuardHold first, second;
-    ASSERT_EQ(fw::AcquireInstanceGuard(kPlaced, c.elevated, *c.calls, first, place, refused),
-              fw::InstanceGuard::kAcquired)
-        << c.what;
-    EXPECT_EQ(place, fw::GuardPlace::kSessionName) << c.what;
-    EXPECT_EQ(refused.strStep, c.refusedStep ? c.refusedStep : L"") << c.what;
-    if (c.refusedStep) EXPECT_EQ(refused.systemError, DWORD(ERROR_ACCESS_DENIED)) << c.what;
-    EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, c.elevated, *c.calls, second, place, refused),
-              fw::InstanceGuard::kOtherInstance)
+    const fw::InstanceGuardResult made = fw::AcquireInstanceGuard(kPlaced, c.elevated, *c.calls, first);
+    ASSERT_EQ(made.found, fw::InstanceGuard::kAcquired) << c.what;
+    EXPECT_EQ(made.place, fw::GuardPlace::kSessionName) << c.what;
+    EXPECT_EQ(made.refused.strStep, c.refusedStep ? c.refusedStep : L"") << c.what;
+    if (c.refusedStep) EXPECT_EQ(made.refused.systemError, DWORD(ERROR_ACCESS_DENIED)) << c.what;
+    EXPECT_EQ(fw::AcquireInstanceGuard(kPlaced, c.elevated, *c.calls, second).found, fw::InstanceGuard::kOtherInstance)
         << c.what;
   }
   EXPECT_EQ(FakeNamespace::made, 0);

@@ -210,13 +210,15 @@ TEST(UpdateJournal, FolderThatIsALinkReceivesNothing) {
   ASSERT_FALSE(link.empty()) << "run the folder_links fixture first";
   const std::wstring plain = links + L"\\journal-plain";
   for (const bool elevated : {false, true}) {
-    EXPECT_FALSE(fw::AppendJournalLineIn(home, elevated, "through a link\r\n")) << elevated;
+    const fw::StepFailure refused = fw::AppendJournalLineIn(home, elevated, "through a link\r\n");
+    EXPECT_EQ(refused.strStep, L"the journal folder is a link, or not of its kind") << elevated;
+    EXPECT_EQ(refused.systemError, DWORD(ERROR_REPARSE_TAG_MISMATCH)) << elevated;
     EXPECT_FALSE(fw::test::Exists(outside + L"\\update-log.txt")) << elevated;
 
     // The same onto a plain folder writes: the refusal above was the link's.
     fw::test::RemoveTree(plain);
     ::CreateDirectoryW(plain.c_str(), nullptr);
-    EXPECT_TRUE(fw::AppendJournalLineIn(plain, elevated, "into a plain folder\r\n")) << elevated;
+    EXPECT_FALSE(fw::AppendJournalLineIn(plain, elevated, "into a plain folder\r\n").Failed()) << elevated;
     EXPECT_EQ(fw::test::ReadText(plain + L"\\Quorvel Firmware Tool\\update-log.txt"), "into a plain folder\r\n")
         << elevated;
     fw::test::RemoveTree(plain);
@@ -238,11 +240,14 @@ TEST(UpdateJournal, AFileWithAnotherHardLinkReceivesNothing) {
     const std::string content(fw::kJournalCapBytes, 'k');  // a full one: the next line would cut it
     ASSERT_TRUE(fw::test::WriteText(elsewhere, content));
     ASSERT_TRUE(::CreateHardLinkW(journal.c_str(), elsewhere.c_str(), nullptr)) << ::GetLastError();
-    EXPECT_FALSE(fw::AppendJournalLineIn(home, elevated, "through a hard link\r\n")) << elevated;
+    EXPECT_EQ(fw::AppendJournalLineIn(home, elevated, "through a hard link\r\n").strStep,
+              L"the journal file has another name")
+        << elevated;
     EXPECT_EQ(fw::test::ReadText(elsewhere), content) << elevated;
     // Once it has a name of its own again, the journal is written.
     ASSERT_TRUE(::DeleteFileW(elsewhere.c_str()));
-    EXPECT_TRUE(fw::AppendJournalLineIn(home, elevated, "one name\r\n")) << elevated << " " << ::GetLastError();
+    const fw::StepFailure written = fw::AppendJournalLineIn(home, elevated, "one name\r\n");
+    EXPECT_FALSE(written.Failed()) << elevated << " " << written.systemError;
     const std::string after = fw::test::ReadText(journal);
     EXPECT_EQ(after.substr(after.size() - 10), "one name\r\n") << elevated;
   }

@@ -25,7 +25,7 @@ TEST(RealDevicePort, MissingDriveDoesNotOpen) {
   const std::wstring drive = std::wstring(1, static_cast<wchar_t>(L'A' + free)) + L":";
   EXPECT_EQ(PortGetDriveType(drive), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
   DeviceVolume volume;
-  EXPECT_FALSE(volume.Open(drive, GENERIC_READ));
+  EXPECT_NE(volume.Open(drive, GENERIC_READ), 0u);
   EXPECT_FALSE(volume.IsOpen());
   DWORD returned = 123;
   unsigned char answer[548] = {};
@@ -39,7 +39,7 @@ TEST(RealDevicePort, SystemVolumeIdentityQueryEndsCleanly) {
   wchar_t windows[MAX_PATH] = {};
   ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 2u);
   DeviceVolume volume;
-  const bool opened = volume.Open(std::wstring(1, windows[0]) + L":", GENERIC_READ);
+  const bool opened = volume.Open(std::wstring(1, windows[0]) + L":", GENERIC_READ) == 0;
   EXPECT_EQ(volume.IsOpen(), opened);
   unsigned char answer[548] = {};
   DWORD returned = 0;
@@ -49,7 +49,7 @@ TEST(RealDevicePort, SystemVolumeIdentityQueryEndsCleanly) {
   unsigned char block[80] = {};
   volume.Close();
   EXPECT_FALSE(volume.IsOpen());
-  EXPECT_FALSE(volume.ScsiPassThroughDirect(block, sizeof(block), &returned));
+  EXPECT_EQ(volume.ScsiPassThroughDirect(block, sizeof(block), &returned), DWORD(ERROR_INVALID_HANDLE));
   EXPECT_EQ(returned, 0u);
 }
 
