@@ -18,6 +18,7 @@
 #include "win/file_system.h"
 #include "win/handles.h"
 #include "win/path_exists.h"
+#include "win/system_folders.h"
 #include "win/text_conversion.h"
 
 namespace fw {
@@ -54,12 +55,12 @@ struct RefreshingFlag {
 // feeds every process the user starts, elevated ones too), and a library found here is loaded by
 // a process that may run as administrator.
 std::wstring DriverFolder() {
-  wchar_t windows[MAX_PATH] = {};
-  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return L"";
-  std::wstring folder(windows, length);
-  if (folder.back() == L'\\') folder.pop_back();  // a root folder comes with its backslash
-  return folder + L"\\twain_32";
+  std::wstring windows;
+  if (const StepFailure failure = SystemWindowsFolder(windows); failure.Failed()) {
+    JournalFailure(kJournalSourceDiscovery, failure);
+    return L"";
+  }
+  return (windows.back() == L'\\' ? windows : windows + L"\\") + L"twain_32";
 }
 
 int RefreshDevices(const std::wstring& modelListPath) {

@@ -17,7 +17,7 @@ extern std::atomic<bool> g_bRefreshing;
 int RefreshDevices(const std::wstring& modelListPath);
 
 // "<Windows folder>\twain_32", the Windows folder from GetSystemWindowsDirectoryW (never from
-// %windir%); empty when the system does not give it.
+// %windir%); empty, with a journal line, when the system does not give it.
 std::wstring DriverFolder();
 
 // ReadVersionFile for every entry, from "<app folder>Data\FW\<model>\ver.txt".

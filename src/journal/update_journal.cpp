@@ -14,6 +14,7 @@
 #include "win/clock.h"
 #include "win/handles.h"
 #include "win/process_elevation.h"
+#include "win/system_folders.h"
 
 namespace fw {
 namespace {
@@ -45,27 +46,40 @@ std::string LocalStamp() {
                             offsetMinutes);
 }
 
-// The folder the journal's folder lies in: for an elevated run the system's program data (the
-// known folder, which the system keeps; never %ProgramData%), else the user's local application
-// data, as the user's shell folders say. Empty when the system names none, or no full path.
-std::wstring JournalRoot(bool elevated) {
+// The folder the journal's folder lies in: for an elevated run the machine's program data folder
+// (win/system_folders.h: HKLM's setting and the Windows folder, never %ProgramData% or a
+// %SystemDrive% the user set), else the user's local application data, as the user's shell
+// folders say (that run has the user's rights only). Empty, with the failure, when none is named.
+std::wstring JournalRoot(bool elevated, StepFailure& failure) {
+  failure = {};
+  std::wstring root;
+  if (elevated) {
+    failure = ProgramDataFolder(root);
+    return failure.Failed() ? L"" : root;
+  }
   wchar_t folder[MAX_PATH] = {};
-  const int which = elevated ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA;
-  if (FAILED(::SHGetFolderPathW(nullptr, which, nullptr, SHGFP_TYPE_CURRENT, folder))) return L"";
-  const std::wstring root = folder;
+  const HRESULT result = ::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+  if (FAILED(result)) {
+    failure = StepFailure(L"find the user's local application data folder", static_cast<std::uint32_t>(result));
+    return L"";
+  }
+  root = folder;
   const bool full = root.size() >= 3 && ((root[1] == L':' && root[2] == L'\\') || root.compare(0, 2, L"\\\\") == 0);
-  if (!full) return L"";
+  if (!full) {
+    failure = StepFailure(L"the user's local application data folder is no full path", ERROR_BAD_PATHNAME);
+    return L"";
+  }
   return root.back() == L'\\' ? root.substr(0, root.size() - 1) : root;
 }
 
 bool AppendLine(std::string_view kind, const JournalFields& fields) {
   const bool elevated = RunsElevated();
-  const std::wstring root = JournalRoot(elevated);
+  StepFailure rootFailure;
+  const std::wstring root = JournalRoot(elevated, rootFailure);
   // The step and its error come back from the call that failed: the line's own formatting, and
   // the handles closed on the way out, have run since.
-  const StepFailure failure = root.empty()
-                                  ? StepFailure(L"find the journal's root folder", 0)
-                                  : AppendJournalLineIn(root, elevated, FormatJournalLine(LocalStamp(), kind, fields));
+  const StepFailure failure =
+      root.empty() ? rootFailure : AppendJournalLineIn(root, elevated, FormatJournalLine(LocalStamp(), kind, fields));
   if (failure.Failed())
     ::OutputDebugStringW(
         (L"update journal not written: " + failure.strStep + L", error " + std::to_wstring(failure.systemError))
@@ -76,7 +90,8 @@ bool AppendLine(std::string_view kind, const JournalFields& fields) {
 }  // namespace
 
 std::wstring UpdateJournalPath(bool elevated) {
-  const std::wstring root = JournalRoot(elevated);
+  StepFailure failure;
+  const std::wstring root = JournalRoot(elevated, failure);
   return root.empty() ? L"" : root + L"\\" + kJournalFolderName + L"\\" + kJournalFileName;
 }
 

@@ -2,6 +2,8 @@
 // environment says.
 #include "win/system_folders.h"
 
+#include "journal/update_journal.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -33,6 +35,8 @@ TEST(SystemFolders, ProgramDataComesFromTheMachinesValueAndTheWindowsFolderNotTh
   const fw::StepFailure failure = fw::ProgramDataFolder(folder);
   ASSERT_FALSE(failure.Failed()) << std::string(failure.strStep.begin(), failure.strStep.end());
   EXPECT_EQ(folder, WindowsDrive() + L"\\ProgramData");
+  // The elevated run's journal lies there too.
+  EXPECT_EQ(fw::UpdateJournalPath(true), folder + L"\\Quorvel Firmware Tool\\update-log.txt");
 
   std::wstring windows;
   ASSERT_FALSE(fw::SystemWindowsFolder(windows).Failed());
