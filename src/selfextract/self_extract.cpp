@@ -143,10 +143,10 @@ ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher&
     const std::uint64_t length = own.layout.lengthWithoutCertificate - own.layout.imageSize;
     // The archive layer's step says what stopped it: the entry by its name and why it was refused
     // (a method, a flag, a link, a CRC-32), or the file call that failed.
-    const Unpacking unpacking = UnzipArchive(source, start, length, folder, kCopyName);
-    if (unpacking.outcome == UnpackOutcome::kFailed)
-      return StepFailure(L"the package could not be unpacked: " + unpacking.failure.strStep,
-                         unpacking.failure.systemError);
+    const Unpacking unpacked = UnzipArchive(source, start, length, folder, kCopyName);
+    if (unpacked.outcome == UnpackOutcome::kFailed)
+      return StepFailure(L"the package could not be unpacked: " + unpacked.failure.strStep,
+                         unpacked.failure.systemError);
     return {};
   });
   if (unpacking.Failed()) return GiveUp(unpacking);
