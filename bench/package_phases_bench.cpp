@@ -4,7 +4,8 @@
 //   bench_package_phases extract UPDATER   the program copy written from the opened updater
 //                                          ("split"), then its package unpacked from it
 //   bench_package_phases build PROGRAM DATA OUTPUT
-//                                          ZipFolder alone on every core and on one thread
+//                                          the packing alone (PackFolderInto, as the builder
+//                                          packs) on every core and on one thread
 //                                          (wall and CPU time), then the whole builder
 //   bench_package_phases peak PROGRAM DATA OUTPUT
 //                                          the whole builder alone, and the process's peak
@@ -20,6 +21,7 @@
 #include "selfextract/own_program_file.h"
 #include "builder/package_builder.h"
 #include "selfextract/program_copy.h"
+#include "archive/folder_packer.h"
 #include "archive/zip_helper.h"
 
 namespace {
@@ -50,12 +52,22 @@ int Extract(const std::wstring& updater) {
   if (!copied) return 1;
   bool unpacked = false;
   report.Add("unpack_ms", Timed([&] {
-               unpacked = fw::CZipHelper().UnpackEntries(own.file.Get(), own.layout.imageSize,
-                                                         own.layout.lengthWithoutCertificate - own.layout.imageSize,
-                                                         folder, L"FW.exe") != fw::UnpackOutcome::kFailed;
+               unpacked =
+                   fw::UnzipArchive(own.file.Get(), own.layout.imageSize,
+                                    own.layout.lengthWithoutCertificate - own.layout.imageSize, folder, L"FW.exe")
+                       .outcome != fw::UnpackOutcome::kFailed;
              }));
   report.Add("folder", folder).Print();
   return unpacked ? 0 : 1;
+}
+
+// The builder's packing of `data` alone, into a new file `archive`.
+bool Pack(const std::wstring& data, const std::wstring& archive, unsigned threads = 0) {
+  const fw::FileHandle file(::CreateFileW(archive.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  fw::PackOptions options;
+  options.threads = threads;
+  return file && !fw::PackFolderInto(file, data, options).Failed();
 }
 
 int Build(const std::wstring& program, const std::wstring& data, const std::wstring& output) {
@@ -63,12 +75,12 @@ int Build(const std::wstring& program, const std::wstring& data, const std::wstr
   bool zipped = false;
   fw_bench::Report report;
   double cpu = CpuMs();
-  report.Add("zip_folder_ms", Timed([&] { zipped = fw::ZipFolder(data, archive); }));
+  report.Add("zip_folder_ms", Timed([&] { zipped = Pack(data, archive); }));
   report.Add("zip_folder_cpu_ms", CpuMs() - cpu);
   ::DeleteFileW(archive.c_str());
   bool zippedOnOne = false;
   cpu = CpuMs();
-  report.Add("zip_folder_1thread_ms", Timed([&] { zippedOnOne = fw::ZipFolder(data, archive, 1); }));
+  report.Add("zip_folder_1thread_ms", Timed([&] { zippedOnOne = Pack(data, archive, 1); }));
   report.Add("zip_folder_1thread_cpu_ms", CpuMs() - cpu);
   ::DeleteFileW(archive.c_str());
   report.Add("threads", std::uint64_t(::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));

@@ -590,7 +590,7 @@ def table(r, wall_seconds, load, when):
                     ms(p2["ours_ms"]), ms(p2["peer_ms"]), q, "≤ 0.8x", q <= 0.8, remark))
     q = zipping / p2["peer_ms"]["median"]
     one = p2["zip_folder_1thread_ms"]["median"]
-    remark = (f"the packing alone (ZipFolder, the same archive the builder writes), in one process, on "
+    remark = (f"the packing alone (PackFolderInto, the same archive the builder writes), in one process, on "
               f"{p2['threads']} threads; the peer's whole run is its figure")
     cpu = p2["zip_folder_cpu_ms"]["median"]
     cpu_one = p2["zip_folder_1thread_cpu_ms"]["median"]

@@ -10,7 +10,6 @@ set(FW_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/src/archive/entry_check.cpp
   ${CMAKE_SOURCE_DIR}/src/archive/entry_name.cpp
   ${CMAKE_SOURCE_DIR}/src/archive/entry_time.cpp
-  ${CMAKE_SOURCE_DIR}/src/archive/folder_tree_rule.cpp
   ${CMAKE_SOURCE_DIR}/src/archive/pack_threads.cpp
   ${CMAKE_SOURCE_DIR}/src/archive/parallel_deflate.cpp
   ${CMAKE_SOURCE_DIR}/src/archive/tree_packer.cpp

@@ -47,16 +47,6 @@ bool IsDeviceName(std::string_view component) {
 
 }  // namespace
 
-std::wstring MakeEntryName(std::wstring_view fullPath, std::wstring_view rootPath, std::wstring_view rootName) {
-  // The last (|full| - |root| + |rootName|) characters: the root's name and what lies below it.
-  const std::size_t below = fullPath.size() >= rootPath.size() ? fullPath.size() - rootPath.size() : 0;
-  const std::size_t keep = below + rootName.size() <= fullPath.size() ? below + rootName.size() : fullPath.size();
-  std::wstring name(fullPath.substr(fullPath.size() - keep));
-  for (wchar_t& c : name)
-    if (c == L'\\') c = L'/';
-  return name;
-}
-
 std::optional<EntryTarget> ConfineEntryName(std::string_view name) {
   if (name.empty() || IsSeparator(name.front())) return std::nullopt;
   for (char c : name)

@@ -1,16 +1,12 @@
-// Entry names of the package archive: how a packed file's path becomes an entry name, and which
-// entry names may be unpacked and where they land below the destination folder.
+// Entry names of the package archive: which entry names may be unpacked and where they land below
+// the destination folder. (How a packed file's path becomes an entry name is PackTree's,
+// archive/tree_packer.h.)
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace fw {
-
-// The entry name of `fullPath` when packing the folder `rootPath` (no trailing backslash), whose
-// last component is `rootName`: the root's name followed by the part of the path below the root,
-// with forward slashes. C:\pkg\Data\FW\ver.txt packed from C:\pkg\Data gives Data/FW/ver.txt.
-std::wstring MakeEntryName(std::wstring_view fullPath, std::wstring_view rootPath, std::wstring_view rootName);
 
 // Where an entry lands below the destination folder.
 struct EntryTarget {

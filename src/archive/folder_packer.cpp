@@ -58,7 +58,8 @@ class WindowsTree : public PackSource {
                                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | asItself, held))
       return StepFailure(L"opening " + folder, error);
     BY_HANDLE_FILE_INFORMATION about{};
-    if (!::GetFileInformationByHandle(held.Get(), &about)) return StepFailure(L"opening " + folder, ::GetLastError());
+    if (const std::uint32_t error = fs::ReadHandleInformation(held.Get(), about))
+      return StepFailure(L"opening " + folder, error);
     if (asItself && (about.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return LinkRefused(folder);
     m_heldFolders.push_back(std::move(held));
 
@@ -96,7 +97,8 @@ class WindowsTree : public PackSource {
                                                  FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, source))
       return StepFailure(L"opening " + path, error);
     BY_HANDLE_FILE_INFORMATION about{};
-    if (!::GetFileInformationByHandle(source.Get(), &about)) return StepFailure(L"opening " + path, ::GetLastError());
+    if (const std::uint32_t error = fs::ReadHandleInformation(source.Get(), about))
+      return StepFailure(L"opening " + path, error);
     if (about.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return LinkRefused(path);
     clock = LocalClock(about.ftLastWriteTime).value_or(EntryClock{});
     size = std::uint64_t(about.nFileSizeHigh) << 32 | about.nFileSizeLow;
@@ -136,6 +138,9 @@ class WindowsTree : public PackSource {
 };
 
 // The open file from the position the archive starts at, which the archive sees as offset 0.
+// Moving the file pointer (SetFilePointerEx, here and in PackFolderInto) goes past the file-system
+// layer: it touches no medium and fails only for a wrong handle or offset, no fault a device or a
+// disk can cause, so the seam has no kind for it.
 class FileTarget : public ArchiveTarget {
  public:
   static constexpr std::size_t kLargestPiece = 1u << 30;
@@ -180,9 +185,11 @@ class FileTarget : public ArchiveTarget {
 }  // namespace
 
 StepFailure PackFolderInto(const FileHandle& target, const std::wstring& folder, const PackOptions& options) {
-  bool there = false;
-  if (const auto error = LookForFolder(folder, there)) return StepFailure(L"finding " + folder, error);
-  if (!there) return StepFailure(L"finding " + folder, ERROR_PATH_NOT_FOUND);
+  // Is it a folder: a file or nothing in its place is refused before a byte is written.
+  if (folder.empty()) return StepFailure(L"finding " + folder, ERROR_PATH_NOT_FOUND);
+  WIN32_FILE_ATTRIBUTE_DATA about{};
+  if (const auto error = fs::ReadAttributes(folder, about)) return StepFailure(L"finding " + folder, error);
+  if (!(about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return StepFailure(L"finding " + folder, ERROR_DIRECTORY);
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(target.Get(), LARGE_INTEGER{}, &start, FILE_CURRENT))
     return StepFailure(L"starting the archive", ::GetLastError());

@@ -10,11 +10,8 @@
 #include "archive/archive_bytes.h"
 #include "archive/archive_reader.h"
 #include "archive/entry_name.h"
-#include "archive/folder_packer.h"
-#include "archive/folder_chain.h"
 #include "win/file_system.h"
 #include "win/handles.h"
-#include "win/path_exists.h"
 #include "win/same_file_name.h"
 #include "text/utf_text.h"
 #include "win/text_conversion.h"
@@ -89,17 +86,6 @@ class ArchiveWindow : public ArchiveBytes {
 std::wstring AsWindowsNamesIt(std::wstring name) {
   while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
   return name;
-}
-
-// Makes `folder` and every folder above it; 0 when the last creation succeeded or found a folder
-// already there, else that creation's error.
-std::uint32_t MakeFolderChain(const std::wstring& folder) {
-  std::wstring full = folder;
-  if (full.empty() || full.back() != L'\\') full += L'\\';
-  std::uint32_t last = ERROR_INVALID_NAME;
-  for (std::size_t slash = full.find(L'\\'); slash != std::wstring::npos; slash = full.find(L'\\', slash + 1))
-    last = fs::CreateFolder(full.substr(0, slash), nullptr);
-  return last;
 }
 
 bool EndsWithBackslash(const std::wstring& path) { return !path.empty() && path.back() == L'\\'; }
@@ -231,97 +217,27 @@ StepFailure DescribeReading(const ArchiveReading& reading) {
 
 }  // namespace
 
-bool CZipHelper::Pack(const std::wstring& folder, const std::wstring& archivePath, unsigned threads) {
-  m_dwLastError = 0;
-  if (folder.empty() || archivePath.empty()) return false;
-  if (!FolderExists(folder)) return false;
-  const std::size_t lastSlash = archivePath.rfind(L'\\');
-  const std::wstring archiveFolder = lastSlash == std::wstring::npos ? L"" : archivePath.substr(0, lastSlash + 1);
-  if (!FolderExists(archiveFolder)) {
-    if (const auto error = MakeFolderChain(archiveFolder)) {
-      m_dwLastError = error;
-      return false;
-    }
-  }
-
-  FileHandle file;
-  if (const auto error = fs::OpenFile(archivePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, file)) {
-    m_dwLastError = error;
-    return false;
-  }
-  PackOptions options;
-  options.threads = threads;
-  StepFailure failure = PackFolderInto(file, folder, options);
-  const std::uint32_t closed = fs::CloseFile(file);
-  if (closed && !failure.Failed()) failure = StepFailure(L"closing the archive", closed);
-  if (failure.Failed()) {
-    m_dwLastError = failure.systemError;
-    // A truncated archive must not pass for the package (best effort: the failure is the packing's).
-    fs::RemoveFile(archivePath);
-    return false;
-  }
-
-  WIN32_FIND_DATAW data;
-  FindHandle find(::FindFirstFileW(archivePath.c_str(), &data));
-  return find && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-UnpackOutcome CZipHelper::UnpackEntries(const std::wstring& archivePath, const std::wstring& destination) {
-  m_dwLastError = 0;
-  m_lastFailure = {};
-  if (destination.empty() || archivePath.empty())
-    return Fail(StepFailure(L"unpacking an archive without its path or destination", 0));
+Unpacking UnzipArchive(HANDLE file, std::uint64_t start, std::uint64_t length, const std::wstring& destination,
+                       const std::wstring& reservedName) {
+  Unpacking unpacking;
+  auto fail = [&unpacking](StepFailure failure) {
+    unpacking.outcome = UnpackOutcome::kFailed;
+    unpacking.failure = std::move(failure);
+    return unpacking;
+  };
+  if (destination.empty()) return fail(StepFailure(L"unpacking into no destination", 0));
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (const auto error = fs::ReadAttributes(archivePath, data))
-    return Fail(StepFailure(L"looking at " + archivePath, error));
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-    return Fail(StepFailure(archivePath + L" is a folder, not an archive", ERROR_DIRECTORY));
-  FileHandle archive;
-  if (const auto error = fs::OpenFile(archivePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, archive))
-    return Fail(StepFailure(L"opening " + archivePath, error));
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(archive.Get(), &size)) return Fail(StepFailure(L"measuring " + archivePath, ::GetLastError()));
-  return UnpackEntries(archive.Get(), 0, std::uint64_t(size.QuadPart), destination);
-}
-
-UnpackOutcome CZipHelper::UnpackEntries(HANDLE file, std::uint64_t start, std::uint64_t length,
-                                        const std::wstring& destination, const std::wstring& reservedName) {
-  m_dwLastError = 0;
-  m_lastFailure = {};
-  if (destination.empty()) return Fail(StepFailure(L"unpacking into no destination", 0));
-  if (!FolderExists(destination)) {
-    if (const auto error = MakeFolderChain(destination)) return Fail(StepFailure(L"making " + destination, error));
-  }
+  if (const auto error = fs::ReadAttributes(destination, data))
+    return fail(StepFailure(L"looking at the destination " + destination, error));
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return fail(StepFailure(L"the destination " + destination + L" is not a folder", ERROR_DIRECTORY));
   ArchiveWindow window(file, start, length);
   FolderSink sink(EndsWithBackslash(destination) ? destination.substr(0, destination.size() - 1) : destination,
                   AsWindowsNamesIt(reservedName));
   const ArchiveReading reading = ReadArchive(window, start, sink);
-  if (reading.Failed()) return Fail(DescribeReading(reading));
-  return sink.AnyRefused() ? UnpackOutcome::kEntriesRefused : UnpackOutcome::kUnpacked;
-}
-
-UnpackOutcome CZipHelper::Fail(StepFailure failure) {
-  m_dwLastError = failure.systemError;
-  m_lastFailure = std::move(failure);
-  return UnpackOutcome::kFailed;
-}
-
-bool CZipHelper::Unpack(const std::wstring& archivePath, const std::wstring& destination) {
-  return UnpackEntries(archivePath, destination) == UnpackOutcome::kUnpacked;
-}
-
-bool ZipFolder(const std::wstring& folder, const std::wstring& archivePath, unsigned threads) {
-  CZipHelper().Pack(folder, archivePath, threads);
-  return PathExists(archivePath);
-}
-
-bool UnzipArchive(const std::wstring& archivePath, const std::wstring& destination, std::uint32_t* systemError) {
-  CZipHelper helper;
-  const bool unpacked = helper.UnpackEntries(archivePath, destination) != UnpackOutcome::kFailed;
-  if (systemError) *systemError = unpacked ? 0 : helper.GetLastSystemError();
-  return unpacked && PathExists(destination);
+  if (reading.Failed()) return fail(DescribeReading(reading));
+  unpacking.outcome = sink.AnyRefused() ? UnpackOutcome::kEntriesRefused : UnpackOutcome::kUnpacked;
+  return unpacking;
 }
 
 }  // namespace fw

@@ -139,14 +139,14 @@ ExtractionResult ExtractAndRelaunch(const OwnProgramFile& own, const Relauncher&
   if (StepFailure failure = WithRetries([&] { return WriteProgramCopy(source, own.layout, copy); }); failure.Failed())
     return GiveUp(std::move(failure));
   const StepFailure unpacking = WithRetries([&]() -> StepFailure {
-    CZipHelper zip;
     const std::uint64_t start = own.layout.imageSize;
     const std::uint64_t length = own.layout.lengthWithoutCertificate - own.layout.imageSize;
     // The archive layer's step says what stopped it: the entry by its name and why it was refused
     // (a method, a flag, a link, a CRC-32), or the file call that failed.
-    if (zip.UnpackEntries(source, start, length, folder, kCopyName) == UnpackOutcome::kFailed)
-      return StepFailure(L"the package could not be unpacked: " + zip.GetLastFailure().strStep,
-                         zip.GetLastFailure().systemError);
+    const Unpacking unpacked = UnzipArchive(source, start, length, folder, kCopyName);
+    if (unpacked.outcome == UnpackOutcome::kFailed)
+      return StepFailure(L"the package could not be unpacked: " + unpacked.failure.strStep,
+                         unpacked.failure.systemError);
     return {};
   });
   if (unpacking.Failed()) return GiveUp(unpacking);

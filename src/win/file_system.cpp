@@ -229,6 +229,13 @@ std::uint32_t ReadHandleAttributes(HANDLE file, DWORD& attributes) {
   return 0;
 }
 
+std::uint32_t ReadHandleInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) {
+  information = {};
+  if (const auto injected = BeforeFileSystemCall(FileSystemCall::kReadHandleAttributes, nullptr, nullptr))
+    return injected;
+  return Result(::GetFileInformationByHandle(file, &information));
+}
+
 std::uint32_t OpenFolderIn(HANDLE parent, const std::wstring& name, DWORD access, DWORD share, FileHandle& folder) {
   folder.Reset();
   if (const auto injected = BeforeFileSystemCall(FileSystemCall::kOpenFile, name.c_str(), nullptr)) return injected;

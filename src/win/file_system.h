@@ -81,6 +81,10 @@ std::uint32_t FindNext(HANDLE find, WIN32_FIND_DATAW& entry);
 // which tell a link opened itself from its target.
 std::uint32_t ReadHandleAttributes(HANDLE file, DWORD& attributes);
 
+// GetFileInformationByHandle: the attributes, times and size of what the handle opened. (Kind
+// kReadHandleAttributes.)
+std::uint32_t ReadHandleInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information);
+
 // Calls relative to a folder's handle: whatever becomes of the paths that lead to that folder,
 // they act inside it, and none follows a link at the name it is given. `name` is one component
 // (no separator, wildcard, "." or ".."); ERROR_INVALID_NAME otherwise.

@@ -18,19 +18,6 @@ std::uint32_t ForEachFolderEntry(const std::wstring& pattern, const FolderEntryV
   }
 }
 
-std::uint32_t LookForFolder(const std::wstring& folder, bool& there) {
-  there = false;
-  if (folder.empty()) return 0;
-  WIN32_FIND_DATAW entry{};
-  FindHandle find;
-  const std::uint32_t error = fs::FindFirst(AllEntriesPattern(folder), entry, find);
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ||
-      error == ERROR_INVALID_NAME)
-    return 0;
-  there = !error && (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE)) != 0;
-  return error;
-}
-
 std::wstring AllEntriesPattern(const std::wstring& folder) {
   if (!folder.empty() && folder.back() == L'\\') return folder + L"*.*";
   return folder + L"\\*.*";

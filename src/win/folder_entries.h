@@ -18,12 +18,6 @@ using FolderEntryVisitor = std::function<bool(const WIN32_FIND_DATAW& entry)>;
 // entries were visited (a damaged folder must not look like a shorter one).
 std::uint32_t ForEachFolderEntry(const std::wstring& pattern, const FolderEntryVisitor& visit);
 
-// Whether `folder` is there as FolderExists (archive/folder_chain.h) decides it: a search for its
-// entries finds one that is a folder or a file. Returns 0, `there` telling; or the error of a
-// search that failed for another reason than nothing being there (a folder that cannot be read
-// is not a missing one).
-std::uint32_t LookForFolder(const std::wstring& folder, bool& there);
-
 // The pattern of every entry of `folder`: one backslash between, whatever the folder ends with.
 std::wstring AllEntriesPattern(const std::wstring& folder);
 

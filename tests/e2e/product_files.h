@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "../windows/archive_files.h"
 #include "../windows/test_files.h"
-#include "archive/zip_helper.h"
 #include "process.h"
 
 namespace fw_e2e {
@@ -28,7 +28,7 @@ inline std::wstring SimulatorExe() {
 inline std::wstring WriteShippedUpdater(const std::wstring& folder, const std::wstring& program = FwExe(),
                                         const std::wstring& dataFolder = FwFolder() + L"\\Data") {
   const std::wstring archive = folder + L"\\package.zip";
-  if (!fw::ZipFolder(dataFolder, archive)) return L"";
+  if (fw::test::PackFolderToFile(dataFolder, archive).Failed()) return L"";
   std::vector<char> shipped = fw::test::ReadFileBytes(program);
   const std::vector<char> package = fw::test::ReadFileBytes(archive);
   ::DeleteFileW(archive.c_str());

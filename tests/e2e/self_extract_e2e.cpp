@@ -17,7 +17,7 @@
 #include "../windows/extraction_folders.h"
 #include "../windows/test_files.h"
 #include "dialog_actions.h"
-#include "archive/zip_helper.h"
+#include "../windows/archive_files.h"
 #include "process.h"
 #include "product_files.h"
 #include "screenshot.h"
@@ -165,7 +165,7 @@ TEST(SelfExtract, TheSimulatorBuildWithItsFileSystemFailingEndsWithExitCodeOneAn
   ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
   const std::wstring archive = work + L"\\package.zip";
-  ASSERT_TRUE(fw::ZipFolder(FwFolder() + L"\\Data", archive));
+  ASSERT_FALSE(fw::test::PackFolderToFile(FwFolder() + L"\\Data", archive).Failed());
   std::vector<char> shipped = ReadFileBytes(fw_e2e::SimulatorExe());
   const std::vector<char> package = ReadFileBytes(archive);
   shipped.insert(shipped.end(), package.begin(), package.end());

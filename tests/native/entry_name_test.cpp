@@ -2,27 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/folder_tree_rule.h"
-
 namespace {
-
-TEST(EntryName, IsTheRootNameAndThePathBelowItWithForwardSlashes) {
-  struct Case {
-    const wchar_t* full;
-    const wchar_t* root;
-    const wchar_t* rootName;
-    const wchar_t* expected;
-  };
-  const Case cases[] = {
-      {L"C:\\pkg\\Data\\FW\\Quorvel KX-310\\ver.txt", L"C:\\pkg\\Data", L"Data", L"Data/FW/Quorvel KX-310/ver.txt"},
-      {L"C:\\pkg\\Data\\info.ini", L"C:\\pkg\\Data", L"Data", L"Data/info.ini"},
-      {L"C:\\pkg\\Data\\FW", L"C:\\pkg\\Data", L"Data", L"Data/FW"},
-      {L"Data\\FW\\\u00e9t\u00e9.bin", L"Data", L"Data", L"Data/FW/\u00e9t\u00e9.bin"},
-      // Odd roots must not read outside the path: the name is then at most the whole path.
-      {L"x", L"C:\\very\\long\\root", L"root", L"x"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(fw::MakeEntryName(c.full, c.root, c.rootName), c.expected);
-}
 
 TEST(EntryName, SafeNamesLandBelowTheDestination) {
   struct Case {
@@ -87,27 +67,6 @@ TEST(EntryName, NamesThatLeaveTheDestinationOrOpenADeviceAreRefused) {
   for (const char* name : refused) EXPECT_FALSE(fw::ConfineEntryName(name)) << name;
   // An embedded NUL cannot travel through a C string: check it on the whole view.
   EXPECT_FALSE(fw::ConfineEntryName(std::string_view("a\0/../../x", 10)));
-}
-
-TEST(FolderTreeRule, LinksAreRemovedThemselvesAndNeverEntered) {
-  using fw::TreeEntryAction;
-  struct Case {
-    const wchar_t* name;
-    std::uint32_t attributes;
-    TreeEntryAction expected;
-  };
-  const Case cases[] = {
-      {L".", 0x10, TreeEntryAction::kSkip},
-      {L"..", 0x10, TreeEntryAction::kSkip},
-      {L"Data", 0x10, TreeEntryAction::kDeleteSubtree},
-      {L"Data", 0x10 | 0x01, TreeEntryAction::kDeleteSubtree},          // read-only folder
-      {L"junction", 0x10 | 0x400, TreeEntryAction::kRemoveLinkFolder},  // junction or folder link
-      {L"junction", 0x10 | 0x400 | 0x01, TreeEntryAction::kRemoveLinkFolder},
-      {L"FW.exe", 0x20, TreeEntryAction::kDeleteFile},
-      {L"ro.txt", 0x01 | 0x02 | 0x04, TreeEntryAction::kDeleteFile},   // read-only, hidden, system
-      {L"file-link", 0x400 | 0x20, TreeEntryAction::kRemoveLinkFile},  // the link goes, not its target
-  };
-  for (const Case& c : cases) EXPECT_EQ(fw::DecideTreeEntry(c.name, c.attributes), c.expected) << c.attributes;
 }
 
 }  // namespace

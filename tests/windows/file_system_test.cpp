@@ -1,6 +1,6 @@
 // The file-system layer on real files: each call gives 0 or the error of its own system call,
 // and under the simulator's seam a chosen call fails with the chosen error and does nothing (a
-// failed close still closes).
+// failed close still closes). The one existence check, which looks through that layer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include "dialog_driver.h"
 #include "test_files.h"
 #include "win/file_system.h"
+#include "win/path_exists.h"
 
 namespace {
 
@@ -125,6 +126,59 @@ TEST(FileSystemLayer, TheSeamFailsTheChosenCallAloneAndItDoesNothing) {
   EXPECT_FALSE(handle);
   EXPECT_EQ(ReadText(file), "abc");
   EXPECT_TRUE(DeleteFileW(file.c_str()));
+}
+
+// Something is there, a file or a folder, however the path ends; nothing is there for a missing
+// name, a missing folder on the way, an empty path or a pattern (no file has such a name).
+TEST(PathExists, TellsWhetherAnythingHasTheName) {
+  ScratchFolder scratch(L"path-exists");
+  ASSERT_TRUE(WriteText(scratch / L"file.txt", "x"));
+  ASSERT_TRUE(CreateDirectoryW((scratch / L"folder").c_str(), nullptr));
+  const struct {
+    std::wstring path;
+    bool there;
+  } cases[] = {
+      {scratch / L"file.txt", true},
+      {scratch / L"file.txt\\", true},
+      {scratch / L"folder", true},
+      {scratch / L"folder\\", true},
+      {L"C:\\", true},
+      {scratch / L"missing", false},
+      {scratch / L"missing\\file.txt", false},
+      {scratch / L"file.txt\\below", false},
+      {scratch / L"*.txt", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fw::PathExists(c.path), c.there) << fw::test::Narrow(c.path);
+}
+
+// The look is one call of the layer, so the seam reaches it. Only an answer that nothing is there
+// makes the path missing; any other failed look counts as something there, for the caller's next
+// step to meet and report.
+TEST(PathExists, LooksThroughTheFileSystemLayerAndTakesOnlyNothingThereForMissing) {
+  ScratchFolder scratch(L"path-exists-seam");
+  const std::wstring file = scratch / L"file.txt";
+  ASSERT_TRUE(WriteText(file, "x"));
+  const struct {
+    std::uint32_t error;
+    bool there;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, false},
+      {ERROR_PATH_NOT_FOUND, false},
+      {ERROR_NOT_READY, false},
+      {ERROR_ACCESS_DENIED, true},
+      {ERROR_CRC, true},
+      {ERROR_SHARING_VIOLATION, true},
+  };
+  for (const auto& c : cases) {
+    fw_sim::ScopedFileFailure failure(1, c.error);
+    EXPECT_EQ(fw::PathExists(file + L"\\"), c.there) << c.error;
+    const auto recorded = failure.Recorded();
+    ASSERT_EQ(recorded.size(), 1u) << c.error;
+    EXPECT_EQ(recorded[0].call, fw::FileSystemCall::kReadAttributes);
+    EXPECT_EQ(recorded[0].strPath, file);
+    EXPECT_EQ(recorded[0].injectedError, c.error);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Packing a folder with each call of the file-system layer failing in turn: every run ends either
-// with an archive that holds the whole folder, or with no archive at all; the folder is never
-// changed.
+// Packing a folder (the builder's packing, into an open file) with each call of the file-system
+// layer failing in turn: every run ends either with an archive that holds the whole folder, or
+// with a failure that carries the injected error; the folder is never changed. (That the builder
+// then leaves no output is builder_injection_test's.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,7 +11,8 @@
 #include <vector>
 
 #include "../sim/file_failure_sim.h"
-#include "archive/zip_helper.h"
+#include "archive/folder_packer.h"
+#include "archive_files.h"
 #include "test_files.h"
 #include "test_paths.h"
 
@@ -19,7 +21,7 @@ namespace {
 using fw::test::ListTree;
 using fw::test::ScratchFolder;
 
-TEST(PackInjection, EveryFileSystemCallFailingInTurnGivesTheWholeArchiveOrNone) {
+TEST(PackInjection, EveryFileSystemCallFailingInTurnGivesTheWholeArchiveOrTheInjectedFailure) {
   const std::wstring data = fw::test::SampleDataFolder();
   const auto dataBefore = ListTree(data);
   ASSERT_FALSE(dataBefore.empty());
@@ -28,24 +30,28 @@ TEST(PackInjection, EveryFileSystemCallFailingInTurnGivesTheWholeArchiveOrNone) 
   for (std::uint64_t failAt = 1;; ++failAt) {
     const std::string run = "call " + std::to_string(failAt);
     const std::wstring archive = scratch / L"Data.zip";
-    bool packed = false;
+    fw::StepFailure packing;
     bool injected = false;
     {
+      const fw::FileHandle file(CreateFileW(archive.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(file) << run;
       fw_sim::ScopedFileFailure failure(failAt, ERROR_ACCESS_DENIED);
-      packed = fw::ZipFolder(data, archive);
+      packing = fw::PackFolderInto(file, data);
       injected = failure.Injected();
       calls = failure.Calls();
     }
     EXPECT_TRUE(ListTree(data) == dataBefore) << run << ": the packed folder changed";
-    if (packed) {
-      // Whatever was injected, an archive that is there holds the whole folder.
+    if (!packing.Failed()) {
+      // Whatever was injected, an archive that is finished holds the whole folder.
       const std::wstring unpacked = scratch / L"unpacked";
-      const bool whole = fw::UnzipArchive(archive, unpacked) && ListTree(unpacked + L"\\Data") == dataBefore;
+      const bool whole = fw::test::UnpacksWhole(archive, unpacked) && ListTree(unpacked + L"\\Data") == dataBefore;
       EXPECT_TRUE(whole) << run << ": the archive misses part of the folder";
       fw::test::RemoveTree(unpacked);
     } else {
       EXPECT_TRUE(injected) << run << ": failed without an injected failure";
-      EXPECT_FALSE(fw::test::Exists(archive)) << run << ": a partial archive was left";
+      EXPECT_EQ(packing.systemError, DWORD(ERROR_ACCESS_DENIED))
+          << run << ": " << fw::test::Narrow(packing.strStep) << " lost the injected error";
     }
     ::DeleteFileW(archive.c_str());
     if (!injected) break;

@@ -22,7 +22,7 @@
 #include "program_layout_of.h"
 #include "builder/updater_image.h"
 #include "../native/icon_bytes.h"
-#include "archive/zip_helper.h"
+#include "archive_files.h"
 #include "scoped_variable.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -51,8 +51,7 @@ BuiltUpdater TakeApart(const std::wstring& updater, const std::wstring& scratch)
   parts.program.assign(bytes.begin(), bytes.begin() + image);
   const std::wstring archive = scratch + L"\\package.zip";
   WriteFileBytes(archive, Chars(bytes.begin() + image, bytes.end()));
-  fw::CZipHelper helper;
-  if (helper.Unpack(archive, scratch + L"\\unpacked")) parts.package = ListTree(scratch + L"\\unpacked\\Data");
+  if (fw::test::UnpacksWhole(archive, scratch + L"\\unpacked")) parts.package = ListTree(scratch + L"\\unpacked\\Data");
   return parts;
 }
 
@@ -557,18 +556,6 @@ TEST(PackageBuilder, AFileOrFolderThatCannotBeReadWholeFailsTheWholeBuild) {
   }
   EXPECT_TRUE(
       fw::BuildPackageExecutable(fw::test::FwExePath(), scratch / L"Data", output, TwoThreads()).bOutputWritten);
-}
-
-TEST(ZipFolder, AFileThatCannotBeReadFailsThePackingAndLeavesNoArchive) {
-  ScratchFolder scratch(L"zip-unreadable");
-  CopyTree(fw::test::SampleDataFolder(), scratch / L"Data");
-  const std::wstring ini = scratch / L"Data\\info.ini";
-  HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(fw::ZipFolder(scratch / L"Data", scratch / L"package.zip"));
-  CloseHandle(held);
-  EXPECT_FALSE(Exists(scratch / L"package.zip"));
-  EXPECT_TRUE(fw::ZipFolder(scratch / L"Data", scratch / L"package.zip"));
 }
 
 }  // namespace

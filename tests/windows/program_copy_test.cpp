@@ -196,9 +196,10 @@ TEST(SplitMemoryChild, SplitAndUnpackOfTheLargeUpdater) {
   const MemoryPeaks before = Peaks();
   fw::OwnProgramFile own;
   ASSERT_FALSE(WriteCopy(folder + L"\\Updater.exe", folder + L"\\FW.exe", own).Failed());
-  fw::CZipHelper zip;
-  ASSERT_NE(zip.UnpackEntries(own.file.Get(), own.layout.imageSize,
-                              own.layout.lengthWithoutCertificate - own.layout.imageSize, folder + L"\\unpacked"),
+  ASSERT_TRUE(CreateDirectoryW((folder + L"\\unpacked").c_str(), nullptr));
+  ASSERT_NE(fw::UnzipArchive(own.file.Get(), own.layout.imageSize,
+                             own.layout.lengthWithoutCertificate - own.layout.imageSize, folder + L"\\unpacked")
+                .outcome,
             fw::UnpackOutcome::kFailed);
   const MemoryPeaks after = Peaks();
   // A peak that reads lower than before is no growth: under the emulator, Wine's peaks of a 32-bit

@@ -27,7 +27,7 @@
 #include "dialog_driver.h"
 #include "journal_watch.h"
 #include "selfextract/self_extracting_start.h"
-#include "archive/zip_helper.h"
+#include "archive_files.h"
 #include "extraction_folders.h"
 #include "mapped_image.h"
 #include "raw_archive.h"
@@ -65,7 +65,7 @@ Updaters MakeUpdaters(const std::wstring& work) {
   Updaters u;
   const std::vector<char> program = ReadFileBytes(fw::test::FwExePath());
   const std::wstring archive = work + L"\\package.zip";
-  EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), archive));
+  EXPECT_FALSE(fw::test::PackFolderToFile(fw::test::SampleDataFolder(), archive).Failed());
   const std::vector<char> package = ReadFileBytes(archive);
   const std::vector<char> certificate = fw::test::CertificateTable(0x400);
   const auto offset = std::uint32_t(program.size() + package.size());

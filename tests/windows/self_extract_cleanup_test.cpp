@@ -20,7 +20,7 @@
 #include "selfextract/extraction_folder_owner.h"
 #include "selfextract/extraction_folder_removal.h"
 #include "selfextract/self_extract.h"
-#include "archive/zip_helper.h"
+#include "archive_files.h"
 #include "recorded_relaunch.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -127,7 +127,7 @@ void LeaveEarlierFolder(const std::wstring& folder) {
 
 std::wstring MakeShippedUpdater(const ScratchFolder& scratch) {
   const std::wstring archive = scratch / L"package.zip";
-  EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), archive));
+  EXPECT_FALSE(fw::test::PackFolderToFile(fw::test::SampleDataFolder(), archive).Failed());
   std::vector<char> bytes = ReadFileBytes(fw::test::FwExePath());
   const std::vector<char> package = ReadFileBytes(archive);
   bytes.insert(bytes.end(), package.begin(), package.end());

@@ -18,7 +18,7 @@
 #include "scoped_variable.h"
 #include "selfextract/self_extract.h"
 #include "extraction_folders.h"
-#include "archive/zip_helper.h"
+#include "archive_files.h"
 #include "selfextract/self_extracting_start.h"
 #include "mapped_image.h"
 #include "recorded_relaunch.h"
@@ -49,7 +49,7 @@ std::wstring MakeUpdater(const ScratchFolder& scratch, const std::vector<char>& 
 
 std::vector<char> SamplePackage(const ScratchFolder& scratch) {
   const std::wstring archive = scratch / L"package.zip";
-  EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), archive));
+  EXPECT_FALSE(fw::test::PackFolderToFile(fw::test::SampleDataFolder(), archive).Failed());
   std::vector<char> bytes = ReadFileBytes(archive);
   DeleteFileW(archive.c_str());
   return bytes;

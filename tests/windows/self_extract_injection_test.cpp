@@ -17,7 +17,7 @@
 #include "journal/update_journal.h"
 #include "journal_watch.h"
 #include "selfextract/self_extract.h"
-#include "archive/zip_helper.h"
+#include "archive_files.h"
 #include "extraction_folders.h"
 #include "recorded_relaunch.h"
 #include "test_files.h"
@@ -37,7 +37,7 @@ using fw::test::WriteText;
 // Updater.exe in `scratch`: FW.exe with the sample package's archive behind it.
 std::wstring MakeUpdater(const ScratchFolder& scratch) {
   const std::wstring archive = scratch / L"package.zip";
-  EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), archive));
+  EXPECT_FALSE(fw::test::PackFolderToFile(fw::test::SampleDataFolder(), archive).Failed());
   std::vector<char> bytes = ReadFileBytes(fw::test::FwExePath());
   const std::vector<char> package = ReadFileBytes(archive);
   bytes.insert(bytes.end(), package.begin(), package.end());

@@ -14,7 +14,7 @@
 #include "dialog_driver.h"
 #include "pe/appended_package.h"
 #include "selfextract/self_extract.h"
-#include "archive/zip_helper.h"
+#include "archive_files.h"
 #include "extraction_folders.h"
 #include "raw_archive.h"
 #include "recorded_relaunch.h"
@@ -36,7 +36,7 @@ using fw::test::WriteText;
 // FW.exe with the sample package's archive behind it, as the builder makes a shipped updater.
 std::wstring MakeShippedUpdater(const ScratchFolder& scratch, std::vector<char>* archiveBytes = nullptr) {
   const std::wstring archive = scratch / L"package.zip";
-  EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), archive));
+  EXPECT_FALSE(fw::test::PackFolderToFile(fw::test::SampleDataFolder(), archive).Failed());
   std::vector<char> bytes = ReadFileBytes(fw::test::FwExePath());
   const std::vector<char> package = ReadFileBytes(archive);
   if (archiveBytes) *archiveBytes = package;

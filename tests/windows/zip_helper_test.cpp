@@ -1,5 +1,5 @@
 // The archive layer on real files: packing the sample package, round trips, folder entries,
-// refused entry names, archives made by Info-ZIP, and the folder helpers.
+// refused entry names, archives made by Info-ZIP and other tools.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "archive_files.h"
 #include "dialog_driver.h"
 #include "folder_link.h"
-#include "archive/folder_chain.h"
 #include "file_call_counts.h"
 #include "file_failure_sim.h"
 #include "archive/folder_packer.h"
@@ -42,6 +42,21 @@ using fw::test::WriteText;
 
 std::wstring PeerFolder() { return fw::test::EnvironmentValue(L"FW_PEER_DIR"); }
 
+// The product's packing of `folder` into the file `archive`: empty when it packed, else the step
+// that failed.
+std::string Packed(const std::wstring& folder, const std::wstring& archive, unsigned threads = 0) {
+  return Narrow(fw::test::PackFolderToFile(folder, archive, threads).strStep);
+}
+
+// The product's unpacking of the file `archive` through its handle into `destination`, which is
+// not made for it.
+fw::Unpacking UnpackInto(const std::wstring& archive, const std::wstring& destination) {
+  fw::FileHandle file(CreateFileW(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  LARGE_INTEGER size{};
+  EXPECT_TRUE(file && GetFileSizeEx(file.Get(), &size)) << Narrow(archive);
+  return fw::UnzipArchive(file.Get(), 0, std::uint64_t(size.QuadPart), destination);
+}
+
 // Entry names and compression methods as the ZIP library reads them back.
 std::vector<std::pair<std::string, int>> ReadEntries(const std::wstring& archive) {
   std::vector<std::pair<std::string, int>> entries;
@@ -59,13 +74,13 @@ std::vector<std::pair<std::string, int>> ReadEntries(const std::wstring& archive
   return entries;
 }
 
-TEST(ZipFolder, PacksTheSamplePackageDepthFirstWithStoredFolderEntries) {
+TEST(PackFolderInto, PacksTheSamplePackageDepthFirstWithStoredFolderEntries) {
   ScratchFolder scratch(L"zip-sample");
-  // With and without a trailing backslash, into a folder chain that does not exist yet.
-  const std::wstring plain = scratch / L"out\\new\\plain.zip";
+  // With and without a trailing backslash.
+  const std::wstring plain = scratch / L"plain.zip";
   const std::wstring slashed = scratch / L"slashed.zip";
-  ASSERT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), plain));
-  ASSERT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder() + L"\\", slashed));
+  ASSERT_EQ(Packed(fw::test::SampleDataFolder(), plain), "");
+  ASSERT_EQ(Packed(fw::test::SampleDataFolder() + L"\\", slashed), "");
 
   const std::vector<std::pair<std::string, int>> expected = {
       {"Data/additional.ini", Z_DEFLATED},
@@ -81,17 +96,18 @@ TEST(ZipFolder, PacksTheSamplePackageDepthFirstWithStoredFolderEntries) {
 
   // The same archive for the peers (Info-ZIP, Python) to check on the host side.
   if (!PeerFolder().empty()) {
+    fw::test::MakeFolders(PeerFolder() + L"\\fw");
     const std::wstring forPeers = PeerFolder() + L"\\fw\\Data.zip";
     DeleteFileW(forPeers.c_str());
-    EXPECT_TRUE(fw::ZipFolder(fw::test::SampleDataFolder(), forPeers));  // makes the folder chain too
+    EXPECT_EQ(Packed(fw::test::SampleDataFolder(), forPeers), "");
   }
 
   // Unpacked again, the tree is the sample's, byte for byte.
-  ASSERT_TRUE(fw::UnzipArchive(plain, scratch / L"unpacked"));
+  ASSERT_TRUE(fw::test::UnpacksWhole(plain, scratch / L"unpacked"));
   EXPECT_EQ(ListTree(scratch / L"unpacked\\Data"), ListTree(fw::test::SampleDataFolder()));
 }
 
-TEST(ZipFolder, NonAsciiNamesAndEmptyFoldersComeBack) {
+TEST(PackFolderInto, NonAsciiNamesAndEmptyFoldersComeBack) {
   ScratchFolder scratch(L"zip-names");
   const std::wstring source = scratch / L"Daten";
   ASSERT_TRUE(CreateDirectoryW(source.c_str(), nullptr));
@@ -101,29 +117,38 @@ TEST(ZipFolder, NonAsciiNamesAndEmptyFoldersComeBack) {
   ASSERT_TRUE(CreateDirectoryW((source + L"\\empty").c_str(), nullptr));
 
   const std::wstring archive = scratch / L"names.zip";
-  ASSERT_TRUE(fw::ZipFolder(source, archive));
-  ASSERT_TRUE(fw::UnzipArchive(archive, scratch / L"back"));
+  ASSERT_EQ(Packed(source, archive), "");
+  ASSERT_TRUE(fw::test::UnpacksWhole(archive, scratch / L"back"));
   EXPECT_EQ(ListTree(scratch / L"back\\Daten"), ListTree(source));
   EXPECT_TRUE(Exists(scratch / L"back\\Daten\\empty"));
 
   // Without the empty folder, for the peers' check of the UTF-8 names.
   if (!PeerFolder().empty()) {
     RemoveDirectoryW((source + L"\\empty").c_str());
+    fw::test::MakeFolders(PeerFolder() + L"\\fw");
     const std::wstring forPeers = PeerFolder() + L"\\fw\\names.zip";
     DeleteFileW(forPeers.c_str());
-    EXPECT_TRUE(fw::ZipFolder(source, forPeers));
+    EXPECT_EQ(Packed(source, forPeers), "");
   }
 }
 
-TEST(ZipFolder, ResultIsWhetherTheArchiveFileExists) {
+// A folder that is not there (or a file in its place) is a failure that names it, and nothing is
+// written into the archive's file.
+TEST(PackFolderInto, AFolderThatIsNotThereFailsAndWritesNothing) {
   ScratchFolder scratch(L"zip-results");
+  ASSERT_TRUE(WriteText(scratch / L"file.txt", "not a folder"));
   const std::wstring archive = scratch / L"none.zip";
-  EXPECT_FALSE(fw::ZipFolder(scratch / L"missing", archive));
-  EXPECT_FALSE(Exists(archive));
-  EXPECT_FALSE(fw::ZipFolder(L"", archive));
-  // An archive of that name that was there already makes the result true.
-  ASSERT_TRUE(WriteText(archive, "old"));
-  EXPECT_TRUE(fw::ZipFolder(scratch / L"missing", archive));
+  for (const std::wstring& folder :
+       {scratch / L"missing", scratch / L"missing\\below", scratch / L"file.txt", std::wstring()}) {
+    SCOPED_TRACE(Narrow(folder));
+    fw::FileHandle file(
+        CreateFileW(archive.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+    const fw::StepFailure failure = fw::PackFolderInto(file, folder);
+    EXPECT_EQ(failure.strStep, L"finding " + folder);
+    EXPECT_NE(failure.systemError, 0u);
+    EXPECT_EQ(GetFileSize(file.Get(), nullptr), 0u);
+  }
 }
 
 // Files around the deflate block size (128 KiB), empty and one-byte files, incompressible data,
@@ -154,7 +179,7 @@ void MakeBlockEdgeTree(const std::wstring& root) {
   ASSERT_TRUE(WriteText(root + L"\\Sub\\small.txt", text(1000)));
 }
 
-TEST(ZipFolder, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
+TEST(PackFolderInto, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
   ScratchFolder scratch(L"zip-threads");
   const std::wstring source = scratch / L"Data";
   MakeBlockEdgeTree(source);
@@ -163,19 +188,20 @@ TEST(ZipFolder, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
   for (unsigned threads : {1u, 2u, 8u}) {
     SCOPED_TRACE(threads);
     const std::wstring archive = scratch / (L"threads-" + std::to_wstring(threads) + L".zip");
-    ASSERT_TRUE(fw::ZipFolder(source, archive, threads));
+    ASSERT_EQ(Packed(source, archive, threads), "");
     const auto entries = ReadEntries(archive);
     if (firstEntries.empty()) firstEntries = entries;
     EXPECT_EQ(entries, firstEntries);  // same names, order and methods
     const std::wstring back = scratch / (L"back-" + std::to_wstring(threads));
-    ASSERT_TRUE(fw::UnzipArchive(archive, back));
+    ASSERT_TRUE(fw::test::UnpacksWhole(archive, back));
     EXPECT_EQ(ListTree(back + L"\\Data"), expectedTree);
     EXPECT_TRUE(Exists(back + L"\\Data\\Sub\\Empty"));
     // For Info-ZIP and Python's zipfile on the host side.
     if (!PeerFolder().empty()) {
+      fw::test::MakeFolders(PeerFolder() + L"\\parallel");
       const std::wstring forPeers = PeerFolder() + L"\\parallel\\threads-" + std::to_wstring(threads) + L".zip";
       DeleteFileW(forPeers.c_str());
-      EXPECT_TRUE(fw::ZipFolder(source, forPeers, threads));
+      EXPECT_EQ(Packed(source, forPeers, threads), "");
     }
   }
   EXPECT_EQ(firstEntries.size(), 9u);
@@ -188,7 +214,7 @@ TEST(ZipFolder, OneTwoAndEightThreadsGiveArchivesWithTheSameEntriesAndBytes) {
 
 // Every thread count gives byte for byte the same archive (the same blocks, compressed the same
 // way), and the library's own reading gives back every file.
-TEST(ZipFolder, EveryThreadCountWritesTheSameArchiveAndTheLibraryReadsItBack) {
+TEST(PackFolderInto, EveryThreadCountWritesTheSameArchiveAndTheLibraryReadsItBack) {
   ScratchFolder scratch(L"zip-one-thread");
   const std::wstring source = scratch / L"Data";
   ASSERT_TRUE(CreateDirectoryW(source.c_str(), nullptr));
@@ -201,14 +227,13 @@ TEST(ZipFolder, EveryThreadCountWritesTheSameArchiveAndTheLibraryReadsItBack) {
   ASSERT_TRUE(WriteText(source + L"\\b.bin", binary));
   ASSERT_TRUE(WriteText(source + L"\\c.bin", ""));
   const std::wstring ours = scratch / L"ours.zip";
-  ASSERT_TRUE(fw::ZipFolder(source, ours, 1));
+  ASSERT_EQ(Packed(source, ours, 1), "");
 
   const std::wstring several = scratch / L"several.zip";
-  ASSERT_TRUE(fw::ZipFolder(source, several, 3));
+  ASSERT_EQ(Packed(source, several, 3), "");
   EXPECT_EQ(fw::test::ReadFileBytes(ours), fw::test::ReadFileBytes(several));
   ASSERT_EQ(ReadEntries(ours).size(), 3u);
-  fw::CZipHelper helper;
-  ASSERT_TRUE(helper.Unpack(ours, scratch / L"unpacked"));
+  ASSERT_TRUE(fw::test::UnpacksWhole(ours, scratch / L"unpacked"));
   for (const wchar_t* name : {L"a.txt", L"b.bin", L"c.bin"})
     EXPECT_EQ(fw::test::ReadFileBytes(scratch / (std::wstring(L"unpacked\\Data\\") + name)),
               fw::test::ReadFileBytes(source + L"\\" + name))
@@ -217,7 +242,7 @@ TEST(ZipFolder, EveryThreadCountWritesTheSameArchiveAndTheLibraryReadsItBack) {
 
 // A folder whose name ends in a dot (made from another system) cannot be listed through its
 // plain path: its files would be missing from the archive.
-TEST(ZipFolder, ASubfolderThatCannotBeListedFailsThePacking) {
+TEST(PackFolderInto, ASubfolderThatCannotBeListedFailsThePacking) {
   ScratchFolder scratch(L"zip-unlistable");
   const std::wstring source = scratch / L"Data";
   fw::test::CopyTree(fw::test::SampleDataFolder(), source);
@@ -225,17 +250,16 @@ TEST(ZipFolder, ASubfolderThatCannotBeListedFailsThePacking) {
   ASSERT_TRUE(CreateDirectoryW(odd.c_str(), nullptr));
   ASSERT_TRUE(WriteText(odd + L"\\inside.txt", "must not go missing"));
   const std::wstring archive = scratch / L"package.zip";
-  fw::CZipHelper helper;
-  EXPECT_FALSE(helper.Pack(source, archive, 2));
-  EXPECT_NE(helper.GetLastSystemError(), 0u);
-  EXPECT_FALSE(Exists(archive));
+  const fw::StepFailure failure = fw::test::PackFolderToFile(source, archive, 2);
+  EXPECT_TRUE(failure.Failed());
+  EXPECT_NE(failure.systemError, 0u);
   DeleteFileW((odd + L"\\inside.txt").c_str());
   RemoveDirectoryW(odd.c_str());
 }
 
 // A read that fails in the middle of a file (a damaged sector: ERROR_CRC) fails the packing,
 // whichever block it hits and however many threads compress.
-TEST(ZipFolder, AReadErrorInTheMiddleOfAFileFailsThePacking) {
+TEST(PackFolderInto, AReadErrorInTheMiddleOfAFileFailsThePacking) {
   ScratchFolder scratch(L"zip-read-error");
   const std::wstring source = scratch / L"Data";
   MakeBlockEdgeTree(source);
@@ -262,31 +286,45 @@ TEST(ZipFolder, AReadErrorInTheMiddleOfAFileFailsThePacking) {
   }
 }
 
-TEST(UnzipArchive, ResultIsWhetherTheUnpackingSucceededIntoTheDestination) {
+// A damaged archive is a failed unpacking with no system error (the archive is at fault); a
+// destination that is not there, or not a folder, is a failed unpacking too, and nothing is made
+// for it.
+TEST(UnzipArchive, ADamagedArchiveOrADestinationThatIsNoFolderFailsTheUnpacking) {
   ScratchFolder scratch(L"unzip-results");
   const std::wstring damaged = scratch / L"damaged.zip";
   ASSERT_TRUE(WriteText(damaged, "PK\x03\x04 not really an archive"));
-  // A damaged archive is a failed unpacking, whether the folder was there or made for it.
-  std::uint32_t error = 1;
-  EXPECT_FALSE(fw::UnzipArchive(damaged, scratch.Path(), &error));
-  EXPECT_EQ(error, 0u);  // the archive was at fault, not the system
-  EXPECT_FALSE(fw::UnzipArchive(damaged, scratch / L"a\\b\\c"));
-  EXPECT_TRUE(Exists(scratch / L"a\\b\\c"));
-  EXPECT_FALSE(fw::UnzipArchive(scratch / L"missing.zip", scratch / L"x"));
-  EXPECT_FALSE(Exists(scratch / L"x"));
-  EXPECT_FALSE(fw::UnzipArchive(damaged, L""));
+  fw::Unpacking unpacking = UnpackInto(damaged, scratch.Path());
+  EXPECT_EQ(unpacking.outcome, fw::UnpackOutcome::kFailed);
+  EXPECT_TRUE(unpacking.failure.Failed());
+  EXPECT_EQ(unpacking.failure.systemError, 0u);  // the archive was at fault, not the system
 
-  fw::CZipHelper helper;
-  EXPECT_FALSE(helper.Unpack(damaged, scratch.Path()));
-  EXPECT_EQ(helper.UnpackEntries(damaged, scratch.Path()), fw::UnpackOutcome::kFailed);
-
-  // A sound archive into a folder made for it.
   const std::wstring sound = scratch / L"sound.zip";
   WriteRawArchive(sound, {{"d/one.txt", "1"}});
-  error = 1;
-  EXPECT_TRUE(fw::UnzipArchive(sound, scratch / L"made\\here", &error));
-  EXPECT_EQ(error, 0u);
-  EXPECT_EQ(fw::test::ReadText(scratch / L"made\\here\\d\\one.txt"), "1");
+  ASSERT_TRUE(WriteText(scratch / L"file.txt", "x"));
+  const struct {
+    std::wstring destination;
+    std::uint32_t error;
+  } refused[] = {
+      {scratch / L"missing", ERROR_FILE_NOT_FOUND},
+      {scratch / L"a\\b\\c", ERROR_PATH_NOT_FOUND},
+      {scratch / L"file.txt", ERROR_DIRECTORY},
+      {L"", 0},
+  };
+  for (const auto& c : refused) {
+    unpacking = UnpackInto(sound, c.destination);
+    EXPECT_EQ(unpacking.outcome, fw::UnpackOutcome::kFailed) << Narrow(c.destination);
+    EXPECT_TRUE(unpacking.failure.Failed()) << Narrow(c.destination);
+    EXPECT_EQ(unpacking.failure.systemError, c.error) << Narrow(c.destination);
+  }
+  EXPECT_FALSE(Exists(scratch / L"missing"));
+  EXPECT_FALSE(Exists(scratch / L"a"));
+
+  // The sound archive into a folder that is there.
+  ASSERT_TRUE(CreateDirectoryW((scratch / L"made").c_str(), nullptr));
+  unpacking = UnpackInto(sound, scratch / L"made");
+  EXPECT_EQ(unpacking.outcome, fw::UnpackOutcome::kUnpacked);
+  EXPECT_FALSE(unpacking.failure.Failed());
+  EXPECT_EQ(fw::test::ReadText(scratch / L"made\\d\\one.txt"), "1");
 }
 
 // An entry that cannot be written ends the unpacking as a failure with the system's reason; the
@@ -322,12 +360,9 @@ TEST(UnzipArchive, AnEntryThatCannotBeWrittenFailsTheUnpacking) {
     const std::wstring blocked = destination + L"\\sub\\blocked.txt";
     {
       const fw::FileHandle holder = c.block(blocked);
-      std::uint32_t error = 0;
-      EXPECT_FALSE(fw::UnzipArchive(archive, destination, &error)) << Narrow(c.name);
-      EXPECT_EQ(error, c.error) << Narrow(c.name);
-      fw::CZipHelper helper;
-      EXPECT_EQ(helper.UnpackEntries(archive, destination), fw::UnpackOutcome::kFailed) << Narrow(c.name);
-      EXPECT_EQ(helper.GetLastSystemError(), c.error) << Narrow(c.name);
+      const fw::Unpacking unpacking = fw::test::UnpackArchiveFile(archive, destination);
+      EXPECT_EQ(unpacking.outcome, fw::UnpackOutcome::kFailed) << Narrow(c.name);
+      EXPECT_EQ(unpacking.failure.systemError, c.error) << Narrow(c.name);
     }
     EXPECT_EQ(fw::test::ReadText(destination + L"\\first.txt"), "1") << Narrow(c.name);
     EXPECT_FALSE(Exists(destination + L"\\last.txt")) << Narrow(c.name);
@@ -348,20 +383,18 @@ TEST(UnzipArchive, ADamagedArchiveFailsTheUnpacking) {
   std::vector<char> flipped = bytes;
   flipped[std::size_t(at - bytes.begin()) + 100] = 'x';
   ASSERT_TRUE(fw::test::WriteFileBytes(scratch / L"flipped.zip", flipped));
-  fw::CZipHelper helper;
-  EXPECT_EQ(helper.UnpackEntries(scratch / L"flipped.zip", scratch / L"flipped"), fw::UnpackOutcome::kFailed);
-  EXPECT_EQ(helper.GetLastSystemError(), 0u);
+  const fw::Unpacking unpacking = fw::test::UnpackArchiveFile(scratch / L"flipped.zip", scratch / L"flipped");
+  EXPECT_EQ(unpacking.outcome, fw::UnpackOutcome::kFailed);
+  EXPECT_EQ(unpacking.failure.systemError, 0u);
   EXPECT_TRUE(Exists(scratch / L"flipped\\first.txt"));
   EXPECT_FALSE(Exists(scratch / L"flipped\\last.txt"));
-  EXPECT_FALSE(fw::UnzipArchive(scratch / L"flipped.zip", scratch / L"flipped"));
 
   const std::vector<char> cut(bytes.begin(), bytes.begin() + (at - bytes.begin()) + 2000);
   ASSERT_TRUE(fw::test::WriteFileBytes(scratch / L"cut.zip", cut));
-  EXPECT_EQ(helper.UnpackEntries(scratch / L"cut.zip", scratch / L"cut"), fw::UnpackOutcome::kFailed);
-  EXPECT_FALSE(fw::UnzipArchive(scratch / L"cut.zip", scratch / L"cut"));
+  EXPECT_EQ(fw::test::UnpackArchiveFile(scratch / L"cut.zip", scratch / L"cut").outcome, fw::UnpackOutcome::kFailed);
 
   // The same archive undamaged unpacks whole.
-  EXPECT_EQ(helper.UnpackEntries(archive, scratch / L"whole"), fw::UnpackOutcome::kUnpacked);
+  EXPECT_TRUE(fw::test::UnpacksWhole(archive, scratch / L"whole"));
   EXPECT_EQ(fw::test::ReadText(scratch / L"whole\\payload.bin"), payload);
 }
 
@@ -385,10 +418,8 @@ TEST(UnzipArchive, EntriesThatWouldLeaveTheDestinationAreRefused) {
                             {"sub/NUL", "10"},
                             {"sub/ok3.txt", "after"}});
 
-  fw::CZipHelper helper;
-  EXPECT_FALSE(helper.Unpack(archive, destination));  // something was refused
-  EXPECT_EQ(helper.UnpackEntries(archive, destination), fw::UnpackOutcome::kEntriesRefused);
-  EXPECT_TRUE(fw::UnzipArchive(archive, destination));
+  // Something was refused; the rest is there.
+  EXPECT_EQ(fw::test::UnpackArchiveFile(archive, destination).outcome, fw::UnpackOutcome::kEntriesRefused);
 
   // Only the safe entries are there, and nothing was written anywhere above the destination.
   const std::map<std::wstring, std::vector<char>> expected = {
@@ -424,8 +455,7 @@ TEST(UnzipArchive, NeverWritesThroughALinkInTheDestination) {
                             {"empty-link/sub/x.txt", "out"},
                             {"empty-link/", ""}});
 
-  fw::CZipHelper helper;
-  EXPECT_FALSE(helper.Unpack(archive, destination));
+  EXPECT_NE(fw::test::UnpackArchiveFile(archive, destination).outcome, fw::UnpackOutcome::kUnpacked);
   EXPECT_TRUE(Exists(destination + L"\\own.txt"));
   EXPECT_FALSE(Exists(outside + L"\\new.txt"));
   EXPECT_EQ(fw::test::ReadFileBytes(outside + L"\\keep.txt"),
@@ -441,8 +471,7 @@ TEST(UnzipArchive, UnpacksArchivesMadeByInfoZip) {
   ASSERT_TRUE(source.count(L"Data\\empty\\")) << "run the zip_peers_infozip_archives fixture first";
   for (const wchar_t* name : {L"stored.zip", L"streamed.zip", L"deflated.zip"}) {
     ScratchFolder scratch(std::wstring(L"infozip-") + name);
-    fw::CZipHelper helper;
-    EXPECT_TRUE(helper.Unpack(infozip + L"\\" + name, scratch.Path())) << Narrow(name);
+    EXPECT_TRUE(fw::test::UnpacksWhole(infozip + L"\\" + name, scratch.Path())) << Narrow(name);
     EXPECT_EQ(ListTree(scratch.Path()), source) << Narrow(name);
   }
 }
@@ -469,10 +498,11 @@ TEST(UnzipArchive, ArchivesOfOtherToolsUnpackAsInfoZipUnpacksThemOrAreRefusedWit
     ASSERT_TRUE(GetFileSizeEx(file.Get(), &size));
     ScratchFolder scratch(L"peer-" + name);
     const std::wstring destination = scratch / L"ZAA_FW";
-    fw::CZipHelper helper;
-    const fw::UnpackOutcome outcome =
-        helper.UnpackEntries(file.Get(), image, std::uint64_t(size.QuadPart) - image, destination, L"FW.exe");
-    const std::string step = Narrow(helper.GetLastFailure().strStep);
+    ASSERT_TRUE(CreateDirectoryW(destination.c_str(), nullptr));
+    const fw::Unpacking unpacking =
+        fw::UnzipArchive(file.Get(), image, std::uint64_t(size.QuadPart) - image, destination, L"FW.exe");
+    const fw::UnpackOutcome outcome = unpacking.outcome;
+    const std::string step = Narrow(unpacking.failure.strStep);
     if (row.refusal.empty()) {
       EXPECT_EQ(outcome, fw::UnpackOutcome::kUnpacked) << step;
       EXPECT_EQ(ListTree(destination), ListTree(table + L"\\" + name + L".expected"));
@@ -481,27 +511,12 @@ TEST(UnzipArchive, ArchivesOfOtherToolsUnpackAsInfoZipUnpacksThemOrAreRefusedWit
     EXPECT_EQ(outcome, fw::UnpackOutcome::kFailed);
     EXPECT_EQ(step.rfind("the entry Data/", 0), 0u) << step;
     EXPECT_NE(step.find(row.refusal), std::string::npos) << step;
-    EXPECT_EQ(helper.GetLastSystemError(), 0u) << "no system call failed";
+    EXPECT_EQ(unpacking.failure.systemError, 0u) << "no system call failed";
     // Only the damaged row's entries were written before its image was found wrong.
     const auto written = ListTree(scratch.Path());
     for (const auto& [path, bytes] : written) EXPECT_EQ(path.rfind(L"ZAA_FW\\", 0), 0u) << Narrow(path);
     if (row.name != "infozip-damaged") EXPECT_EQ(ListTree(destination).size(), 0u);
   }
-}
-
-TEST(FolderHelpers, FolderExistsAndCreateFolderChain) {
-  ScratchFolder scratch(L"folders");
-  ASSERT_TRUE(WriteText(scratch / L"file.txt", "x"));
-  EXPECT_TRUE(fw::FolderExists(scratch.Path()));
-  EXPECT_TRUE(fw::FolderExists(scratch.Path() + L"\\"));
-  EXPECT_FALSE(fw::FolderExists(scratch / L"file.txt"));
-  EXPECT_FALSE(fw::FolderExists(scratch / L"missing"));
-
-  // Every prefix is created; the result is that of the last folder.
-  EXPECT_TRUE(fw::CreateFolderChain(scratch / L"x\\y\\z"));
-  EXPECT_TRUE(fw::FolderExists(scratch / L"x\\y\\z"));
-  EXPECT_TRUE(fw::CreateFolderChain(scratch / L"x\\y\\w\\"));
-  EXPECT_FALSE(fw::CreateFolderChain(scratch / L"x\\y"));  // there already
 }
 
 }  // namespace
