@@ -1,4 +1,5 @@
 #include "app/instance_guard.h"
+#include "win/last_call_failure.h"
 
 #include <sddl.h>
 
@@ -45,13 +46,13 @@ class AdministratorsBoundary {
   AdministratorsBoundary& operator=(const AdministratorsBoundary&) = delete;
   StepFailure Make() {
     m_boundary = m_calls.pCreateBoundaryDescriptorW(kBoundaryName, 0);
-    if (!m_boundary) return StepFailure(L"making the guard's boundary descriptor", ::GetLastError());
+    if (!m_boundary) return LastCallFailure(L"making the guard's boundary descriptor");
     BYTE sid[SECURITY_MAX_SID_SIZE] = {};
     DWORD size = sizeof sid;
     if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size))
-      return StepFailure(L"making the Administrators group's SID", ::GetLastError());
+      return LastCallFailure(L"making the Administrators group's SID");
     if (!m_calls.pAddSIDToBoundaryDescriptor(&m_boundary, sid))
-      return StepFailure(L"binding the guard's boundary to the Administrators group", ::GetLastError());
+      return LastCallFailure(L"binding the guard's boundary to the Administrators group");
     return {};
   }
   HANDLE Get() const { return m_boundary; }
@@ -73,7 +74,7 @@ StepFailure OpenAdministratorsNamespace(const PrivateNamespaceCalls& calls, SECU
     space = calls.pOpenPrivateNamespaceW(boundary.Get(), kNamespaceAlias);
     if (space) return {};
   }
-  return StepFailure(L"opening the administrators' namespace", ::GetLastError());
+  return LastCallFailure(L"opening the administrators' namespace");
 }
 
 }  // namespace
@@ -120,7 +121,7 @@ InstanceGuardResult AcquireInstanceGuard(const wchar_t* name, bool elevated, con
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnly, SDDL_REVISION_1, &descriptor,
                                                                 nullptr)) {
-      refused = StepFailure(L"making the guard's security descriptor", ::GetLastError());
+      refused = LastCallFailure(L"making the guard's security descriptor");
     } else {
       const LocalMemory owner(descriptor);
       SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};

@@ -7,6 +7,7 @@
 #include "text/utf_text.h"
 #include "win/file_system.h"
 #include "win/folder_entries.h"
+#include "win/last_call_failure.h"
 
 namespace fw {
 namespace {
@@ -192,7 +193,7 @@ StepFailure PackFolderInto(const FileHandle& target, const std::wstring& folder,
   if (!(about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return StepFailure(L"finding " + folder, ERROR_DIRECTORY);
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(target.Get(), LARGE_INTEGER{}, &start, FILE_CURRENT))
-    return StepFailure(L"starting the archive", ::GetLastError());
+    return LastCallFailure(L"starting the archive");
   const std::wstring rootPath =
       !folder.empty() && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
   const std::size_t slash = rootPath.rfind(L'\\');

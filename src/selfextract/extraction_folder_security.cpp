@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "selfextract/extraction_folder_acl.h"
+#include "win/last_call_failure.h"
 
 namespace fw {
 namespace {
@@ -14,17 +15,17 @@ namespace {
 StepFailure ProcessUserSid(std::wstring& sid) {
   HANDLE raw = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw))
-    return StepFailure(L"opening the process token", ::GetLastError());
+    return LastCallFailure(L"opening the process token");
   const KernelHandle token(raw);
   DWORD size = 0;
   ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  if (size == 0) return StepFailure(L"reading the process user", ::GetLastError());
+  if (size == 0) return LastCallFailure(L"reading the process user");
   std::vector<BYTE> buffer(size);
   if (!::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size))
-    return StepFailure(L"reading the process user", ::GetLastError());
+    return LastCallFailure(L"reading the process user");
   wchar_t* text = nullptr;
   if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-    return StepFailure(L"writing the process user as text", ::GetLastError());
+    return LastCallFailure(L"writing the process user as text");
   const LocalMemory owner(text);
   sid = text;
   return {};
@@ -35,10 +36,10 @@ StepFailure HoldsAdministrators(bool& holds) {
   BYTE sid[SECURITY_MAX_SID_SIZE] = {};
   DWORD size = sizeof(sid);
   if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size))
-    return StepFailure(L"making the Administrators group's SID", ::GetLastError());
+    return LastCallFailure(L"making the Administrators group's SID");
   BOOL member = FALSE;
   if (!::CheckTokenMembership(nullptr, sid, &member))
-    return StepFailure(L"checking the process for the Administrators group", ::GetLastError());
+    return LastCallFailure(L"checking the process for the Administrators group");
   holds = member != FALSE;
   return {};
 }
@@ -53,7 +54,7 @@ StepFailure ExtractionFolderSecurity::Build() {
   const std::wstring text = SecurityDescriptorText(ExtractionFolderAccess(user, elevated));
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-    return StepFailure(L"making the extraction folder's security descriptor", ::GetLastError());
+    return LastCallFailure(L"making the extraction folder's security descriptor");
   m_descriptor.Reset(descriptor);
   m_attributes.nLength = sizeof(m_attributes);
   m_attributes.lpSecurityDescriptor = descriptor;

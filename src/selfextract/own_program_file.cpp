@@ -4,6 +4,7 @@
 
 #include "pe/image_size.h"
 #include "win/file_system.h"
+#include "win/last_call_failure.h"
 
 namespace fw {
 
@@ -26,11 +27,9 @@ StepFailure CheckIsRunningImage(const OwnProgramFile& own, const void* runningIm
   if (!same || !runningImage)
     return StepFailure(L"the updater's file cannot be compared with the running program", ERROR_PROC_NOT_FOUND);
   const KernelHandle mapping(::CreateFileMappingW(own.file.Get(), nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr));
-  if (!mapping)
-    return StepFailure(L"the updater's file could not be mapped as a program image to compare it", ::GetLastError());
+  if (!mapping) return LastCallFailure(L"the updater's file could not be mapped as a program image to compare it");
   const MappedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-  if (!view)
-    return StepFailure(L"the updater's file could not be mapped as a program image to compare it", ::GetLastError());
+  if (!view) return LastCallFailure(L"the updater's file could not be mapped as a program image to compare it");
   constexpr LONG kNotSameDevice = LONG(0xC00000D4);  // STATUS_NOT_SAME_DEVICE: two different files
   const LONG status = same(const_cast<void*>(runningImage), const_cast<void*>(view.Get()));
   if (status == 0) return {};

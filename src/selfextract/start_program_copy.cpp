@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "win/handles.h"
+#include "win/last_call_failure.h"
 
 namespace fw {
 
@@ -26,18 +27,18 @@ CopyStart StartProgramCopy(const std::wstring& programCopy, const std::wstring& 
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(programCopy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &started))
-    return {StepFailure(L"the program copy could not be started", ::GetLastError()), 0};
+    return {LastCallFailure(L"the program copy could not be started"), 0};
   const KernelHandle process(started.hProcess);
   const KernelHandle thread(started.hThread);
   CopyStart result;
   if (wait == CopyWait::kNoWait) return result;
   if (::WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0) {
-    result.failure = StepFailure(L"waiting for the program copy to end", ::GetLastError());
+    result.failure = LastCallFailure(L"waiting for the program copy to end");
     return result;
   }
   DWORD exitCode = 0;
   if (!::GetExitCodeProcess(process.Get(), &exitCode)) {
-    result.failure = StepFailure(L"reading the exit code of the program copy", ::GetLastError());
+    result.failure = LastCallFailure(L"reading the exit code of the program copy");
     return result;
   }
   result.exitCode = exitCode;

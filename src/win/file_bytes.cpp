@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "win/file_system.h"
+#include "win/last_call_failure.h"
 
 namespace fw {
 namespace {
@@ -25,7 +26,7 @@ WholeFile ReadWholeFile(const std::wstring& path) {
   // opened cleanly answers it (the reads behind it, which a medium can fail, go through the layer).
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.Get(), &size)) {
-    whole.failure = StepFailure(L"measuring " + path, ::GetLastError());
+    whole.failure = LastCallFailure(L"measuring ", path);
     return whole;
   }
   if (size.HighPart != 0) {

@@ -4,6 +4,7 @@
 
 #include "win/handles.h"
 #include "win/system_folder_rule.h"
+#include "win/last_call_failure.h"
 
 namespace fw {
 
@@ -11,7 +12,7 @@ StepFailure SystemWindowsFolder(std::wstring& folder) {
   folder.clear();
   wchar_t windows[MAX_PATH + 1] = {};
   const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
-  if (length == 0) return StepFailure(L"the system names no Windows folder", ::GetLastError());
+  if (length == 0) return LastCallFailure(L"the system names no Windows folder");
   if (length > MAX_PATH) return StepFailure(L"the system's Windows folder is too long", ERROR_BUFFER_OVERFLOW);
   folder.assign(windows, length);
   if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "win/last_call_failure.h"
 #include "win/window_failure.h"
 
 namespace fw {
@@ -15,7 +16,7 @@ constexpr UINT kReturnWatchMilliseconds = 20;
 // Without its watch a step whose thread was still returning would never finish: reported.
 void SetWatch(HWND window, UINT_PTR timer, UINT milliseconds) {
   if (::SetTimer(window, timer, milliseconds, nullptr) == 0)
-    ReportWindowFailure({L"a window's worker watch could not be set: SetTimer", ::GetLastError()});
+    ReportWindowFailure(LastCallFailure(L"a window's worker watch could not be set: SetTimer"));
 }
 }  // namespace
 
