@@ -179,6 +179,8 @@ function(fw_test_code target)
 endfunction()
 set(FW_TEST_PRECOMPILED_HEADERS <windows.h> <gtest/gtest.h> <algorithm> <functional> <string> <vector>)
 
+# The test binaries' CTest entries, one per GoogleTest suite (fw_add_gtest_suites).
+include(${CMAKE_SOURCE_DIR}/cmake/gtest_suites.cmake)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sim ${CMAKE_BINARY_DIR}/tests/sim)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
