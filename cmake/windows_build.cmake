@@ -118,12 +118,23 @@ function(fw_delay_import_library library out_var)
   endif()
   list(REMOVE_DUPLICATES imports)
   list(JOIN imports "\n" exports)
-  file(WRITE ${FW_DELAY_IMPORT_DIR}/${library}.def "LIBRARY ${library}.dll\nEXPORTS\n${exports}\n")
-  execute_process(COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${FW_DELAY_IMPORT_DIR}/${library}.def
-                          --output-delaylib ${archive} --dllname ${library}.dll
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "dlltool could not make ${archive}")
+  # Made again only when the exports or the import library change: a new archive at every configure
+  # relinked FW.exe and FW_sim.exe, and a changed test source makes the build configure again.
+  set(def ${FW_DELAY_IMPORT_DIR}/${library}.def)
+  set(def_text "LIBRARY ${library}.dll\nEXPORTS\n${exports}\n")
+  set(old_def_text "")
+  if(EXISTS ${def})
+    file(READ ${def} old_def_text)
+  endif()
+  if(NOT old_def_text STREQUAL def_text OR NOT EXISTS ${archive} OR ${import_library} IS_NEWER_THAN ${archive})
+    file(WRITE ${def} "${def_text}")
+    execute_process(COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${def} --output-delaylib ${archive}
+                            --dllname ${library}.dll
+                    RESULT_VARIABLE failed)
+    if(failed)
+      file(REMOVE ${def})
+      message(FATAL_ERROR "dlltool could not make ${archive}")
+    endif()
   endif()
   set(${out_var} ${archive} PARENT_SCOPE)
 endfunction()
