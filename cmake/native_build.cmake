@@ -71,16 +71,15 @@ endif()
 # fw-pack's own command line is tested by starting it.
 add_dependencies(native_tests fw-pack)
 target_compile_definitions(native_tests PRIVATE FW_PACK_BINARY="$<TARGET_FILE:fw-pack>")
+# One entry per suite, native_tests.<Suite> (cmake/gtest_suites.cmake).
+include(${CMAKE_SOURCE_DIR}/cmake/gtest_suites.cmake)
 if(FW_SANITIZE_THREAD)
   # The image transfer runs on one thread and is slow under ThreadSanitizer: it stays in the
   # default build's run.
-  add_test(NAME native_tests COMMAND native_tests --gtest_filter=-ImageTransfer.*)
+  fw_add_gtest_suites(native_tests SOURCES ${FW_NATIVE_TESTS} EXCLUDE ImageTransfer.*
+    PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 else()
-  add_test(NAME native_tests COMMAND native_tests)
-endif()
-
-if(FW_SANITIZE_THREAD)
-  set_tests_properties(native_tests PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  fw_add_gtest_suites(native_tests SOURCES ${FW_NATIVE_TESTS})
 endif()
 if(FW_SANITIZE_THREAD OR CMAKE_CROSSCOMPILING)
   return()  # the fuzz targets and data checks run in the default build

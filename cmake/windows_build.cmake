@@ -118,12 +118,23 @@ function(fw_delay_import_library library out_var)
   endif()
   list(REMOVE_DUPLICATES imports)
   list(JOIN imports "\n" exports)
-  file(WRITE ${FW_DELAY_IMPORT_DIR}/${library}.def "LIBRARY ${library}.dll\nEXPORTS\n${exports}\n")
-  execute_process(COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${FW_DELAY_IMPORT_DIR}/${library}.def
-                          --output-delaylib ${archive} --dllname ${library}.dll
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "dlltool could not make ${archive}")
+  # Made again only when the exports or the import library change: a new archive at every configure
+  # relinked FW.exe and FW_sim.exe, and a changed test source makes the build configure again.
+  set(def ${FW_DELAY_IMPORT_DIR}/${library}.def)
+  set(def_text "LIBRARY ${library}.dll\nEXPORTS\n${exports}\n")
+  set(old_def_text "")
+  if(EXISTS ${def})
+    file(READ ${def} old_def_text)
+  endif()
+  if(NOT old_def_text STREQUAL def_text OR NOT EXISTS ${archive} OR ${import_library} IS_NEWER_THAN ${archive})
+    file(WRITE ${def} "${def_text}")
+    execute_process(COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${def} --output-delaylib ${archive}
+                            --dllname ${library}.dll
+                    RESULT_VARIABLE failed)
+    if(failed)
+      file(REMOVE ${def})
+      message(FATAL_ERROR "dlltool could not make ${archive}")
+    endif()
   endif()
   set(${out_var} ${archive} PARENT_SCOPE)
 endfunction()
@@ -179,6 +190,8 @@ function(fw_test_code target)
 endfunction()
 set(FW_TEST_PRECOMPILED_HEADERS <windows.h> <gtest/gtest.h> <algorithm> <functional> <string> <vector>)
 
+# The test binaries' CTest entries, one per GoogleTest suite (fw_add_gtest_suites).
+include(${CMAKE_SOURCE_DIR}/cmake/gtest_suites.cmake)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sim ${CMAKE_BINARY_DIR}/tests/sim)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)

@@ -39,4 +39,22 @@ wineserver -p >/dev/null 2>&1 || true
 # The first program of a session starts Wine's background services, which inherit its standard
 # streams; starting them here, detached from any pipe, keeps a test runner from waiting on them.
 "$FW_WINE64" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+# The desktop anchor keeps the session's desktop, and Wine's desktop process, up from here to the
+# end (see scripts/desktop_anchor.c): otherwise each program's end closes the desktop a second
+# later, and the desktop process that the next program starts holds that program's output pipe
+# open until then, so a test runner waited a second after every test. Built once per version of
+# its source into the cache.
+anchor_source=$here/scripts/desktop_anchor.c
+anchor=$cache/desktop-anchor-$(sha256sum "$anchor_source" | cut -c1-16).exe
+if [ ! -f "$anchor" ]; then
+  mkdir -p "$cache"
+  x86_64-w64-mingw32-gcc -O2 -s -mwindows -o "$session/desktop-anchor.exe" "$anchor_source" &&
+    mv -f "$session/desktop-anchor.exe" "$anchor" || true
+fi
+if [ -f "$anchor" ]; then
+  "$FW_WINE64" "$anchor" </dev/null >"$session/anchor-ready" 2>/dev/null &
+  for _ in $(seq 100); do [ -s "$session/anchor-ready" ] && break; sleep 0.1; done
+fi
+[ -s "$session/anchor-ready" ] ||
+  echo "with-wine-session: the desktop anchor did not start: each program's end waits for its desktop to close" >&2
 "$@"

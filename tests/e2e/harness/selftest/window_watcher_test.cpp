@@ -29,7 +29,7 @@ bool TwoMoreListings(const WindowWatcher& watcher) {
   return PollUntil([&] { return watcher.Listings() >= from + 2; }, 30000, 10);
 }
 
-// Named as the display-bound self-tests are, so it runs among them (e2e_harness_sample).
+// Named as the display-bound self-tests are, so it runs among them (e2e_harness_tests.SampleDialogRun).
 TEST(SampleDialogRun, WindowWatcherFindsEveryWindowOfTheWatchedProgram) {
   auto app = Process::Start(
       JoinCommandLine({fw_e2e_test::SiblingProgram(L"sample_dialog_app.exe"), L"--message", L"Watched"}));
