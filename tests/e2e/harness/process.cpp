@@ -56,7 +56,9 @@ std::vector<DWORD> SnapshotTree(DWORD root) {
 
 // Wine starts its desktop process (C:\windows\explorer.exe) from the first program that needs a
 // desktop after the last one closed it, so it lands in that program's tree and job, and it stays
-// while anything else uses the desktop. No program under test lives in the system's own folder.
+// while anything else uses the desktop. The system's programs lie in the Windows folder itself or
+// its system folders; a program under test never does. The folders below it are another matter:
+// a shipped updater's copy runs from the system's temporary folder (<windows>\Temp\ZAA_FW_...).
 bool IsSystemProcess(DWORD id) {
   fw::KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process.IsValid()) return false;
@@ -68,7 +70,15 @@ bool IsSystemProcess(DWORD id) {
   if (folderLength == 0 || folderLength >= MAX_PATH - 1) return false;
   std::wstring folder(windows, folderLength);
   if (folder.back() != L'\\') folder += L'\\';
-  return length > folder.size() && _wcsnicmp(image, folder.c_str(), folder.size()) == 0;
+  const std::wstring path(image, length);
+  const std::size_t lastSlash = path.find_last_of(L'\\');
+  if (lastSlash == std::wstring::npos) return false;
+  const std::wstring imageFolder = path.substr(0, lastSlash + 1);
+  for (const wchar_t* systemFolder : {L"", L"system32\\", L"syswow64\\"}) {
+    const std::wstring candidate = folder + systemFolder;
+    if (imageFolder.size() == candidate.size() && _wcsicmp(imageFolder.c_str(), candidate.c_str()) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -141,25 +141,57 @@ void AppendLog(const std::wstring& path, int round, const Outcome& outcome) {
 
 }  // namespace
 
+// As a shipped updater starts its copy: this program copied into `folder` and started there with
+// the other arguments, waited for; its exit code is the copy's. The copy and the folder go after.
+int RunCopy(const std::wstring& folder, const std::wstring& arguments) {
+  wchar_t self[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return sample_app::kExitBadArguments;
+  const std::wstring copy = folder + L"\\sample_dialog_app.exe";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  if (!CopyFileW(self, copy.c_str(), FALSE)) return sample_app::kExitBadArguments;
+  std::wstring line = L"\"" + copy + L"\"" + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  DWORD code = sample_app::kExitNoDialog;
+  if (CreateProcessW(copy.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    WaitForSingleObject(started.hProcess, INFINITE);
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
+  DeleteFileW(copy.c_str());
+  RemoveDirectoryW(folder.c_str());
+  return static_cast<int>(code);
+}
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::wstring message, logPath;
+  std::wstring message, logPath, copyFolder, copyArguments;
   int rounds = 1;
   for (int i = 1; i < argc; ++i) {
     std::wstring arg = argv[i];
     if (i + 1 >= argc) return sample_app::kExitBadArguments;
+    const std::wstring value = argv[++i];
+    if (arg == L"--run-copy") {
+      copyFolder = value;
+      continue;
+    }
     if (arg == L"--message")
-      message = argv[++i];
+      message = value;
     else if (arg == L"--rounds")
-      rounds = _wtoi(argv[++i]);
+      rounds = _wtoi(value.c_str());
     else if (arg == L"--log")
-      logPath = argv[++i];
+      logPath = value;
     else
       return sample_app::kExitBadArguments;
+    copyArguments += L" " + arg + L" \"" + value + L"\"";
   }
   LocalFree(argv);
   if (rounds < 1) return sample_app::kExitBadArguments;
+  if (!copyFolder.empty()) return RunCopy(copyFolder, copyArguments);
 
   if (!message.empty()) MessageBoxW(nullptr, message.c_str(), sample_app::kMessageCaption, MB_OK | MB_ICONINFORMATION);
 

@@ -1,7 +1,10 @@
 // The contract of sample_dialog_app.exe, the program the harness self-test drives.
 //
-//   sample_dialog_app.exe [--message TEXT] [--rounds N] [--log FILE]
+//   sample_dialog_app.exe [--message TEXT] [--rounds N] [--log FILE] [--run-copy FOLDER]
 //
+// With --run-copy it does nothing itself: it copies itself into FOLDER, starts the copy there with
+// the other arguments and waits for it, as a shipped updater starts its copy; its exit code is
+// the copy's.
 // With --message it first shows an information message box (caption kMessageCaption).
 // Then it shows its dialog N times (default 1), captioned "Sample Dialog <round>". Each
 // round's outcome is appended to FILE as "round R: ended=E checked=C selection=S" and

@@ -89,3 +89,21 @@ TEST(FwWalk, EndsTheProgramOnTimeout) {
   EXPECT_TRUE(PollUntil([] { return CountProcesses(L"sample_dialog_app.exe") == 0; }, kWaitMs))
       << "the sample program outlived fwwalk";
 }
+
+// A shipped updater's copy runs from the system's temporary folder below the Windows folder
+// (<windows>\Temp\ZAA_FW_...): only the system's own programs, in the Windows folder itself and
+// its system folders, are left out of the walk. Leaving out everything below the Windows folder
+// made the demo's updater walk see no window and time out.
+TEST(FwWalk, AProgramBelowTheWindowsFolderIsWalkedAsAnyOther) {
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::wstring below =
+      std::wstring(windows, length) + L"\\Temp\\fwwalk-" + std::to_wstring(GetCurrentProcessId());
+  const WalkRun run =
+      RunWalk(fw_e2e_test::ArtifactFolder(L"fwwalk-below-windows"),
+              {L"--timeout", L"30", L"--action", L"Sample Dialog 1=select:2+ok"}, {L"--run-copy", below});
+  ASSERT_TRUE(run.exitCode) << "fwwalk did not end\n" << run.output;
+  EXPECT_EQ(*run.exitCode, static_cast<DWORD>(sample_app::PackOutcome(sample_app::kEndedOk, false, 2))) << run.output;
+  EXPECT_NE(run.output.find("01 \"Sample Dialog 1\" [#32770]"), std::string::npos) << run.output;
+}
