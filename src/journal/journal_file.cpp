@@ -12,6 +12,7 @@
 #include "win/clock.h"
 #include "win/file_system.h"
 #include "win/handles.h"
+#include "win/last_call_failure.h"
 
 namespace fw {
 namespace {
@@ -26,17 +27,11 @@ constexpr std::uint32_t kOpenRetryMs = 10;
 // journal's own is never journaled (that line would go the same way): the caller passes it to the
 // debugger output.
 
-// The error of a call that has just failed; a failure that set none still counts as one.
+// The error of a call that has just failed, for a step that answers with its error alone (0:
+// done): a failure that set none still counts as one.
 std::uint32_t LastError() {
   const DWORD error = ::GetLastError();
   return error != 0 ? error : ERROR_GEN_FAILURE;
-}
-
-// The step `step` (then `what`) of a call that has just failed: its error is read before the
-// step's words are put together.
-StepFailure CallFailed(const wchar_t* step, const std::wstring& what = {}) {
-  const std::uint32_t error = LastError();
-  return StepFailure(step + what, error);
 }
 
 // True for a plain folder (`kind` FILE_ATTRIBUTE_DIRECTORY) or a plain file (`kind` 0): no
@@ -52,10 +47,10 @@ StepFailure CheckPlain(const FileHandle& handle, const std::wstring& path, DWORD
   const StepFailure notPlain(what + L" is a link, or not of its kind", ERROR_REPARSE_TAG_MISMATCH);
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!::GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof tag))
-    return CallFailed(L"read the attributes of ", what);
+    return LastCallFailure(L"read the attributes of ", what);
   if (!IsPlain(tag.FileAttributes, kind)) return notPlain;
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return CallFailed(L"read the attributes of ", what);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastCallFailure(L"read the attributes of ", what);
   return IsPlain(attributes, kind) ? StepFailure() : notPlain;
 }
 
@@ -63,7 +58,8 @@ StepFailure CheckPlain(const FileHandle& handle, const std::wstring& path, DWORD
 // not change) would let an elevated run append to or cut that file.
 StepFailure CheckOneName(const FileHandle& handle) {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(handle.Get(), &information)) return CallFailed(L"read the journal file's links");
+  if (!::GetFileInformationByHandle(handle.Get(), &information))
+    return LastCallFailure(L"read the journal file's links");
   if (information.nNumberOfLinks != 1)
     return StepFailure(L"the journal file has another name", ERROR_REPARSE_TAG_MISMATCH);
   return {};
@@ -76,7 +72,7 @@ class JournalSecurity {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(JournalFolderDescriptorText().c_str(), SDDL_REVISION_1,
                                                                 &descriptor, nullptr))
-      return CallFailed(L"make the journal folder's security descriptor");
+      return LastCallFailure(L"make the journal folder's security descriptor");
     m_descriptor.Reset(descriptor);
     m_attributes = {sizeof m_attributes, descriptor, FALSE};
     return {};
@@ -91,7 +87,7 @@ class JournalSecurity {
     const PSECURITY_DESCRIPTOR descriptor = m_attributes.lpSecurityDescriptor;
     if (!::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
         !::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted))
-      return CallFailed(L"read the journal folder's security descriptor");
+      return LastCallFailure(L"read the journal folder's security descriptor");
     if (!present) return StepFailure(L"read the journal folder's security descriptor", ERROR_INVALID_SECURITY_DESCR);
     const DWORD error =
         ::SetSecurityInfo(handle.Get(), SE_FILE_OBJECT,
@@ -158,7 +154,7 @@ std::uint32_t WriteAll(const FileHandle& file, std::string_view bytes) {
 // Keeps the newest half of a journal that would outgrow its cap, then appends the line.
 StepFailure AppendCapped(const FileHandle& file, const std::string& line) {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size)) return CallFailed(L"read the journal file's size");
+  if (!::GetFileSizeEx(file.Get(), &size)) return LastCallFailure(L"read the journal file's size");
   const auto length = static_cast<unsigned long long>(size.QuadPart);
   if (length + line.size() > kJournalCapBytes) {
     // Only the newest cap's worth can matter for what is kept.
@@ -169,17 +165,17 @@ StepFailure AppendCapped(const FileHandle& file, const std::string& line) {
     DWORD read = 0;
     if (!::SetFilePointerEx(file.Get(), from, nullptr, FILE_BEGIN) ||
         !::ReadFile(file.Get(), content.data(), readLength, &read, nullptr))
-      return CallFailed(L"read the journal's newest lines");
+      return LastCallFailure(L"read the journal's newest lines");
     if (read != readLength) return StepFailure(L"read the journal's newest lines", ERROR_HANDLE_EOF);
     const std::string kept(JournalKeptTail(content, line.size(), kJournalCapBytes));
     const LARGE_INTEGER start{};
     if (!::SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN))
-      return CallFailed(L"cut the journal to its newest lines");
+      return LastCallFailure(L"cut the journal to its newest lines");
     if (const auto error = WriteAll(file, kept)) return StepFailure(L"cut the journal to its newest lines", error);
-    if (!::SetEndOfFile(file.Get())) return CallFailed(L"cut the journal to its newest lines");
+    if (!::SetEndOfFile(file.Get())) return LastCallFailure(L"cut the journal to its newest lines");
   }
   const LARGE_INTEGER none{};
-  if (!::SetFilePointerEx(file.Get(), none, nullptr, FILE_END)) return CallFailed(L"append the line");
+  if (!::SetFilePointerEx(file.Get(), none, nullptr, FILE_END)) return LastCallFailure(L"append the line");
   if (const auto error = WriteAll(file, line)) return StepFailure(L"append the line", error);
   return {};
 }
@@ -195,7 +191,7 @@ StepFailure AppendJournalLineIn(const std::wstring& root, bool elevated, const s
   const FileHandle rootHandle(::CreateFileW(root.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!rootHandle) return CallFailed(L"open the journal's root folder");
+  if (!rootHandle) return LastCallFailure(L"open the journal's root folder");
   const std::wstring folderPath = root + L"\\" + kJournalFolderName;
   FileHandle folder, file;
   if (StepFailure failure = OpenJournalFolder(rootHandle, folderPath, protection, folder); failure.Failed())

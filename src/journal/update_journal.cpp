@@ -64,7 +64,7 @@ std::wstring JournalRoot(bool elevated, StepFailure& failure) {
     return L"";
   }
   root = folder;
-  const bool full = root.size() >= 3 && ((root[1] == L':' && root[2] == L'\\') || root.compare(0, 2, L"\\\\") == 0);
+  const bool full = StartsWithDriveRoot(root) || root.compare(0, 2, L"\\\\") == 0;
   if (!full) {
     failure = StepFailure(L"the user's local application data folder is no full path", ERROR_BAD_PATHNAME);
     return L"";

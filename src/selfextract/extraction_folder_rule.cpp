@@ -1,19 +1,17 @@
 #include "selfextract/extraction_folder_rule.h"
 
+#include "text/wide_text.h"
+
 namespace fw {
 namespace {
 
 constexpr std::uint32_t kPersistentAcls = 0x00000008;  // FILE_PERSISTENT_ACLS
 
-wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c; }
-
 }  // namespace
 
 std::wstring ExtractionRootIn(std::wstring_view windowsFolder, bool systemTempIsPlainFolder) {
   while (windowsFolder.size() > 3 && windowsFolder.back() == L'\\') windowsFolder.remove_suffix(1);
-  const bool drivePath = windowsFolder.size() >= 3 && windowsFolder[1] == L':' && windowsFolder[2] == L'\\' &&
-                         AsciiUpper(windowsFolder[0]) >= L'A' && AsciiUpper(windowsFolder[0]) <= L'Z';
-  if (!drivePath || windowsFolder.find(L'/') != std::wstring_view::npos) return L"";
+  if (!StartsWithDriveRoot(windowsFolder) || windowsFolder.find(L'/') != std::wstring_view::npos) return L"";
   std::wstring root(windowsFolder);
   if (root.back() != L'\\') root += L'\\';
   return root + (systemTempIsPlainFolder ? L"SystemTemp" : L"Temp");
@@ -25,7 +23,7 @@ bool IsExtractionFolderName(std::wstring_view name) {
   const std::wstring_view prefix = kExtractionFolderPrefix;
   if (name.size() <= prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (AsciiUpper(name[i]) != prefix[i]) return false;
+    if (UpperUnit(name[i]) != prefix[i]) return false;
   return true;
 }
 

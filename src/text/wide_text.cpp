@@ -84,4 +84,9 @@ std::wstring LowerText(std::wstring_view text) {
   return lower;
 }
 
+bool StartsWithDriveRoot(std::wstring_view path) {
+  return path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+         path[1] == L':' && path[2] == L'\\';
+}
+
 }  // namespace fw

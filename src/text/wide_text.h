@@ -20,4 +20,7 @@ wchar_t UpperUnit(wchar_t unit);
 wchar_t LowerUnit(wchar_t unit);
 std::wstring LowerText(std::wstring_view text);
 
+// True when `path` begins with a drive's root: an ASCII letter, a colon and a backslash ("C:\...").
+bool StartsWithDriveRoot(std::wstring_view path);
+
 }  // namespace fw

@@ -1,8 +1,8 @@
 #include "win/file_system_folder_walk.h"
 
-#include <cwctype>
 #include <vector>
 
+#include "text/wide_text.h"
 #include "win/file_system.h"
 
 namespace fw {
@@ -18,9 +18,7 @@ struct WalkPath {
   std::vector<std::wstring> components;
 };
 
-bool IsDriveRoot(const std::wstring& text) {
-  return text.size() >= 3 && std::iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
-}
+bool IsDriveRoot(const std::wstring& text) { return StartsWithDriveRoot(text); }
 
 // "server\share\rest" into the root of the share and the rest.
 bool SplitShare(const std::wstring& text, std::wstring& share, std::wstring& rest) {

@@ -5,11 +5,6 @@
 namespace fw {
 namespace {
 
-bool StartsWithDrive(std::wstring_view path) {
-  return path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
-         path[1] == L':' && path[2] == L'\\';
-}
-
 // The value with the variables it may name replaced; false when it names another.
 bool ReplaceSystemVariables(std::wstring_view value, std::wstring_view windowsFolder, std::wstring& out) {
   out.clear();
@@ -38,10 +33,10 @@ bool ReplaceSystemVariables(std::wstring_view value, std::wstring_view windowsFo
 }  // namespace
 
 std::wstring ProgramDataFromProfileList(std::wstring_view value, std::wstring_view windowsFolder) {
-  if (!StartsWithDrive(windowsFolder)) return L"";
+  if (!StartsWithDriveRoot(windowsFolder)) return L"";
   while (windowsFolder.size() > 3 && windowsFolder.back() == L'\\') windowsFolder.remove_suffix(1);
   std::wstring folder;
-  if (!ReplaceSystemVariables(TrimWide(value), windowsFolder, folder) || !StartsWithDrive(folder))
+  if (!ReplaceSystemVariables(TrimWide(value), windowsFolder, folder) || !StartsWithDriveRoot(folder))
     folder = std::wstring(windowsFolder.substr(0, 2)) + L"\\ProgramData";
   while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
   return folder;
