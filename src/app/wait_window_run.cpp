@@ -17,8 +17,7 @@ class WaitWindowThread {
   explicit WaitWindowThread(CWinApp* app) {
     // Without its thread the update runs all the same, with no window shown; the cause is journaled.
     const StepFailure failure = m_thread.Start([app] { RunWaitWindow(app); });
-    if (failure.Failed())
-      ReportWindowFailure({L"the wait window's thread could not start: " + failure.strStep, failure.systemError});
+    if (failure.Failed()) ReportWindowFailure(failure.Within(L"the wait window's thread could not start: "));
     m_bStarted = !failure.Failed();
   }
   ~WaitWindowThread() { Finish(); }

@@ -22,6 +22,9 @@ struct StepFailure {
   StepFailure() = default;
   StepFailure(std::wstring step, std::uint32_t error) : strStep(std::move(step)), systemError(error) {}
   bool Failed() const { return !strStep.empty(); }
+  // The same failure told within the caller's step ("main window: the update thread could not
+  // start: " and the failed call), its system error kept.
+  StepFailure Within(const std::wstring& callerStep) const { return StepFailure(callerStep + strStep, systemError); }
 };
 
 }  // namespace fw

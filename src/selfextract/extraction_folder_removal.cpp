@@ -62,9 +62,8 @@ StepFailure DeleteOpened(FileHandle& entry, const std::wstring& name) {
 // Removes the entry already opened as itself: a link as itself, a folder with all it holds.
 StepFailure RemoveOpenedEntry(FileHandle& entry, DWORD attributes, const std::wstring& name) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    StepFailure failure = RemoveFolderThroughHandle(entry);
-    if (failure.Failed()) failure.strStep = L"in \"" + name + L"\": " + failure.strStep;
-    return failure;
+    const StepFailure failure = RemoveFolderThroughHandle(entry);
+    return failure.Failed() ? failure.Within(L"in \"" + name + L"\": ") : failure;
   }
   return DeleteOpened(entry, name);
 }

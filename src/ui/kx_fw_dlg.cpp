@@ -201,8 +201,7 @@ void CKX_FWDlg::OnTimerLoad() {
   const HWND window = m_hWnd;
   const StepFailure failure = m_loadWorker.Start(window, [this, window] { LoadDevicesThread(window); });
   // The table then stays empty; device changes still fill in what they find.
-  if (failure.Failed())
-    ReportWindowFailure({L"main window: the load thread could not start: " + failure.strStep, failure.systemError});
+  if (failure.Failed()) ReportWindowFailure(failure.Within(L"main window: the load thread could not start: "));
 }
 
 void CKX_FWDlg::OnDeviceChange() {
@@ -219,9 +218,7 @@ void CKX_FWDlg::OnDeviceChange() {
 void CKX_FWDlg::StartDeviceChangeWorker() {
   const HWND window = m_hWnd;
   const StepFailure failure = m_deviceChangeWorker.Start(window, [this, window] { DeviceChangeThread(window); });
-  if (failure.Failed())
-    ReportWindowFailure(
-        {L"main window: the device-change thread could not start: " + failure.strStep, failure.systemError});
+  if (failure.Failed()) ReportWindowFailure(failure.Within(L"main window: the device-change thread could not start: "));
 }
 
 void CKX_FWDlg::OnDeviceChangesServed() {
@@ -312,7 +309,7 @@ void CKX_FWDlg::OnUpdateFw() {
   const StepFailure failure = m_updateWorker.Start(window, [this, window, index] { UpdateThread(window, index); });
   if (failure.Failed()) {
     // The same way out as an update that failed: journaled with its cause, the failure box, the end.
-    ReportWindowFailure({L"main window: the update thread could not start: " + failure.strStep, failure.systemError});
+    ReportWindowFailure(failure.Within(L"main window: the update thread could not start: "));
     ShowUpdateResult(kUpdateNotRun);
   }
 }

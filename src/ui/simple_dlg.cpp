@@ -66,8 +66,7 @@ void CSimpleDlg::Refresh() {
   const HWND window = m_hWnd;
   const StepFailure failure = m_refreshWorker.Start(window, [this, window] { RefreshThread(window); });
   if (failure.Failed()) {
-    ReportWindowFailure(
-        {L"device list window: the refresh thread could not start: " + failure.strStep, failure.systemError});
+    ReportWindowFailure(failure.Within(L"device list window: the refresh thread could not start: "));
     ShowRefreshResult();  // lists what the inventory holds
   }
 }
@@ -137,8 +136,7 @@ void CSimpleDlg::OnUpdateFw() {
   const StepFailure failure = m_updateWorker.Start(window, [this, window, index] { UpdateThread(window, index); });
   if (failure.Failed()) {
     // The same way out as an update that failed: reported with its cause, the failure box, the end.
-    ReportWindowFailure(
-        {L"device list window: the update thread could not start: " + failure.strStep, failure.systemError});
+    ReportWindowFailure(failure.Within(L"device list window: the update thread could not start: "));
     ShowUpdateResult(kUpdateNotRun);
   }
 }
